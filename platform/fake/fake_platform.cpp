@@ -1,0 +1,224 @@
+#include "platform/fake/fake_platform.h"
+
+#include <algorithm>
+
+namespace velmora {
+
+unsigned char FoldCase1252(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
+  switch (c) {
+    case 0x9A: return 0x8A;  // s caron
+    case 0x9C: return 0x8C;  // oe
+    case 0x9E: return 0x8E;  // z caron
+    case 0xFF: return 0x9F;  // y diaeresis
+    default: break;
+  }
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
+  return c;
+}
+
+static std::string Folded(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = static_cast<char>(FoldCase1252(static_cast<unsigned char>(c)));
+  return out;
+}
+
+int FakeTextCompare::CompareNoCase(std::string_view a, std::string_view b) {
+  return Folded(a).compare(Folded(b));
+}
+
+int FakeTextCompare::Compare(std::string_view a, std::string_view b) {
+  int c = CompareNoCase(a, b);
+  if (c != 0) return c;
+  // Same letters: a lower-case letter sorts before its capital, as the system's comparison does.
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
+    if (a[i] == b[i]) continue;
+    return FoldCase1252(static_cast<unsigned char>(a[i])) == static_cast<unsigned char>(a[i]) ? 1
+                                                                                               : -1;
+  }
+  return 0;
+}
+
+std::string FakeTextCompare::SortKeyNoCase(std::string_view text) { return Folded(text); }
+
+// ---------------------------------------------------------------------------------------------
+
+class FakeRegistryKey : public RegistryKey {
+ public:
+  FakeRegistryKey(FakeRegistry& registry, std::string path)
+      : registry_(registry), path_(std::move(path)) {}
+
+  std::optional<RegistryValue> ReadValue(const std::string& name) override {
+    const RegistryValue* v = registry_.Find(path_, name);
+    if (!v) return std::nullopt;
+    return *v;
+  }
+  void WriteValue(const std::string& name, const RegistryValue& value) override {
+    if (registry_.failWriteValue.count(name)) throw PlatformError("RegSetValueExA", 5);
+    auto& values = registry_.Key(path_);
+    // Value names keep the spelling of their first write, as the system does.
+    for (auto& [existing, v] : values) {
+      if (Folded(existing) == Folded(name)) {
+        v = value;
+        registry_.writeLog.push_back(path_ + "\\" + name);
+        return;
+      }
+    }
+    values[name] = value;
+    registry_.writeLog.push_back(path_ + "\\" + name);
+  }
+  bool DeleteValue(const std::string& name) override {
+    auto& values = registry_.Key(path_);
+    for (auto it = values.begin(); it != values.end(); ++it) {
+      if (Folded(it->first) == Folded(name)) {
+        values.erase(it);
+        return true;
+      }
+    }
+    return false;
+  }
+
+ private:
+  FakeRegistry& registry_;
+  std::string path_;
+};
+
+std::unique_ptr<RegistryKey> FakeRegistry::OpenCurrentUserKey(const std::string& path) {
+  ++opens;
+  if (failOpen.count(path)) throw PlatformError("RegCreateKeyExA", 5);
+  Key(path);
+  return std::make_unique<FakeRegistryKey>(*this, path);
+}
+
+FakeRegistry::Values& FakeRegistry::Key(const std::string& path) { return keys_[Folded(path)]; }
+
+bool FakeRegistry::HasKey(const std::string& path) const {
+  return keys_.count(Folded(path)) != 0;
+}
+
+const RegistryValue* FakeRegistry::Find(const std::string& path, const std::string& name) const {
+  auto key = keys_.find(Folded(path));
+  if (key == keys_.end()) return nullptr;
+  for (auto& [existing, v] : key->second)
+    if (Folded(existing) == Folded(name)) return &v;
+  return nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::string FakeFileSystem::Fold(const std::string& path) { return Folded(path); }
+
+bool FakeFileSystem::IsFile(const std::string& path) { return files_.count(Fold(path)) != 0; }
+
+std::string FakeFileSystem::ReadWholeFile(const std::string& path) {
+  ++reads;
+  if (failRead.count(Fold(path))) throw PlatformError("ReadFile", 32);
+  auto it = files_.find(Fold(path));
+  if (it == files_.end()) throw PlatformError("CreateFileA", 2);
+  return it->second.bytes;
+}
+
+void FakeFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes) {
+  ++writes;
+  const std::string key = Fold(path);
+  if (failWrite.count(key) || folders_.count(key)) throw PlatformError("CreateFileA", 5);
+  if (failWriteMidway.count(key)) {
+    files_[key] = {path, std::string(bytes.substr(0, bytes.size() / 2))};
+    throw PlatformError("WriteFile", 112);
+  }
+  files_[key] = {path, std::string(bytes)};
+}
+
+void FakeFileSystem::MoveOver(const std::string& from, const std::string& to) {
+  auto it = files_.find(Fold(from));
+  if (it == files_.end()) throw PlatformError("MoveFileExA", 2);
+  if (failWrite.count(Fold(to)) || folders_.count(Fold(to))) throw PlatformError("MoveFileExA", 5);
+  File moved{to, std::move(it->second.bytes)};
+  files_.erase(it);
+  files_[Fold(to)] = std::move(moved);
+}
+
+bool FakeFileSystem::RemoveFile(const std::string& path) { return files_.erase(Fold(path)) != 0; }
+
+bool FakeFileSystem::MoveTo(const std::string& from, const std::string& to) {
+  auto it = files_.find(Fold(from));
+  if (it == files_.end() || files_.count(Fold(to)) || folders_.count(Fold(to))) return false;
+  File moved{to, std::move(it->second.bytes)};
+  files_.erase(it);
+  files_[Fold(to)] = std::move(moved);
+  return true;
+}
+
+std::vector<std::string> FakeFileSystem::Paths() const {
+  std::vector<std::string> out;
+  for (auto& [key, file] : files_) out.push_back(file.path);
+  return out;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+const FakeWindowing::Window* FakeWindowing::Find(WindowHandle h) const {
+  for (auto& w : windows)
+    if (w.handle == h) return &w;
+  return nullptr;
+}
+
+void FakeWindowing::EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) {
+  std::vector<WindowHandle> handles;
+  for (auto& w : windows) handles.push_back(w.handle);
+  for (WindowHandle h : handles) visit(h);
+}
+
+std::string FakeWindowing::ClassNameOf(WindowHandle window) {
+  const Window* w = Find(window);
+  return w ? w->className.substr(0, 255) : std::string();
+}
+
+std::string FakeWindowing::TitleOf(WindowHandle window) {
+  const Window* w = Find(window);
+  return w ? w->title.substr(0, 255) : std::string();
+}
+
+WindowHandle FakeWindowing::LastActivePopupOf(WindowHandle window) {
+  const Window* w = Find(window);
+  return w && w->lastActivePopup ? w->lastActivePopup : window;
+}
+
+void FakeWindowing::BringToTop(WindowHandle window) { broughtToTop.push_back(window); }
+
+void FakeWindowing::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                std::intptr_t lParam) {
+  posted.push_back({window, message, wParam, lParam});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+class FakeNamedLock : public NamedLock {
+ public:
+  FakeNamedLock(std::set<std::string>& held, std::string name) : held_(held), name_(std::move(name)) {}
+  ~FakeNamedLock() override { held_.erase(name_); }
+
+ private:
+  std::set<std::string>& held_;
+  std::string name_;
+};
+}  // namespace
+
+std::unique_ptr<NamedLock> FakeSystem::AcquireNamedLock(const std::string& name, std::uint32_t) {
+  lockLog.push_back(name);
+  if (heldLocks.count(name)) return nullptr;  // another process holds it: the wait times out
+  heldLocks.insert(name);
+  return std::make_unique<FakeNamedLock>(heldLocks, name);
+}
+
+void FakeMessagePump::ProcessPendingMessages() {
+  ++calls;
+  while (!pending.empty()) {
+    auto message = std::move(pending.front());
+    pending.pop_front();
+    message();
+  }
+}
+
+}  // namespace velmora

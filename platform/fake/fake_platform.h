@@ -1,0 +1,157 @@
+// An honest in-memory platform for tests: a registry with typed values, a file tree, a window
+// list, a settable clock and a queue of "pending messages" that a test fills to provoke nested
+// handlers. Failures are injected by naming the operation's target.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace velmora {
+
+// Windows-1252 letter case, as the fake locale.
+unsigned char FoldCase1252(unsigned char c);
+
+class FakeTextCompare : public TextCompare {
+ public:
+  int CompareNoCase(std::string_view a, std::string_view b) override;
+  int Compare(std::string_view a, std::string_view b) override;
+  std::string SortKeyNoCase(std::string_view text) override;
+};
+
+class FakeRegistry : public Registry {
+ public:
+  using Values = std::map<std::string, RegistryValue>;  // by value name, case-insensitive keys
+  std::unique_ptr<RegistryKey> OpenCurrentUserKey(const std::string& path) override;
+
+  // Direct access for tests; key paths and value names are compared without regard to case.
+  Values& Key(const std::string& path);
+  bool HasKey(const std::string& path) const;
+  const RegistryValue* Find(const std::string& path, const std::string& name) const;
+
+  std::set<std::string> failOpen;        // key paths whose open fails
+  std::set<std::string> failWriteValue;  // value names whose write fails
+  int opens = 0;
+  std::vector<std::string> writeLog;  // "path\\name" of every write, in order
+
+ private:
+  friend class FakeRegistryKey;
+  std::map<std::string, Values> keys_;  // by folded path
+};
+
+class FakeFileSystem : public FileSystem {
+ public:
+  bool IsFile(const std::string& path) override;
+  std::string ReadWholeFile(const std::string& path) override;
+  void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  void MoveOver(const std::string& from, const std::string& to) override;
+  bool RemoveFile(const std::string& path) override;
+  bool MoveTo(const std::string& from, const std::string& to) override;
+
+  // Test access. Paths compare without regard to case, as on Windows.
+  void Put(const std::string& path, std::string bytes) { files_[Fold(path)] = {path, std::move(bytes)}; }
+  void AddFolder(const std::string& path) { folders_.insert(Fold(path)); }
+  bool Has(const std::string& path) const { return files_.count(Fold(path)) != 0; }
+  const std::string& Get(const std::string& path) const { return files_.at(Fold(path)).bytes; }
+  std::vector<std::string> Paths() const;
+
+  std::set<std::string> failRead;   // paths (folded) that cannot be read
+  std::set<std::string> failWrite;  // paths (folded) that cannot be created or written
+  // A write to a path in failWriteMidway stores only half of the bytes and then throws.
+  std::set<std::string> failWriteMidway;
+  int reads = 0, writes = 0;
+
+  static std::string Fold(const std::string& path);
+
+ private:
+  struct File {
+    std::string path;
+    std::string bytes;
+  };
+  std::map<std::string, File> files_;
+  std::set<std::string> folders_;
+};
+
+class FakeWindowing : public Windowing {
+ public:
+  struct Window {
+    WindowHandle handle;
+    std::string className;
+    std::string title;
+    WindowHandle lastActivePopup = 0;  // 0: the window itself
+  };
+  struct Posted {
+    WindowHandle window;
+    std::uint32_t message;
+    std::uintptr_t wParam;
+    std::intptr_t lParam;
+  };
+  void EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) override;
+  std::string ClassNameOf(WindowHandle window) override;
+  std::string TitleOf(WindowHandle window) override;
+  WindowHandle LastActivePopupOf(WindowHandle window) override;
+  void BringToTop(WindowHandle window) override;
+  void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                   std::intptr_t lParam) override;
+
+  std::vector<Window> windows;
+  std::vector<WindowHandle> broughtToTop;
+  std::vector<Posted> posted;
+
+ private:
+  const Window* Find(WindowHandle h) const;
+};
+
+class FakeSystem : public System {
+ public:
+  void SetIdlePriority() override { idlePriority = true; }
+  std::string WindowsDirectory() override { return windowsDir; }
+  std::string ModulePath() override { return modulePath; }
+  std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
+                                              std::uint32_t timeoutMs) override;
+
+  bool idlePriority = false;
+  std::string windowsDir = "C:\\windows";
+  std::string modulePath = "C:\\Program Files\\Velmora\\velmora.exe";
+  std::set<std::string> heldLocks;
+  std::vector<std::string> lockLog;
+};
+
+class FakeClock : public Clock {
+ public:
+  CivilTime LocalNow() override { return now; }
+  std::uint32_t UtcMillisecondsSinceMidnight() override { return utcMsSinceMidnight; }
+  CivilTime now{2026, 12, 20, 12, 0, 0, 0};
+  std::uint32_t utcMsSinceMidnight = 43200000;
+};
+
+class FakeMessagePump : public MessagePump {
+ public:
+  // Runs every queued message, including ones queued while running.
+  void ProcessPendingMessages() override;
+  std::deque<std::function<void()>> pending;
+  int calls = 0;
+};
+
+// Owns one of each fake and hands out the Platform view of them.
+class FakePlatform {
+ public:
+  FakeRegistry registry;
+  FakeFileSystem files;
+  FakeWindowing windowing;
+  FakeSystem system;
+  FakeClock clock;
+  FakeMessagePump pump;
+  FakeTextCompare text;
+
+  Platform View() {
+    return {&registry, &files, &windowing, &system, &clock, &pump, &text};
+  }
+};
+
+}  // namespace velmora

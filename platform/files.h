@@ -1,0 +1,26 @@
+// Files for the logic. Paths are full Windows paths in ANSI bytes. Failures throw PlatformError
+// unless the function says it returns false.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // True when the path names an existing file (not a folder).
+  virtual bool IsFile(const std::string& path) = 0;
+  virtual std::string ReadWholeFile(const std::string& path) = 0;
+  // Creates or truncates the file and writes all bytes to disk before returning.
+  virtual void WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
+  // Moves `from` over `to`, replacing `to` if it exists; atomic on one volume.
+  virtual void MoveOver(const std::string& from, const std::string& to) = 0;
+  // false when the file did not exist or could not be deleted.
+  virtual bool RemoveFile(const std::string& path) = 0;
+  // Never replaces an existing `to`; false when the rename did not happen.
+  virtual bool MoveTo(const std::string& from, const std::string& to) = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,27 @@
+// Everything the logic needs from outside the process. Built by the program's entry point (the
+// Win32 implementation) or by a test (platform/fake); passed by reference, never global. The
+// pointers are non-owning: the owner outlives every user.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/error.h"
+#include "platform/files.h"
+#include "platform/message_pump.h"
+#include "platform/registry.h"
+#include "platform/system.h"
+#include "platform/text.h"
+#include "platform/windowing.h"
+
+namespace velmora {
+
+struct Platform {
+  Registry* registry = nullptr;
+  FileSystem* files = nullptr;
+  Windowing* windowing = nullptr;
+  System* system = nullptr;
+  Clock* clock = nullptr;
+  MessagePump* pump = nullptr;
+  TextCompare* text = nullptr;
+};
+
+}  // namespace velmora

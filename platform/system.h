@@ -1,0 +1,30 @@
+// Process-level services: priority, well-known folders, the program's own path, named locks.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace velmora {
+
+// Held until destroyed.
+class NamedLock {
+ public:
+  virtual ~NamedLock() = default;
+};
+
+class System {
+ public:
+  virtual ~System() = default;
+  virtual void SetIdlePriority() = 0;
+  // The Windows directory as the system reports it, without trailing backslash; empty on failure.
+  virtual std::string WindowsDirectory() = 0;
+  // Full path of the running program file.
+  virtual std::string ModulePath() = 0;
+  // A lock shared by every process of this logon session that asks for the same name. Waits at
+  // most timeoutMs; returns nullptr when the wait timed out.
+  virtual std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
+                                                      std::uint32_t timeoutMs) = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,20 @@
+// Text comparison by the user's locale. Texts are ANSI code page bytes.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace velmora {
+
+class TextCompare {
+ public:
+  virtual ~TextCompare() = default;
+  // <0, 0, >0; letter case ignored.
+  virtual int CompareNoCase(std::string_view a, std::string_view b) = 0;
+  // <0, 0, >0; letter case counts.
+  virtual int Compare(std::string_view a, std::string_view b) = 0;
+  // Two texts have equal keys exactly when CompareNoCase calls them equal; used to index lists.
+  virtual std::string SortKeyNoCase(std::string_view text) = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,62 @@
+// RAII owners for Win32 handles.
+#pragma once
+
+#include <windows.h>
+
+#include <utility>
+
+namespace velmora {
+
+// Traits: static H Invalid(); static void Close(H).
+template <typename H, typename Traits>
+class ScopedHandle {
+ public:
+  ScopedHandle() = default;
+  explicit ScopedHandle(H h) : h_(h) {}
+  ScopedHandle(const ScopedHandle&) = delete;
+  ScopedHandle& operator=(const ScopedHandle&) = delete;
+  ScopedHandle(ScopedHandle&& o) noexcept : h_(std::exchange(o.h_, Traits::Invalid())) {}
+  ScopedHandle& operator=(ScopedHandle&& o) noexcept {
+    if (this != &o) {
+      Reset();
+      h_ = std::exchange(o.h_, Traits::Invalid());
+    }
+    return *this;
+  }
+  ~ScopedHandle() { Reset(); }
+
+  H Get() const { return h_; }
+  bool Valid() const { return h_ != Traits::Invalid(); }
+  H Release() { return std::exchange(h_, Traits::Invalid()); }
+  void Reset(H h = Traits::Invalid()) {
+    if (h_ != Traits::Invalid()) Traits::Close(h_);
+    h_ = h;
+  }
+
+ private:
+  H h_ = Traits::Invalid();
+};
+
+template <typename H, void (*CloseFn)(H)>
+struct NullInvalid {
+  static H Invalid() { return nullptr; }
+  static void Close(H h) { CloseFn(h); }
+};
+struct FileTraits {
+  static HANDLE Invalid() { return INVALID_HANDLE_VALUE; }
+  static void Close(HANDLE h) { ::CloseHandle(h); }
+};
+inline void CloseKernelHandle(HANDLE h) { ::CloseHandle(h); }
+inline void CloseRegistryKey(HKEY k) { ::RegCloseKey(k); }
+inline void DeleteGdiObject(HGDIOBJ o) { ::DeleteObject(o); }
+inline void DestroyIconHandle(HICON i) { ::DestroyIcon(i); }
+inline void DestroyMenuHandle(HMENU m) { ::DestroyMenu(m); }
+
+using ScopedFile = ScopedHandle<HANDLE, FileTraits>;
+using ScopedKernelObject = ScopedHandle<HANDLE, NullInvalid<HANDLE, CloseKernelHandle>>;
+using ScopedKey = ScopedHandle<HKEY, NullInvalid<HKEY, CloseRegistryKey>>;
+using ScopedGdiObject = ScopedHandle<HGDIOBJ, NullInvalid<HGDIOBJ, DeleteGdiObject>>;
+using ScopedIcon = ScopedHandle<HICON, NullInvalid<HICON, DestroyIconHandle>>;
+using ScopedMenu = ScopedHandle<HMENU, NullInvalid<HMENU, DestroyMenuHandle>>;
+
+}  // namespace velmora

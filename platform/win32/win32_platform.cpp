@@ -1,0 +1,272 @@
+#include "platform/win32/win32_platform.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "platform/win32/scoped_handle.h"
+
+namespace velmora {
+
+namespace {
+
+[[noreturn]] void ThrowLastError(const char* call) { throw PlatformError(call, ::GetLastError()); }
+[[noreturn]] void ThrowStatus(const char* call, LONG status) {
+  throw PlatformError(call, static_cast<std::uint32_t>(status));
+}
+
+HWND ToHwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
+WindowHandle FromHwnd(HWND h) { return reinterpret_cast<WindowHandle>(h); }
+
+class Win32RegistryKey : public RegistryKey {
+ public:
+  explicit Win32RegistryKey(HKEY key) : key_(key) {}
+
+  std::optional<RegistryValue> ReadValue(const std::string& name) override {
+    DWORD type = 0, size = 0;
+    LONG status = ::RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type, nullptr, &size);
+    if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+    if (status != ERROR_SUCCESS) ThrowStatus("RegQueryValueExA", status);
+    for (;;) {
+      std::string data(size, '\0');
+      DWORD got = size;
+      status = ::RegQueryValueExA(key_.Get(), name.c_str(), nullptr, &type,
+                                  reinterpret_cast<BYTE*>(data.data()), &got);
+      if (status == ERROR_MORE_DATA) {
+        size = got;
+        continue;
+      }
+      if (status == ERROR_FILE_NOT_FOUND) return std::nullopt;
+      if (status != ERROR_SUCCESS) ThrowStatus("RegQueryValueExA", status);
+      data.resize(got);
+      if ((type == REG_SZ || type == REG_EXPAND_SZ) && !data.empty() && data.back() == '\0')
+        data.pop_back();
+      return RegistryValue{type, data};
+    }
+  }
+
+  void WriteValue(const std::string& name, const RegistryValue& value) override {
+    std::string bytes = value.data;
+    if (value.type == REG_SZ || value.type == REG_EXPAND_SZ) bytes.push_back('\0');
+    LONG status = ::RegSetValueExA(key_.Get(), name.c_str(), 0, value.type,
+                                   reinterpret_cast<const BYTE*>(bytes.data()),
+                                   static_cast<DWORD>(bytes.size()));
+    if (status != ERROR_SUCCESS) ThrowStatus("RegSetValueExA", status);
+  }
+
+  bool DeleteValue(const std::string& name) override {
+    LONG status = ::RegDeleteValueA(key_.Get(), name.c_str());
+    if (status == ERROR_FILE_NOT_FOUND) return false;
+    if (status != ERROR_SUCCESS) ThrowStatus("RegDeleteValueA", status);
+    return true;
+  }
+
+ private:
+  ScopedKey key_;
+};
+
+class Win32NamedLock : public NamedLock {
+ public:
+  explicit Win32NamedLock(HANDLE mutex) : mutex_(mutex) {}
+  ~Win32NamedLock() override { ::ReleaseMutex(mutex_.Get()); }
+
+ private:
+  ScopedKernelObject mutex_;
+};
+
+std::string NormalizedSortKey(std::string_view text, DWORD flags) {
+  if (text.empty()) return {};
+  int size = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | flags, text.data(),
+                            static_cast<int>(text.size()), nullptr, 0);
+  if (size <= 0) ThrowLastError("LCMapStringA");
+  std::string key(static_cast<std::size_t>(size), '\0');
+  ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | flags, text.data(),
+                 static_cast<int>(text.size()), key.data(), size);
+  return key;
+}
+
+int CompareWithFlags(std::string_view a, std::string_view b, DWORD flags) {
+  int r = ::CompareStringA(LOCALE_USER_DEFAULT, flags, a.data(), static_cast<int>(a.size()),
+                           b.data(), static_cast<int>(b.size()));
+  if (r == 0) ThrowLastError("CompareStringA");
+  return r - CSTR_EQUAL;
+}
+
+}  // namespace
+
+std::unique_ptr<RegistryKey> Win32Registry::OpenCurrentUserKey(const std::string& path) {
+  HKEY key = nullptr;
+  LONG status = ::RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                  nullptr, &key, nullptr);
+  if (status != ERROR_SUCCESS) ThrowStatus("RegCreateKeyExA", status);
+  return std::make_unique<Win32RegistryKey>(key);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool Win32FileSystem::IsFile(const std::string& path) {
+  DWORD attributes = ::GetFileAttributesA(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+std::string Win32FileSystem::ReadWholeFile(const std::string& path) {
+  ScopedFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) ThrowLastError("CreateFileA");
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.Get(), &size)) ThrowLastError("GetFileSizeEx");
+  if (size.QuadPart > 0x7FFFFFFF) throw PlatformError("ReadFile: file too large: " + path);
+  std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD got = 0;
+    if (!::ReadFile(file.Get(), bytes.data() + done, static_cast<DWORD>(bytes.size() - done), &got,
+                    nullptr))
+      ThrowLastError("ReadFile");
+    if (got == 0) break;
+    done += got;
+  }
+  bytes.resize(done);
+  return bytes;
+}
+
+void Win32FileSystem::WriteWholeFile(const std::string& path, std::string_view bytes) {
+  ScopedFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.Valid()) ThrowLastError("CreateFileA");
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD wrote = 0;
+    if (!::WriteFile(file.Get(), bytes.data() + done, chunk, &wrote, nullptr))
+      ThrowLastError("WriteFile");
+    done += wrote;
+  }
+  if (!::FlushFileBuffers(file.Get())) ThrowLastError("FlushFileBuffers");
+}
+
+void Win32FileSystem::MoveOver(const std::string& from, const std::string& to) {
+  if (!::MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    ThrowLastError("MoveFileExA");
+}
+
+bool Win32FileSystem::RemoveFile(const std::string& path) {
+  return ::DeleteFileA(path.c_str()) != 0;
+}
+
+bool Win32FileSystem::MoveTo(const std::string& from, const std::string& to) {
+  return ::MoveFileA(from.c_str(), to.c_str()) != 0;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Win32Windowing::EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) {
+  ::EnumWindows(
+      [](HWND window, LPARAM context) -> BOOL {
+        (*reinterpret_cast<const std::function<void(WindowHandle)>*>(context))(FromHwnd(window));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&visit));
+}
+
+std::string Win32Windowing::ClassNameOf(WindowHandle window) {
+  char buffer[256] = {};
+  int n = ::GetClassNameA(ToHwnd(window), buffer, sizeof buffer);
+  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+std::string Win32Windowing::TitleOf(WindowHandle window) {
+  char buffer[256] = {};
+  int n = ::GetWindowTextA(ToHwnd(window), buffer, sizeof buffer);
+  return std::string(buffer, n > 0 ? static_cast<std::size_t>(n) : 0);
+}
+
+WindowHandle Win32Windowing::LastActivePopupOf(WindowHandle window) {
+  return FromHwnd(::GetLastActivePopup(ToHwnd(window)));
+}
+
+void Win32Windowing::BringToTop(WindowHandle window) { ::BringWindowToTop(ToHwnd(window)); }
+
+void Win32Windowing::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                                 std::intptr_t lParam) {
+  ::PostMessageA(ToHwnd(window), message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void Win32System::SetIdlePriority() {
+  if (!::SetPriorityClass(::GetCurrentProcess(), IDLE_PRIORITY_CLASS))
+    ThrowLastError("SetPriorityClass");
+}
+
+std::string Win32System::WindowsDirectory() {
+  char buffer[MAX_PATH] = {};
+  UINT n = ::GetWindowsDirectoryA(buffer, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  return std::string(buffer, n);
+}
+
+std::string Win32System::ModulePath() {
+  std::vector<char> buffer(MAX_PATH);
+  for (;;) {
+    DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) ThrowLastError("GetModuleFileNameA");
+    if (n < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::unique_ptr<NamedLock> Win32System::AcquireNamedLock(const std::string& name,
+                                                         std::uint32_t timeoutMs) {
+  HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
+  if (!mutex) ThrowLastError("CreateMutexA");
+  DWORD wait = ::WaitForSingleObject(mutex, timeoutMs);
+  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
+    ::CloseHandle(mutex);
+    return nullptr;
+  }
+  return std::make_unique<Win32NamedLock>(mutex);
+}
+
+// ---------------------------------------------------------------------------------------------
+
+CivilTime Win32Clock::LocalNow() {
+  SYSTEMTIME t{};
+  ::GetLocalTime(&t);
+  return {t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds};
+}
+
+std::uint32_t Win32Clock::UtcMillisecondsSinceMidnight() {
+  SYSTEMTIME t{};
+  ::GetSystemTime(&t);
+  return ((t.wHour * 60u + t.wMinute) * 60u + t.wSecond) * 1000u + t.wMilliseconds;
+}
+
+void Win32MessagePump::ProcessPendingMessages() {
+  MSG message;
+  while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      // The run loop must still see the quit request.
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return;
+    }
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+int Win32TextCompare::CompareNoCase(std::string_view a, std::string_view b) {
+  return CompareWithFlags(a, b, NORM_IGNORECASE);
+}
+
+int Win32TextCompare::Compare(std::string_view a, std::string_view b) {
+  return CompareWithFlags(a, b, 0);
+}
+
+std::string Win32TextCompare::SortKeyNoCase(std::string_view text) {
+  return NormalizedSortKey(text, NORM_IGNORECASE);
+}
+
+}  // namespace velmora

@@ -1,0 +1,77 @@
+// The real platform: one Win32 call per operation, failures turned into PlatformError.
+#pragma once
+
+#include "platform/platform.h"
+
+namespace velmora {
+
+class Win32Registry : public Registry {
+ public:
+  std::unique_ptr<RegistryKey> OpenCurrentUserKey(const std::string& path) override;
+};
+
+class Win32FileSystem : public FileSystem {
+ public:
+  bool IsFile(const std::string& path) override;
+  std::string ReadWholeFile(const std::string& path) override;
+  void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  void MoveOver(const std::string& from, const std::string& to) override;
+  bool RemoveFile(const std::string& path) override;
+  bool MoveTo(const std::string& from, const std::string& to) override;
+};
+
+class Win32Windowing : public Windowing {
+ public:
+  void EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) override;
+  std::string ClassNameOf(WindowHandle window) override;
+  std::string TitleOf(WindowHandle window) override;
+  WindowHandle LastActivePopupOf(WindowHandle window) override;
+  void BringToTop(WindowHandle window) override;
+  void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
+                   std::intptr_t lParam) override;
+};
+
+class Win32System : public System {
+ public:
+  void SetIdlePriority() override;
+  std::string WindowsDirectory() override;
+  std::string ModulePath() override;
+  std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
+                                              std::uint32_t timeoutMs) override;
+};
+
+class Win32Clock : public Clock {
+ public:
+  CivilTime LocalNow() override;
+  std::uint32_t UtcMillisecondsSinceMidnight() override;
+};
+
+class Win32MessagePump : public MessagePump {
+ public:
+  void ProcessPendingMessages() override;
+};
+
+class Win32TextCompare : public TextCompare {
+ public:
+  int CompareNoCase(std::string_view a, std::string_view b) override;
+  int Compare(std::string_view a, std::string_view b) override;
+  std::string SortKeyNoCase(std::string_view text) override;
+};
+
+// Owns one of each and hands out the Platform view of them.
+class Win32Platform {
+ public:
+  Win32Registry registry;
+  Win32FileSystem files;
+  Win32Windowing windowing;
+  Win32System system;
+  Win32Clock clock;
+  Win32MessagePump pump;
+  Win32TextCompare text;
+
+  Platform View() {
+    return {&registry, &files, &windowing, &system, &clock, &pump, &text};
+  }
+};
+
+}  // namespace velmora

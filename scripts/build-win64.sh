@@ -1,0 +1,7 @@
+#!/usr/bin/env bash
+# Cross-builds velmora.exe and the Wine test programs into build/win64.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+cmake -S "$ROOT" -B "$ROOT/build/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$ROOT/build/win64" -j"$(nproc)" "$@"

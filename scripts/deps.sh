@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages a build needs, when they are missing.
+#   deps.sh run    what building and running the program under Wine needs
+#   deps.sh test   what building both builds and running every test needs
+set -euo pipefail
+
+want=(cmake make g++ g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine xvfb xauth)
+if [[ "${1:-test}" == test ]]; then
+  want+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
+         zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev
+         imagemagick libvips-tools python3)
+fi
+
+missing=()
+for p in "${want[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  echo "installing: ${missing[*]}"
+  "${sudo_cmd[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: native core tests (plain and with ASan+UBSan), short
+# fuzz runs, then the Windows build's tests under Wine with Xvfb. Fails when any test fails.
+set -euo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+JOBS="$(nproc)"
+bash "$ROOT/scripts/deps.sh" test
+
+step() { echo; echo "=== $*"; }
+
+step "native build and core tests"
+cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$ROOT/build/native" -j"$JOBS"
+"$ROOT/build/native/velmora_core_tests" --gtest_brief=1
+
+step "core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S "$ROOT" -B "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
+  -DVELMORA_BENCH=OFF >/dev/null
+cmake --build "$ROOT/build/asan" -j"$JOBS" --target velmora_core_tests
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  "$ROOT/build/asan/velmora_core_tests" --gtest_brief=1
+
+if compgen -G "$ROOT/fuzz/*_fuzz.cpp" >/dev/null; then
+  step "short fuzz runs"
+  bash "$ROOT/scripts/fuzz.sh" 5
+fi
+
+step "Windows build"
+bash "$ROOT/scripts/build-win64.sh"
+
+step "tests under Wine"
+source "$ROOT/scripts/wine-env.sh"
+wine_prefix_ready
+run_wine() {
+  xvfb-run -a -s "-screen 0 1920x1080x24" wine64 "$@"
+}
+run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1
+if [[ -f "$ROOT/build/win64/velmora_e2e_tests.exe" ]]; then
+  run_wine "$ROOT/build/win64/velmora_e2e_tests.exe" --gtest_brief=1
+fi
+wineserver -k || true
+echo
+echo "all tests passed"
