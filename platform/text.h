@@ -15,6 +15,8 @@ class TextCompare {
   virtual int Compare(std::string_view a, std::string_view b) = 0;
   // Two texts have equal keys exactly when CompareNoCase calls them equal; used to index lists.
   virtual std::string SortKeyNoCase(std::string_view text) = 0;
+  // Letters in lower case by the locale's rules.
+  virtual std::string LowerCase(std::string_view text) = 0;
 };
 
 }  // namespace velmora

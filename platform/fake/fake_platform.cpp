@@ -41,6 +41,20 @@ int FakeTextCompare::Compare(std::string_view a, std::string_view b) {
 
 std::string FakeTextCompare::SortKeyNoCase(std::string_view text) { return Folded(text); }
 
+std::string FakeTextCompare::LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    for (int lower = 0; lower < 256; ++lower) {
+      if (lower != u && FoldCase1252(static_cast<unsigned char>(lower)) == u) {
+        c = static_cast<char>(lower);
+        break;
+      }
+    }
+  }
+  return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 class FakeRegistryKey : public RegistryKey {

@@ -22,6 +22,7 @@ class FakeTextCompare : public TextCompare {
   int CompareNoCase(std::string_view a, std::string_view b) override;
   int Compare(std::string_view a, std::string_view b) override;
   std::string SortKeyNoCase(std::string_view text) override;
+  std::string LowerCase(std::string_view text) override;
 };
 
 class FakeRegistry : public Registry {

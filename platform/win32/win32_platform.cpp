@@ -269,4 +269,10 @@ std::string Win32TextCompare::SortKeyNoCase(std::string_view text) {
   return NormalizedSortKey(text, NORM_IGNORECASE);
 }
 
+std::string Win32TextCompare::LowerCase(std::string_view text) {
+  std::string out(text);
+  if (!out.empty()) ::CharLowerBuffA(out.data(), static_cast<DWORD>(out.size()));
+  return out;
+}
+
 }  // namespace velmora

@@ -56,6 +56,7 @@ class Win32TextCompare : public TextCompare {
   int CompareNoCase(std::string_view a, std::string_view b) override;
   int Compare(std::string_view a, std::string_view b) override;
   std::string SortKeyNoCase(std::string_view text) override;
+  std::string LowerCase(std::string_view text) override;
 };
 
 // Owns one of each and hands out the Platform view of them.

@@ -1,0 +1,65 @@
+#include "app/main_form.h"
+
+#include "app/startup.h"
+#include "collections/collection_database.h"
+
+namespace velmora {
+
+void TMainForm::FormCreate() {
+  appMessageInstalled_ = true;
+  Platform& platform = state_.platform;
+  platform.system->SetIdlePriority();
+  state_.RandomGenerator.seed(platform.clock->UtcMillisecondsSinceMidnight());
+
+  state_.WindowsDir = platform.system->WindowsDirectory() + "\\";
+  const std::string modulePath = platform.system->ModulePath();
+  state_.AppDir = modulePath.substr(0, modulePath.find_last_of('\\') + 1);
+  if (state_.AppDir.empty() || state_.AppDir.back() != '\\') state_.AppDir += "\\";
+
+  state_.CollectionList.Clear();
+  state_.ThumbFiles.Clear();
+  state_.PendingThumbs.Clear();
+
+  LoadCollectionDatabase(state_);
+
+  state_.Combo.SetItemIndex(0);
+  state_.CurCollectionName = state_.Combo.Count() > 0 ? state_.Combo.Item(0) : std::string();
+  state_.Combo.SetText(state_.CurCollectionName);
+
+  LocateCollection(state_);
+  LoadCollection(state_);
+  if (state_.view) state_.view->RegisterDropTarget();
+}
+
+void TMainForm::FormClose() {
+  if (closed_) return;
+  closed_ = true;
+  state_.Closing = true;
+  struct QuitAtEnd {
+    AppState& state;
+    ~QuitAtEnd() {
+      if (state.view) state.view->PostQuit();
+    }
+  } quit{state_};
+
+  StoreCollection(state_);
+  SaveCollectionDatabase(state_);
+  state_.CollectionList.Clear();
+  state_.ThumbFiles.Clear();
+  state_.PendingThumbs.Clear();
+  if (state_.WriteSettings) state_.WriteSettings();
+  state_.SettingsKey.reset();
+}
+
+void TMainForm::LMDButton6Click() {
+  ListLockGuard lock(state_.ListLock);
+  if (state_.view) state_.view->CloseMainWindow();
+}
+
+bool TMainForm::AppMessage(std::uint32_t message) {
+  if (!appMessageInstalled_ || message != ShowInstanceMessage) return false;
+  if (state_.view) state_.view->ShowMainWindow();
+  return true;
+}
+
+}  // namespace velmora

@@ -1,0 +1,42 @@
+// `TMainForm`: the main window's logic. Its Win32 window (app/main_window.cpp) creates the
+// controls, forwards every message to these handlers through Dispatch and draws from the models
+// in AppState.
+//
+// Life: the entry point makes AppState and TMainForm, creates the window (which calls FormCreate),
+// then the other four windows, shows the main window unless started with "startup", and runs the
+// message loop, which gives every message to AppMessage first once it is installed. FormClose runs
+// when the main window is really closed (Exit, a close request sent straight to it, or the end of
+// the user's session) and ends the run loop.
+#pragma once
+
+#include <cstdint>
+
+#include "app/app_state.h"
+
+namespace velmora {
+
+class TMainForm {
+ public:
+  explicit TMainForm(AppState& state) : state_(state) {}
+
+  // The main window creation steps; an error ends them at that step.
+  void FormCreate();
+  // The shutdown sequence. Runs at most once.
+  void FormClose();
+  // The Exit command (the "Exit" button and the tray menu's "Exit").
+  void LMDButton6Click();
+  // The application-wide message hook: true when the message was handled and must not be
+  // dispatched. Does nothing until FormCreate has installed it.
+  bool AppMessage(std::uint32_t message);
+
+  bool AppMessageInstalled() const { return appMessageInstalled_; }
+  bool Closed() const { return closed_; }
+  AppState& State() { return state_; }
+
+ private:
+  AppState& state_;
+  bool appMessageInstalled_ = false;
+  bool closed_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+// The start-up block: one copy per logged-on user. A second start brings the running copy's main
+// window forward and ends before it creates a window, opens the settings key or touches a file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/platform.h"
+
+namespace velmora {
+
+// The whole protocol between two copies: posted with both parameters 0.
+inline constexpr std::uint32_t ShowInstanceMessage = 123456;
+
+// The application window's title: the program file's name without folder and without anything
+// from its first dot on, every character after the first in lower case.
+std::string AppTitleFromModulePath(const std::string& modulePath, TextCompare& text);
+
+// True when the first command-line argument is exactly "startup".
+bool StartsHidden(int argc, const char* const* argv);
+
+struct InstanceCheck {
+  int InstanceCount = 0;
+  WindowHandle OtherInstanceWindow = 0;
+  std::string AppWindowTitle;
+  std::string AppWindowClass;
+  bool HandedOff = false;
+  // Serialises the check between copies started at the same moment. A copy that hands off must
+  // destroy its application window before it lets this go, so that the next copy finds only the
+  // running one.
+  std::unique_ptr<NamedLock> Guard;
+};
+
+// Start-up steps 1 to 4: counts the top-level windows whose class and title equal the own
+// application window's and, when another copy runs, hands off to it (brings it to the top and
+// posts ShowInstanceMessage to its last active popup).
+InstanceCheck CheckForRunningInstance(Platform& platform, WindowHandle ownAppWindow);
+
+}  // namespace velmora

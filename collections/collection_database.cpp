@@ -1,0 +1,163 @@
+#include "collections/collection_database.h"
+
+#include "collections/text_lines.h"
+
+namespace velmora {
+
+namespace {
+
+bool IsHeader(const std::string& line) { return !line.empty() && line[0] == '*'; }
+bool IsMarker(const std::string& line) { return line == kEndDirMarker || line == kEndColMarker; }
+
+void AppendDefaultCollection(AppState& state) {
+  state.CollectionList.Add(std::string("*") + kDefaultCollectionName);
+  state.CollectionList.Add(kEndDirMarker);
+  state.CollectionList.Add(kEndColMarker);
+}
+
+void ClearLocation(AppState& state) {
+  state.CurCollectionLine = state.DirEndLine = state.ColEndLine = state.RecordEndLine = -1;
+}
+
+}  // namespace
+
+std::string DatabasePath(const AppState& state) { return state.AppDir + kDatabaseFileName; }
+
+void LoadCollectionDatabase(AppState& state) {
+  const std::string path = DatabasePath(state);
+  if (state.platform.files->IsFile(path)) {
+    std::string bytes;
+    try {
+      bytes = state.platform.files->ReadWholeFile(path);
+    } catch (...) {
+      state.DatabaseUnreadable = true;
+      throw;
+    }
+    state.CollectionList.Assign(SplitLines(bytes));
+  } else {
+    AppendDefaultCollection(state);
+    state.CurCollectionLine = 0;
+    state.DirEndLine = 1;
+    state.ColEndLine = 2;
+    state.RecordEndLine = 3;
+  }
+
+  bool anyHeader = false;
+  for (const std::string& line : state.CollectionList.Lines()) {
+    if (!IsHeader(line)) continue;
+    state.Combo.Add(line.substr(1));
+    anyHeader = true;
+  }
+  // A file without any collection would leave nothing to show and nowhere to keep what the user
+  // adds; give it the default collection, after its own lines.
+  if (!anyHeader) {
+    AppendDefaultCollection(state);
+    state.Combo.Add(kDefaultCollectionName);
+  }
+}
+
+void LocateCollection(AppState& state) {
+  const LineList& lines = state.CollectionList;
+  const std::string key = "*" + state.Combo.Text();
+  ClearLocation(state);
+  const int header = lines.IndexOfNoCase(key);
+  if (header < 0) return;
+
+  // The record ends where the next one begins.
+  int bound = header + 1;
+  while (bound < lines.Count() && !IsHeader(lines[bound])) ++bound;
+
+  int dirEnd = -1, colEnd = -1;
+  for (int i = header + 1; i < bound; ++i) {
+    if (dirEnd < 0) {
+      if (lines[i] == kEndDirMarker) dirEnd = i;
+    } else if (lines[i] == kEndColMarker) {
+      colEnd = i;
+      break;
+    }
+  }
+
+  state.CurCollectionLine = header;
+  // A record without ":enddir" shows all its lines as pictures; one without ":endcol" ends at the
+  // next header. Either way it is written back whole and well-formed within its own lines.
+  state.DirEndLine = dirEnd >= 0 ? dirEnd : header;
+  state.ColEndLine = colEnd >= 0 ? colEnd : bound;
+  state.RecordEndLine = colEnd >= 0 ? colEnd + 1 : bound;
+}
+
+void LoadCollection(AppState& state) {
+  MainFormView* view = state.view;
+  if (view) view->SetBusyCursor(true);
+
+  state.ListView1.BeginUpdate();
+  state.ListView1.Clear();
+  state.ListView1.EndUpdate();
+  state.ListView2.Clear();
+  if (view) view->SetTimerEnabled(MainTimer::Timer2, false);
+
+  // (The thumbnail cache's name file is read here.)
+
+  const LineList& lines = state.CollectionList;
+  state.ListView1.BeginUpdate();
+  if (state.CurCollectionLine >= 0) {
+    for (int i = state.CurCollectionLine + 1; i < state.DirEndLine; ++i) {
+      if (IsMarker(lines[i])) continue;
+      state.ListView2.Add(lines[i]);
+    }
+    for (int i = state.DirEndLine + 1; i < state.ColEndLine; ++i) {
+      const std::string& path = lines[i];
+      if (IsMarker(path)) continue;
+      if (state.ThumbFiles.IndexOfNoCase(path) < 0 && state.PendingThumbs.IndexOfNoCase(path) < 0)
+        state.PendingThumbs.Add(path);
+      state.ListView1.Add({FileNamePart(path), path, -1, false});
+    }
+  }
+  state.ListView1.EndUpdate();
+  if (view) view->RepaintWallpaperListNow();
+
+  // (The thumbnail cache's images are loaded here.)
+  state.ThumbsDirty = false;
+
+  if (view) {
+    view->SetTimerEnabled(MainTimer::Timer2, true);
+    view->SetBusyCursor(false);
+  }
+}
+
+void StoreCollection(AppState& state) {
+  if (state.CurCollectionLine < 0) return;
+
+  // (The thumbnail cache is saved here.)
+  state.ThumbFiles.Clear();
+  state.PendingThumbs.Clear();
+
+  const int header = state.CurCollectionLine;
+  LineList& lines = state.CollectionList;
+  const int end = state.RecordEndLine > header ? state.RecordEndLine : header + 1;
+  lines.Erase(header + 1, end - header - 1);
+
+  std::vector<std::string> body;
+  body.reserve(static_cast<std::size_t>(state.ListView2.Count() + state.ListView1.Count() + 2));
+  for (const FolderEntry& folder : state.ListView2.Items()) body.push_back(folder.path);
+  body.push_back(kEndDirMarker);
+  for (const WallpaperEntry& entry : state.ListView1.Items()) body.push_back(entry.path);
+  body.push_back(kEndColMarker);
+
+  lines.Insert(header + 1, std::move(body));
+}
+
+void SaveCollectionDatabase(AppState& state) {
+  if (state.DatabaseUnreadable) return;
+  FileSystem& files = *state.platform.files;
+  const std::string path = DatabasePath(state);
+  const std::string fresh = path + ".new";
+  try {
+    files.WriteWholeFile(fresh, JoinLines(state.CollectionList.Lines()));
+  } catch (...) {
+    files.RemoveFile(fresh);
+    throw;
+  }
+  files.MoveOver(fresh, path);
+}
+
+}  // namespace velmora

@@ -1,0 +1,41 @@
+// The collection database: every collection of the user in one text file beside the program,
+// read once at start-up into `CollectionList` and written once by the shutdown sequence. While a
+// collection is shown its folders and pictures live in `ListView2` and `ListView1`; its record is
+// rewritten from them only when it is left or the program closes.
+//
+// A record: "*" + name, the folder lines, ":enddir", the picture lines, ":endcol".
+#pragma once
+
+#include "app/app_state.h"
+
+namespace velmora {
+
+inline constexpr char kEndDirMarker[] = ":enddir";
+inline constexpr char kEndColMarker[] = ":endcol";
+
+// Fills `CollectionList` from the file, or with the default collection when there is no file,
+// and `Combo` with the names. A file that exists but cannot be read throws, and marks the state
+// so that this run never writes over it.
+void LoadCollectionDatabase(AppState& state);
+
+// Finds the record named by `Combo`'s text (the first header equal to it without regard to
+// case). A record is bounded by the next header line: a damaged record (a marker missing before
+// the next header or the end) never takes another record's lines.
+void LocateCollection(AppState& state);
+
+// Empties both lists and fills them from the located record; queues the pictures that have no
+// thumbnail yet; starts the thumbnail queue's timer.
+void LoadCollection(AppState& state);
+
+// Writes both lists back into the located record, in place. Does nothing when no collection is
+// located. Leaves the located indices stale: locate again before using them.
+void StoreCollection(AppState& state);
+
+// Writes `CollectionList` to the database file. Writes a new file and replaces the old one only
+// once the new one is complete, so a failed save leaves the previous database intact. Does
+// nothing in a run whose start-up could not read an existing file.
+void SaveCollectionDatabase(AppState& state);
+
+std::string DatabasePath(const AppState& state);
+
+}  // namespace velmora

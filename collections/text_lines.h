@@ -1,0 +1,18 @@
+// The line format of the program's text files (the collection database, the thumbnail name
+// files): single-byte text, read splitting at CR LF, LF or CR, written with CR LF after every line.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace velmora {
+
+// The text ends at the first NUL. After a line one CR and then one LF are skipped, so LF CR is
+// two line ends; a break at the very end adds no empty line.
+std::vector<std::string> SplitLines(std::string_view bytes);
+
+// Every line followed by CR LF; no lines gives no bytes.
+std::string JoinLines(const std::vector<std::string>& lines);
+
+}  // namespace velmora
