@@ -55,5 +55,56 @@ def psd_seeds():
     save(t, "lab.psd", psd(9, 8, 3, 2, 2))
 
 
+def rla_line_channel(values, wide):
+    plain = bytes(v >> 8 for v in values) + bytes(v & 0xFF for v in values) if wide else bytes(values)
+    coded = bytearray()
+    i = 0
+    while i < len(plain):
+        run = 1
+        while i + run < len(plain) and run < 128 and plain[i + run] == plain[i]:
+            run += 1
+        if run >= 2:
+            coded += bytes([run - 1, plain[i]])
+            i += run
+        else:
+            literal = 1
+            while i + literal < len(plain) and literal < 128 and plain[i + literal] != plain[i + literal - 1]:
+                literal += 1
+            coded += bytes([256 - literal]) + plain[i:i + literal]
+            i += literal
+    return struct.pack(">H", len(coded)) + bytes(coded)
+
+
+def rla(w, h, colour, matte, bits=8, matte_bits=8):
+    header = bytearray(740)
+    struct.pack_into(">8h", header, 0, 0, w - 1, 0, h - 1, 0, w - 1, 0, h - 1)
+    struct.pack_into(">hhhhhh", header, 16, 0, 1 if bits > 8 else 0, colour, matte, 0, -2)
+    struct.pack_into(">hhh", header, 658, bits, 1 if matte_bits > 8 else 0, matte_bits)
+    top = (1 << bits) - 1
+    lines = []
+    for y in range(h):
+        line = b""
+        for ch in range(colour + matte):
+            wide = (bits if ch < colour else matte_bits) > 8
+            line += rla_line_channel([(x * 37 + y * 11 + ch * 50) % (top + 1) if x % 3 else 5
+                                      for x in range(w)], wide)
+        lines.append(line)
+    at = 740 + 4 * h
+    table = b""
+    for line in lines:
+        table += struct.pack(">I", at)
+        at += len(line)
+    return bytes(header) + table + b"".join(lines)
+
+
+def rla_seeds():
+    t = "rla_reader_fuzz"
+    save(t, "rgb8.rla", rla(5, 3, 3, 0))
+    save(t, "rgba8.rla", rla(7, 2, 3, 1))
+    save(t, "rgba16.rpf", rla(4, 2, 3, 1, 16, 16))
+    save(t, "grey.rla", rla(6, 2, 1, 0))
+
+
 if __name__ == "__main__":
     psd_seeds()
+    rla_seeds()
