@@ -32,7 +32,7 @@ struct DecodedPicture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::vector<std::uint8_t> bgra;
-  int sourceBitsPerPixel = 32;  // the depth the file stored (1, 4, 8, 16, 24, 32, 48, 64, ...)
+  int sourceBitsPerPixel = 32;   // the depth the file stored (1, 4, 8, 16, 24, 32, 48, 64, ...)
   bool alphaFromSource = false;  // the fourth bytes came from the file (else they are 255)
 };
 
