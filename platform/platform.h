@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/clock.h"
+#include "platform/desktop.h"
 #include "platform/error.h"
 #include "platform/files.h"
 #include "platform/message_pump.h"
@@ -22,6 +23,7 @@ struct Platform {
   Clock* clock = nullptr;
   MessagePump* pump = nullptr;
   TextCompare* text = nullptr;
+  Desktop* desktop = nullptr;
 };
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
 #include "platform/fake/fake_platform.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace velmora {
 
@@ -203,6 +204,29 @@ void FakeWindowing::BringToTop(WindowHandle window) { broughtToTop.push_back(win
 void FakeWindowing::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                 std::intptr_t lParam) {
   posted.push_back({window, message, wParam, lParam});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+void FakeDesktop::SetBackgroundColor(std::uint32_t color) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(color));
+  log.push_back(std::string("color ") + text);
+}
+
+void FakeDesktop::SetDeskWallpaper(const std::string& path) { log.push_back("wallpaper " + path); }
+
+WindowHandle FakeDesktop::FindTopLevelWindow(const std::string& className) {
+  log.push_back("find " + className);
+  WindowHandle found = 0;
+  for (auto& w : windowing_.windows) {
+    if (Folded(w.className) == Folded(className)) {
+      found = w.handle;
+      break;
+    }
+  }
+  if (afterFind) afterFind();
+  return found;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -139,6 +139,23 @@ class FakeMessagePump : public MessagePump {
   int calls = 0;
 };
 
+// Records every call in `log`; finds windows in the FakeWindowing it is linked to.
+class FakeDesktop : public Desktop {
+ public:
+  explicit FakeDesktop(FakeWindowing& windowing) : windowing_(windowing) {}
+  void SetBackgroundColor(std::uint32_t color) override;
+  void SetDeskWallpaper(const std::string& path) override;
+  WindowHandle FindTopLevelWindow(const std::string& className) override;
+  ScreenSize PrimaryScreenSize() override { return screen; }
+
+  ScreenSize screen{1920, 1080};
+  std::vector<std::string> log;  // "color 0x00BBGGRR", "wallpaper <path>", "find <class>"
+  std::function<void()> afterFind;  // runs after each lookup, e.g. to replace the window
+
+ private:
+  FakeWindowing& windowing_;
+};
+
 // Owns one of each fake and hands out the Platform view of them.
 class FakePlatform {
  public:
@@ -149,9 +166,10 @@ class FakePlatform {
   FakeClock clock;
   FakeMessagePump pump;
   FakeTextCompare text;
+  FakeDesktop desktop{windowing};
 
   Platform View() {
-    return {&registry, &files, &windowing, &system, &clock, &pump, &text};
+    return {&registry, &files, &windowing, &system, &clock, &pump, &text, &desktop};
   }
 };
 

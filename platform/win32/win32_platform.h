@@ -59,6 +59,14 @@ class Win32TextCompare : public TextCompare {
   std::string LowerCase(std::string_view text) override;
 };
 
+class Win32Desktop : public Desktop {
+ public:
+  void SetBackgroundColor(std::uint32_t color) override;
+  void SetDeskWallpaper(const std::string& path) override;
+  WindowHandle FindTopLevelWindow(const std::string& className) override;
+  ScreenSize PrimaryScreenSize() override;
+};
+
 // Owns one of each and hands out the Platform view of them.
 class Win32Platform {
  public:
@@ -69,9 +77,10 @@ class Win32Platform {
   Win32Clock clock;
   Win32MessagePump pump;
   Win32TextCompare text;
+  Win32Desktop desktop;
 
   Platform View() {
-    return {&registry, &files, &windowing, &system, &clock, &pump, &text};
+    return {&registry, &files, &windowing, &system, &clock, &pump, &text, &desktop};
   }
 };
 

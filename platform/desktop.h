@@ -1,0 +1,32 @@
+// The desktop as the wallpaper engine touches it: the background colour, the wallpaper system
+// call, the shell's desktop window and the primary screen's size. Results are not reported:
+// a refused colour or wallpaper changes nothing in what the program does next.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/windowing.h"
+
+namespace velmora {
+
+struct ScreenSize {
+  int width = 0;
+  int height = 0;
+};
+
+class Desktop {
+ public:
+  virtual ~Desktop() = default;
+  // The desktop background system colour, 0x00BBGGRR; lasts until the user logs off.
+  virtual void SetBackgroundColor(std::uint32_t color) = 0;
+  // Loads the file as the wallpaper and broadcasts the settings change; does not write the
+  // user's profile.
+  virtual void SetDeskWallpaper(const std::string& path) = 0;
+  // A top-level window of this class, any title; 0 when there is none.
+  virtual WindowHandle FindTopLevelWindow(const std::string& className) = 0;
+  // The primary screen in pixels.
+  virtual ScreenSize PrimaryScreenSize() = 0;
+};
+
+}  // namespace velmora

@@ -1,0 +1,26 @@
+#include <windows.h>
+
+#include "platform/win32/win32_platform.h"
+
+namespace velmora {
+
+void Win32Desktop::SetBackgroundColor(std::uint32_t color) {
+  const INT element = COLOR_BACKGROUND;
+  const COLORREF value = color;
+  ::SetSysColors(1, &element, &value);
+}
+
+void Win32Desktop::SetDeskWallpaper(const std::string& path) {
+  ::SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
+                          SPIF_SENDWININICHANGE);
+}
+
+WindowHandle Win32Desktop::FindTopLevelWindow(const std::string& className) {
+  return reinterpret_cast<WindowHandle>(::FindWindowA(className.c_str(), nullptr));
+}
+
+ScreenSize Win32Desktop::PrimaryScreenSize() {
+  return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+}  // namespace velmora

@@ -1,0 +1,46 @@
+#include "wallpaper/wallpaper_engine.h"
+
+namespace velmora {
+
+void WallpaperEngine::ChangeWallpaper() {
+  const int count = state_.ListView1.Count();
+  if (LastWallpaperIndex == -1) LastWallpaperIndex = Random(state_, count);
+  if (count < 2) LastWallpaperIndex = -1;
+  if (count == 0) return;
+
+  if (settings_.SelectionMode() == 0) {
+    ++LastWallpaperIndex;
+  } else {
+    int r;
+    do {
+      r = Random(state_, count);
+    } while (r == LastWallpaperIndex);
+    LastWallpaperIndex = r;
+  }
+  if (LastWallpaperIndex >= count) LastWallpaperIndex = 0;
+
+  // Kept until the cycle ends, also when it fails.
+  TBitmap32 bitmap;
+  ProgressFn progress;
+  if (settings_.ShowProgressWindow() && progress_) {
+    progress_->ShowProgress();
+    progress_->RepaintProgressNow();
+    progress = [this](std::uint8_t percentDone) { LoadProgress(percentDone); };
+  }
+  const std::string path = state_.ListView1.Item(LastWallpaperIndex).path;
+  loader_(path, bitmap, progress);
+  RenderWallpaper(bitmap);
+
+  if (settings_.ShowProgressWindow()) {
+    // One pass over the pending messages, then hide: the wait never outlasts the queue. Whatever
+    // ran inside the pass (even the shutdown) leaves nothing here but the window to hide.
+    state_.platform.pump->ProcessPendingMessages();
+    if (progress_) progress_->HideProgress();
+  }
+}
+
+void WallpaperEngine::LoadProgress(std::uint8_t percentDone) {
+  if (progress_) progress_->SetProgressPosition(percentDone);
+}
+
+}  // namespace velmora

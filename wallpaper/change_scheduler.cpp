@@ -1,0 +1,59 @@
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "wallpaper/last_time_store.h"
+#include "wallpaper/wallpaper_engine.h"
+
+namespace velmora {
+
+namespace {
+
+// Switches Timer3 on again when the tick ends, however it ends; the off and on restart the
+// interval, so the next tick comes 10 s after this one has finished.
+class Timer3Pause {
+ public:
+  explicit Timer3Pause(MainFormView* view) : view_(view) {
+    if (view_) view_->SetTimerEnabled(MainTimer::Timer3, false);
+  }
+  ~Timer3Pause() {
+    try {
+      if (view_) view_->SetTimerEnabled(MainTimer::Timer3, true);
+    } catch (...) {
+    }
+  }
+  Timer3Pause(const Timer3Pause&) = delete;
+  Timer3Pause& operator=(const Timer3Pause&) = delete;
+
+ private:
+  MainFormView* view_;
+};
+
+// Whole seconds between two day counts, in either direction. Both come from a clock with
+// millisecond steps, so the difference is first rounded to milliseconds: a day count carries
+// about a microsecond of rounding noise, which must not turn 30:00 into 29:59.
+std::int64_t ElapsedSeconds(double now, double then) {
+  const double milliseconds = std::round(std::fabs(now - then) * 86400000.0);
+  // 2^63 ms: any difference this large is due in every unit.
+  if (!(milliseconds < 9223372036854775808.0)) return std::numeric_limits<std::int64_t>::max();
+  return static_cast<std::int64_t>(milliseconds) / 1000;
+}
+
+}  // namespace
+
+void WallpaperEngine::Timer3Timer() {
+  Timer3Pause pause(state_.view);
+  if (settings_.ChangeOrder() != 0) return;
+
+  if (!state_.SettingsKey) throw Error("the settings key is closed");
+  const double lastTime = ReadLastTime(*state_.SettingsKey);
+  const std::int64_t elapsed =
+      ElapsedSeconds(DayCount(state_.platform.clock->LocalNow()), lastTime);
+  const double seconds = static_cast<double>(elapsed);
+
+  if (settings_.TimeUnit() == 0 && seconds / 60.0 >= settings_.PeriodMinutes()) ChangeWallpaper();
+  if (settings_.TimeUnit() == 1 && seconds / 3600.0 >= settings_.PeriodHours()) ChangeWallpaper();
+  if (settings_.TimeUnit() == 2 && seconds / 86400.0 >= settings_.PeriodDays()) ChangeWallpaper();
+}
+
+}  // namespace velmora

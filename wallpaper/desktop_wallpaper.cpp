@@ -1,0 +1,30 @@
+#include "wallpaper/wallpaper_engine.h"
+
+namespace velmora {
+
+namespace {
+constexpr std::uint32_t kKeyDown = 0x0100;  // WM_KEYDOWN
+constexpr std::uint32_t kKeyUp = 0x0101;    // WM_KEYUP
+constexpr std::uintptr_t kF5 = 0x74;        // VK_F5
+constexpr char kShellDesktopClass[] = "Progman";
+}  // namespace
+
+void WallpaperEngine::ApplyDesktopWallpaper(const std::string& path, bool tile) {
+  Platform& platform = state_.platform;
+  {
+    auto key = platform.registry->OpenCurrentUserKey(kDesktopKeyPath);
+    key->WriteValue("TileWallpaper", RegistryValue::String(tile ? "1" : "0"));
+    key->WriteValue("WallpaperStyle", RegistryValue::String("0"));
+    key->WriteValue("Wallpaper", RegistryValue::String(path));
+  }
+  platform.desktop->SetBackgroundColor(settings_.BackgroundColor());
+  platform.desktop->SetDeskWallpaper(path);
+  // F5 makes the shell's desktop window reload; each key looks the window up afresh. Without a
+  // window a post would land in our own queue, so none is made.
+  for (std::uint32_t message : {kKeyDown, kKeyUp}) {
+    const WindowHandle shell = platform.desktop->FindTopLevelWindow(kShellDesktopClass);
+    if (shell) platform.windowing->Post(shell, message, kF5, 0);
+  }
+}
+
+}  // namespace velmora

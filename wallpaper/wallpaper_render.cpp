@@ -1,0 +1,64 @@
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "wallpaper/last_time_store.h"
+#include "wallpaper/wallpaper_engine.h"
+
+namespace velmora {
+
+namespace {
+
+enum PositionMode { kScaledResize = 0, kCentered = 1, kTiled = 2, kStretch = 3 };
+
+// The picture fitted into the screen with its aspect kept; a side that would come out as 0
+// pixels is made 1, so the file is never empty.
+ScreenSize FitToScreen(int pw, int ph, ScreenSize screen) {
+  const std::int64_t sw = screen.width, sh = screen.height;
+  std::int64_t w, h;
+  if (static_cast<double>(pw) / ph > static_cast<double>(sw) / static_cast<double>(sh)) {
+    w = sw;
+    h = static_cast<std::int64_t>(std::floor(static_cast<double>(sw * ph) / pw));
+  } else {
+    h = sh;
+    w = static_cast<std::int64_t>(std::floor(static_cast<double>(sh * pw) / ph));
+  }
+  return {static_cast<int>(std::max<std::int64_t>(w, 1)),
+          static_cast<int>(std::max<std::int64_t>(h, 1))};
+}
+
+}  // namespace
+
+void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
+  if (source.Empty()) return;
+  Platform& platform = state_.platform;
+  const std::string path = state_.WindowsDir + kWallpaperFileName;
+
+  const int mode = settings_.PositionMode();
+  if (mode == kScaledResize || mode == kStretch) {
+    const ScreenSize screen = platform.desktop->PrimaryScreenSize();
+    ScreenSize size{std::max(screen.width, 1), std::max(screen.height, 1)};
+    TRect rect{0, 0, size.width, size.height};
+    if (mode == kScaledResize) {
+      size = FitToScreen(source.Width(), source.Height(), size);
+      // One pixel beyond the bitmap on both sides: the last column and row are cut off.
+      rect = {0, 0, size.width + 1, size.height + 1};
+    }
+    TBitmap32 rendered;
+    rendered.SetSize(size.width, size.height);
+    source.SetStretchFilter(TStretchFilter::Spline);
+    source.DrawTo(rendered, rect);
+    if (&source == preview_) source.SetStretchFilter(TStretchFilter::Linear);
+    rendered.SaveToFile(*platform.files, path);
+  } else {
+    // Centring and tiling are the desktop's.
+    source.SaveToFile(*platform.files, path);
+  }
+
+  ApplyDesktopWallpaper(path, settings_.PositionMode() == kTiled);
+
+  if (!state_.SettingsKey) throw Error("the settings key is closed");
+  WriteLastTime(*state_.SettingsKey, DayCount(platform.clock->LocalNow()));
+}
+
+}  // namespace velmora
