@@ -11,8 +11,14 @@ namespace {
 class ChangeCycleTest : public ::testing::Test, public EngineFixture {
  protected:
   ChangeCycleTest() { settings.positionMode = 1; }  // keeps files small
-  // The random start the next call will draw, from a copy of the generator.
-  int RandomStart(int count) {
+  // A list of `count` items, no index yet and a seeded generator; returns the random start the
+  // next call will draw, from a copy of the generator.
+  int FreshStart(int count, unsigned seed) {
+    state.ListView1.Clear();
+    AddPictures(count);
+    loads.clear();
+    engine.LastWallpaperIndex = -1;
+    state.RandomGenerator.seed(seed);
     std::mt19937 copy = state.RandomGenerator;
     return std::uniform_int_distribution<int>(0, count - 1)(copy);
   }
@@ -49,12 +55,7 @@ TEST_F(ChangeCycleTest, NextFileStartsAfterARandomStartAndGoesRoundInOrder) {
   for (int count : {2, 3, 7}) {
     for (unsigned seed = 0; seed < 12; ++seed) {
       SCOPED_TRACE("count " + std::to_string(count) + ", seed " + std::to_string(seed));
-      state.ListView1.Clear();
-      AddPictures(count);
-      loads.clear();
-      engine.LastWallpaperIndex = -1;
-      state.RandomGenerator.seed(seed);
-      const int start = RandomStart(count);
+      const int start = FreshStart(count, seed);
       const std::vector<int> taken = Run(2 * count + 1);
       for (std::size_t i = 0; i < taken.size(); ++i)
         EXPECT_EQ(taken[i], (start + 1 + static_cast<int>(i)) % count) << "call " << i;
@@ -68,12 +69,7 @@ TEST_F(ChangeCycleTest, RandomNeverRepeatsTheLastItemNorTheStart) {
   for (int count : {2, 3, 7}) {
     for (unsigned seed = 0; seed < 12; ++seed) {
       SCOPED_TRACE("count " + std::to_string(count) + ", seed " + std::to_string(seed));
-      state.ListView1.Clear();
-      AddPictures(count);
-      loads.clear();
-      engine.LastWallpaperIndex = -1;
-      state.RandomGenerator.seed(seed);
-      const int start = RandomStart(count);
+      const int start = FreshStart(count, seed);
       const std::vector<int> taken = Run(40);
       EXPECT_NE(taken[0], start);
       for (std::size_t i = 1; i < taken.size(); ++i) EXPECT_NE(taken[i], taken[i - 1]);
