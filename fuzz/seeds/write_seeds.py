@@ -105,6 +105,69 @@ def rla_seeds():
     save(t, "grey.rla", rla(6, 2, 1, 0))
 
 
+def psp_block(major, block_id, content):
+    initial = struct.pack("<I", 0) if major == 3 else b""
+    return b"~BK\0" + struct.pack("<H", block_id) + initial + struct.pack("<I", len(content)) + content
+
+
+def psp_fields(major, fields):
+    return fields if major == 3 else struct.pack("<I", len(fields) + 4) + fields
+
+
+def psp_compress(plain, compression):
+    if compression == 2:
+        return zlib.compress(plain)
+    if compression == 1:
+        return b"".join(bytes([1, b]) for b in plain)
+    return plain
+
+
+def psp_channel(major, plain, compression, bitmap_type, channel_type):
+    data = psp_compress(plain, compression)
+    fields = struct.pack("<IIHH", len(data), len(plain), bitmap_type, channel_type)
+    return psp_block(major, 5, psp_fields(major, fields) + data)
+
+
+def psp(major, w, h, depth, compression, composite=False):
+    out = b"Paint Shop Pro Image File\n\x1a".ljust(32, b"\0") + struct.pack("<HH", major, 0)
+    attributes = struct.pack("<ii8xBHHHIBIiH", w, h, 0, compression, depth, 1, 256, 0, 0, 0, 1)
+    if major > 3:
+        attributes += struct.pack("<I", 0)
+    out += psp_block(major, 0, psp_fields(major, attributes))
+    if depth <= 8:
+        palette = struct.pack("<I", 8) if major > 3 else b""
+        palette += struct.pack("<I", 4) + bytes([0, 0, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 9, 9, 9, 0])
+        out += psp_block(major, 2, palette)
+    row = (w * min(depth, 8) + 7) // 8
+    kinds = [(0, 1), (0, 2), (0, 3), (1, 0)] if depth == 24 else [(0, 0)]
+    channels = b"".join(psp_channel(major, bytes((x * 5 + k) & 0xFF for x in range(row * h)),
+                                    compression, bt, ct) for k, (bt, ct) in enumerate(kinds))
+    name = b"\0" * 256 if major == 3 else struct.pack("<H", 1) + b"L"
+    info = name + bytes([1]) + b"\0" * 16 + struct.pack("<4i", 0, 0, w, h) + bytes([255, 0, 1])
+    info += b"\0" * (2 + 32 + 3 + 2 + 40)
+    counts = struct.pack("<HH", 1, len(kinds))
+    layer = info + counts if major == 3 else psp_fields(major, info) + psp_fields(major, counts)
+    out += psp_block(major, 3, psp_block(major, 4, layer + channels))
+    if composite:
+        bank = struct.pack("<II", 8, 1)
+        bank += psp_block(major, 17, psp_fields(major, struct.pack("<iiHHHIH", w, h, depth,
+                                                                   compression, 1, 0, 0)))
+        image = psp_fields(major, struct.pack("<HH", 1, len(kinds)))
+        image += channels
+        bank += psp_block(major, 9, image)
+        out += psp_block(major, 16, bank)
+    return out
+
+
+def psp_seeds():
+    t = "psp_reader_fuzz"
+    save(t, "v3_rgb_rle.psp", psp(3, 4, 2, 24, 1))
+    save(t, "v4_palette.psp", psp(4, 5, 2, 8, 0))
+    save(t, "v5_rgb_lz77_composite.psp", psp(5, 3, 3, 24, 2, composite=True))
+    save(t, "v6_1bit.psp", psp(6, 12, 2, 1, 1))
+
+
 if __name__ == "__main__":
+    psp_seeds()
     psd_seeds()
     rla_seeds()

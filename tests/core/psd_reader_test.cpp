@@ -11,21 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "core/reader_test_support.h"
 #include "wallpaper/imaging/psd_reader.h"
 
 namespace velmora {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
-
-void Put16(Bytes& b, unsigned v) {
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-  b.push_back(static_cast<std::uint8_t>(v));
-}
-void Put32(Bytes& b, std::uint32_t v) {
-  Put16(b, v >> 16);
-  Put16(b, v & 0xFFFF);
-}
+using test::Bytes;
+using test::Pixel;
+constexpr auto Put16 = test::Put16BE;
+constexpr auto Put32 = test::Put32BE;
 
 Bytes PackBits(const Bytes& row) {
   Bytes out;
@@ -96,13 +91,6 @@ Bytes WritePsd(const PsdSpec& s) {
 }
 
 DecodedPicture Decode(const Bytes& file) { return PsdReader().Read(file, {}); }
-
-std::string Pixel(const DecodedPicture& p, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* q = &p.bgra[(std::size_t{y} * p.width + x) * 4];
-  char text[32];
-  std::snprintf(text, sizeof text, "%02x%02x%02x%02x", q[2], q[1], q[0], q[3]);  // RRGGBBAA
-  return text;
-}
 
 TEST(PsdReader, DecodesEachModeAndDepth) {
   Bytes palette(768, 0);

@@ -5,21 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "core/reader_test_support.h"
 #include "wallpaper/imaging/rla_reader.h"
 
 namespace velmora {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using test::Bytes;
+using test::Pixel;
 
 void Set16(Bytes& b, std::size_t at, unsigned v) {
   b[at] = static_cast<std::uint8_t>(v >> 8);
   b[at + 1] = static_cast<std::uint8_t>(v);
 }
-void Put16(Bytes& b, unsigned v) {
-  b.push_back(static_cast<std::uint8_t>(v >> 8));
-  b.push_back(static_cast<std::uint8_t>(v));
-}
+constexpr auto Put16 = test::Put16BE;
 
 // Runs for repeated bytes, literals otherwise.
 Bytes Encode(const Bytes& in) {
@@ -89,13 +88,6 @@ Bytes WriteRla(const RlaSpec& s) {
   }
   for (const auto& line : lines) b.insert(b.end(), line.begin(), line.end());
   return b;
-}
-
-std::string Pixel(const DecodedPicture& p, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* q = &p.bgra[(std::size_t{y} * p.width + x) * 4];
-  char text[32];
-  std::snprintf(text, sizeof text, "%02x%02x%02x%02x", q[2], q[1], q[0], q[3]);  // RRGGBBAA
-  return text;
 }
 
 TEST(RlaReader, DecodesChannelsDepthsAndMatte) {

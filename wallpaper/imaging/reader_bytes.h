@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <string>
 
@@ -34,6 +35,11 @@ class ByteCursor {
     auto part = data_.subspan(pos_, static_cast<std::size_t>(count));
     pos_ += static_cast<std::size_t>(count);
     return part;
+  }
+
+  // Whether the next bytes are these, without moving.
+  bool LooksAt(const void* bytes, std::size_t count) const {
+    return count <= Left() && std::memcmp(data_.data() + pos_, bytes, count) == 0;
   }
 
   std::uint8_t U8() { return Bytes(1)[0]; }

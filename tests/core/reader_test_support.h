@@ -1,0 +1,41 @@
+// Helpers the picture-reader tests share: byte writers for fixtures and a readable pixel.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "wallpaper/imaging/picture_reader.h"
+
+namespace velmora::test {
+
+using Bytes = std::vector<std::uint8_t>;
+
+inline void Put16BE(Bytes& b, unsigned v) {
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+  b.push_back(static_cast<std::uint8_t>(v));
+}
+inline void Put32BE(Bytes& b, std::uint32_t v) {
+  Put16BE(b, v >> 16);
+  Put16BE(b, v & 0xFFFF);
+}
+inline void Put16LE(Bytes& b, unsigned v) {
+  b.push_back(static_cast<std::uint8_t>(v));
+  b.push_back(static_cast<std::uint8_t>(v >> 8));
+}
+inline void Put32LE(Bytes& b, std::uint32_t v) {
+  Put16LE(b, v & 0xFFFF);
+  Put16LE(b, v >> 16);
+}
+inline void Append(Bytes& b, const Bytes& more) { b.insert(b.end(), more.begin(), more.end()); }
+
+// The pixel at (x, y) as RRGGBBAA in hex, so that a failure shows the colour.
+inline std::string Pixel(const DecodedPicture& p, std::uint32_t x, std::uint32_t y) {
+  const std::uint8_t* q = &p.bgra[(std::size_t{y} * p.width + x) * 4];
+  char text[16];
+  std::snprintf(text, sizeof text, "%02x%02x%02x%02x", q[2], q[1], q[0], q[3]);
+  return text;
+}
+
+}  // namespace velmora::test
