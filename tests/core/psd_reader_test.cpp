@@ -1,5 +1,7 @@
 // Photoshop reader: fixtures written here from the format description, a cross-check against
 // ImageMagick's own decode of pictures it writes, and corrupt files.
+#include "wallpaper/imaging/psd_reader.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "core/reader_test_support.h"
-#include "wallpaper/imaging/psd_reader.h"
 
 namespace velmora {
 namespace {
@@ -103,20 +104,28 @@ TEST(PsdReader, DecodesEachModeAndDepth) {
     int bits;
     std::vector<std::string> want;  // pixels in reading order, RRGGBBAA
   } cases[] = {
-      {"rgb8", {3, 8, 2, 1, {{0xFF, 0x10}, {0x80, 0x20}, {0x00, 0x30}}}, 24,
+      {"rgb8",
+       {3, 8, 2, 1, {{0xFF, 0x10}, {0x80, 0x20}, {0x00, 0x30}}},
+       24,
        {"ff8000ff", "102030ff"}},
-      {"rgb8 alpha", {3, 8, 2, 1, {{1, 2}, {3, 4}, {5, 6}, {0x7F, 0}}, false, true}, 32,
+      {"rgb8 alpha",
+       {3, 8, 2, 1, {{1, 2}, {3, 4}, {5, 6}, {0x7F, 0}}, false, true},
+       32,
        {"0103057f", "02040600"}},
       {"rgb8 extra channel kept opaque", {3, 8, 1, 1, {{1}, {2}, {3}, {0}}}, 24, {"010203ff"}},
       {"rgb16", {3, 16, 1, 1, {{0xFF, 0xFF}, {0x80, 0x00}, {0x00, 0x80}}}, 48, {"ff8000ff"}},
       {"grey8", {1, 8, 3, 1, {{0, 0x7F, 0xFF}}}, 8, {"000000ff", "7f7f7fff", "ffffffff"}},
       {"grey16", {1, 16, 1, 1, {{0x12, 0x34}}}, 16, {"121212ff"}},
       {"duotone as grey", {8, 8, 1, 1, {{0x40}}}, 8, {"404040ff"}},
-      {"bitmap", {0, 1, 10, 1, {{0b10100000, 0b01000000}}}, 1,
+      {"bitmap",
+       {0, 1, 10, 1, {{0b10100000, 0b01000000}}},
+       1,
        {"000000ff", "ffffffff", "000000ff", "ffffffff", "ffffffff", "ffffffff", "ffffffff",
         "ffffffff", "ffffffff", "000000ff"}},
       {"indexed", {2, 8, 2, 1, {{5, 0}}, false, false, palette}, 8, {"112233ff", "000000ff"}},
-      {"cmyk", {4, 8, 2, 1, {{255, 0}, {255, 255}, {255, 255}, {255, 128}}}, 32,
+      {"cmyk",
+       {4, 8, 2, 1, {{255, 0}, {255, 255}, {255, 255}, {255, 128}}},
+       32,
        {"ffffffff", "008080ff"}},
       {"lab", {9, 8, 2, 1, {{255, 0}, {128, 128}, {128, 128}}}, 24, {"ffffffff", "000000ff"}},
   };
@@ -138,15 +147,12 @@ TEST(PsdReader, DecodesEachModeAndDepth) {
 TEST(PsdReader, ReadsRowsTopDownAndReportsProgress) {
   PsdSpec s{1, 8, 300, 2, {Bytes(600, 9)}, true};
   for (std::size_t x = 0; x < 300; ++x) s.channels[0][300 + x] = static_cast<std::uint8_t>(x);
-  std::vector<int> seen;
-  const DecodedPicture p =
-      PsdReader().Read(WritePsd(s), [&](std::uint8_t percent) { seen.push_back(percent); });
+  test::ProgressLog log;
+  const DecodedPicture p = PsdReader().Read(WritePsd(s), log.Fn());
   EXPECT_EQ(Pixel(p, 299, 0), "090909ff");
   EXPECT_EQ(Pixel(p, 255, 1), "ffffffff");
   EXPECT_EQ(Pixel(p, 256, 1), "000000ff");
-  ASSERT_GE(seen.size(), 2u);
-  EXPECT_EQ(seen.front(), 0);
-  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(log.RanFromZeroTo100()) << log.Summary();
 }
 
 TEST(PsdReader, RejectsCorruptFiles) {
@@ -189,8 +195,7 @@ class PsdAgainstImageMagick : public ::testing::Test {
   static constexpr const char* kConvert = "/usr/bin/convert";
   void SetUp() override {
     if (access(kConvert, X_OK) != 0) GTEST_SKIP() << "ImageMagick's convert is not installed";
-    dir_ = std::filesystem::temp_directory_path() /
-           ("velmora_psd_" + std::to_string(getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("velmora_psd_" + std::to_string(getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override {
@@ -240,7 +245,8 @@ TEST_F(PsdAgainstImageMagick, AgreesOnGeneratedPictures) {
         const int diff = std::abs(have - want[i * 3 + ch]);
         if (diff > worst) worst = diff, worstAt = i;
       }
-    EXPECT_LE(worst, c.tolerance) << "pixel " << worstAt << " have " << Pixel(p, worstAt % p.width, worstAt / p.width);
+    EXPECT_LE(worst, c.tolerance) << "pixel " << worstAt << " have "
+                                  << Pixel(p, worstAt % p.width, worstAt / p.width);
   }
 }
 

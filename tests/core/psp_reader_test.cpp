@@ -1,5 +1,7 @@
 // Paint Shop Pro reader: fixtures of the version 3 and version 4+ block layouts written here
 // from the format description, and corrupt files.
+#include "wallpaper/imaging/psp_reader.h"
+
 #include <gtest/gtest.h>
 #include <zlib.h>
 
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "core/reader_test_support.h"
-#include "wallpaper/imaging/psp_reader.h"
 
 namespace velmora {
 namespace {
@@ -117,8 +118,8 @@ class PspWriter {
     return Block(5, b);
   }
   // A raster layer at (left, top) whose channels are already written.
-  Bytes Layer(int left, int top, int w, int h, unsigned opacity,
-              const std::vector<Bytes>& channels, bool visible = true) const {
+  Bytes Layer(int left, int top, int w, int h, unsigned opacity, const std::vector<Bytes>& channels,
+              bool visible = true) const {
     Bytes f;
     if (major_ > 3) {
       Put16LE(f, 2);
@@ -194,22 +195,19 @@ TEST(PspReader, ReadsTheSingleLayerOfEachVersionAndCompression) {
       const PspWriter w(major);
       Bytes red(6, 0xFF), green = {0, 0x80, 0, 0, 0x80, 0}, blue = {1, 2, 3, 4, 5, 6};
       Bytes blocks = w.Attributes(3, 2, compression, 24);
-      Append(blocks, w.LayerBank({w.Layer(0, 0, 3, 2, 255,
-                                          {w.Channel(red, compression, 0, 1),
-                                           w.Channel(green, compression, 0, 2),
-                                           w.Channel(blue, compression, 0, 3)})}));
-      std::vector<int> seen;
-      const DecodedPicture p = PspReader().Read(
-          w.File(blocks), [&](std::uint8_t percent) { seen.push_back(percent); });
+      Append(blocks, w.LayerBank({w.Layer(
+                         0, 0, 3, 2, 255,
+                         {w.Channel(red, compression, 0, 1), w.Channel(green, compression, 0, 2),
+                          w.Channel(blue, compression, 0, 3)})}));
+      test::ProgressLog log;
+      const DecodedPicture p = PspReader().Read(w.File(blocks), log.Fn());
       ASSERT_EQ(p.width, 3u);
       ASSERT_EQ(p.height, 2u);
       EXPECT_EQ(p.sourceBitsPerPixel, 24);
       EXPECT_EQ(Pixel(p, 0, 0), "ff0001ff");
       EXPECT_EQ(Pixel(p, 1, 0), "ff8002ff");
       EXPECT_EQ(Pixel(p, 2, 1), "ff0006ff");
-      ASSERT_FALSE(seen.empty());
-      EXPECT_EQ(seen.front(), 0);
-      EXPECT_EQ(seen.back(), 100);
+      EXPECT_TRUE(log.RanFromZeroTo100()) << log.Summary();
     }
   }
 }
@@ -217,14 +215,14 @@ TEST(PspReader, ReadsTheSingleLayerOfEachVersionAndCompression) {
 TEST(PspReader, PrefersTheCompositeImageOverTheLayers) {
   const PspWriter w(5);
   Bytes blocks = w.Attributes(2, 1, kLz77, 24);
-  Append(blocks, w.LayerBank({w.Layer(0, 0, 2, 1, 255,
-                                      {w.Channel({9, 9}, kLz77, 0, 1), w.Channel({9, 9}, kLz77, 0, 2),
-                                       w.Channel({9, 9}, kLz77, 0, 3)})}));
-  Append(blocks, w.CompositeBank(2, 1, 24, kRle,
-                                 {w.Channel({0x10, 0x11}, kRle, 8, 1),
-                                  w.Channel({0x20, 0x21}, kRle, 8, 2),
-                                  w.Channel({0x30, 0x31}, kRle, 8, 3),
-                                  w.Channel({0xFF, 0x40}, kRle, 9, 0)}));
+  Append(blocks,
+         w.LayerBank({w.Layer(0, 0, 2, 1, 255,
+                              {w.Channel({9, 9}, kLz77, 0, 1), w.Channel({9, 9}, kLz77, 0, 2),
+                               w.Channel({9, 9}, kLz77, 0, 3)})}));
+  Append(blocks, w.CompositeBank(
+                     2, 1, 24, kRle,
+                     {w.Channel({0x10, 0x11}, kRle, 8, 1), w.Channel({0x20, 0x21}, kRle, 8, 2),
+                      w.Channel({0x30, 0x31}, kRle, 8, 3), w.Channel({0xFF, 0x40}, kRle, 9, 0)}));
   const DecodedPicture p = PspReader().Read(w.File(blocks), {});
   EXPECT_EQ(Pixel(p, 0, 0), "102030ff");
   EXPECT_EQ(Pixel(p, 1, 0), "11213140");
@@ -243,7 +241,7 @@ TEST(PspReader, ComposesVisibleLayersWithMaskAndOpacity) {
   Bytes blocks = w.Attributes(3, 1, kNone, 24);
   Append(blocks, w.LayerBank({
                      w.Layer(0, 0, 3, 1, 255, solid(255, 0, 0, 3)),
-                     w.Layer(1, 0, 2, 1, 128, top),                        // half opacity
+                     w.Layer(1, 0, 2, 1, 128, top),                         // half opacity
                      w.Layer(0, 0, 3, 1, 255, solid(0, 255, 0, 3), false),  // hidden
                      w.Layer(-5, 0, 2, 1, 255, solid(1, 1, 1, 2)),          // off the canvas
                  }));
@@ -264,7 +262,12 @@ TEST(PspReader, ReadsPaletteGreyAndDeepBitmaps) {
     std::vector<std::string> want;
   } cases[] = {
       {"8-bit palette", 8, false, 3, {2, 0, 1}, {"0000ffff", "ff0000ff", "00ff00ff"}},
-      {"4-bit palette, padded row", 4, false, 3, {0x21, 0x00, 0, 0}, {"0000ffff", "00ff00ff", "ff0000ff"}},
+      {"4-bit palette, padded row",
+       4,
+       false,
+       3,
+       {0x21, 0x00, 0, 0},
+       {"0000ffff", "00ff00ff", "ff0000ff"}},
       {"1-bit palette", 1, false, 10, {0b10000000, 0b01000000}, {"00ff00ff", "ff0000ff"}},
       {"8-bit grey without palette", 8, true, 2, {0x00, 0x7F}, {"000000ff", "7f7f7fff"}},
       {"index past the palette", 8, false, 1, {200}, {"000000ff"}},
@@ -281,10 +284,10 @@ TEST(PspReader, ReadsPaletteGreyAndDeepBitmaps) {
       EXPECT_EQ(Pixel(p, static_cast<std::uint32_t>(x), 0), c.want[x]) << "pixel " << x;
   }
   Bytes blocks = w.Attributes(1, 1, kNone, 48);
-  Append(blocks, w.LayerBank({w.Layer(0, 0, 1, 1, 255,
-                                      {w.Channel({0xFF, 0xFF}, kNone, 0, 1),
-                                       w.Channel({0x00, 0x80}, kNone, 0, 2),
-                                       w.Channel({0x80, 0x00}, kNone, 0, 3)})}));
+  Append(blocks, w.LayerBank({w.Layer(
+                     0, 0, 1, 1, 255,
+                     {w.Channel({0xFF, 0xFF}, kNone, 0, 1), w.Channel({0x00, 0x80}, kNone, 0, 2),
+                      w.Channel({0x80, 0x00}, kNone, 0, 3)})}));
   EXPECT_EQ(Pixel(PspReader().Read(w.File(blocks), {}), 0, 0), "ff8000ff") << "48-bit";
 }
 

@@ -38,4 +38,17 @@ inline std::string Pixel(const DecodedPicture& p, std::uint32_t x, std::uint32_t
   return text;
 }
 
+// Records the percentages a reader reports; a whole run starts at 0 and ends at 100.
+struct ProgressLog {
+  std::vector<int> seen;
+  ProgressFn Fn() {
+    return [this](std::uint8_t percent) { seen.push_back(percent); };
+  }
+  std::string Summary() const {
+    return seen.empty() ? "nothing"
+                        : std::to_string(seen.front()) + " .. " + std::to_string(seen.back());
+  }
+  bool RanFromZeroTo100() const { return !seen.empty() && seen.front() == 0 && seen.back() == 100; }
+};
+
 }  // namespace velmora::test

@@ -1,4 +1,6 @@
 // Alias/Wavefront reader: fixtures written here from the format description, and corrupt files.
+#include "wallpaper/imaging/rla_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,7 +8,6 @@
 #include <vector>
 
 #include "core/reader_test_support.h"
-#include "wallpaper/imaging/rla_reader.h"
 
 namespace velmora {
 namespace {
@@ -83,7 +84,8 @@ Bytes WriteRla(const RlaSpec& s) {
   }
   std::size_t at = b.size() + 4 * lines.size();
   for (const auto& line : lines) {
-    for (int shift = 24; shift >= 0; shift -= 8) b.push_back(static_cast<std::uint8_t>(at >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+      b.push_back(static_cast<std::uint8_t>(at >> shift));
     at += line.size();
   }
   for (const auto& line : lines) b.insert(b.end(), line.begin(), line.end());
@@ -98,18 +100,29 @@ TEST(RlaReader, DecodesChannelsDepthsAndMatte) {
     bool alpha;
     std::vector<std::string> topRow;  // RRGGBBAA
   } cases[] = {
-      {"rgb8", {2, 1, 8, 8, 3, 0, false, {{{255, 1}, {128, 2}, {0, 3}}}}, 24, false,
+      {"rgb8",
+       {2, 1, 8, 8, 3, 0, false, {{{255, 1}, {128, 2}, {0, 3}}}},
+       24,
+       false,
        {"ff8000ff", "010203ff"}},
-      {"rgb8 matte", {2, 1, 8, 8, 3, 1, false, {{{9, 9}, {8, 8}, {7, 7}, {0x80, 0}}}}, 32, true,
+      {"rgb8 matte",
+       {2, 1, 8, 8, 3, 1, false, {{{9, 9}, {8, 8}, {7, 7}, {0x80, 0}}}},
+       32,
+       true,
        {"09080780", "09080700"}},
       {"rgb16 matte16",
-       {1, 1, 16, 16, 3, 1, false, {{{0xFFFF}, {0x8080}, {0x0101}, {0x4000}}}}, 64, true,
+       {1, 1, 16, 16, 3, 1, false, {{{0xFFFF}, {0x8080}, {0x0101}, {0x4000}}}},
+       64,
+       true,
        {"ff800140"}},
       {"10-bit", {1, 1, 10, 8, 3, 0, false, {{{1023}, {512}, {0}}}}, 30, false, {"ff8000ff"}},
       {"grey", {2, 1, 8, 8, 1, 0, false, {{{0x33, 0xCC}}}}, 8, false, {"333333ff", "ccccccff"}},
       {"old header", {1, 1, 0, 0, 3, 1, true, {{{1}, {2}, {3}, {4}}}}, 32, true, {"01020304"}},
       {"auxiliary colour channel skipped",
-       {1, 1, 8, 8, 4, 1, false, {{{1}, {2}, {3}, {99}, {5}}}}, 40, true, {"01020305"}},
+       {1, 1, 8, 8, 4, 1, false, {{{1}, {2}, {3}, {99}, {5}}}},
+       40,
+       true,
+       {"01020305"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -125,15 +138,12 @@ TEST(RlaReader, FirstScanLineIsTheBottomRowAndRunsRepeat) {
   RlaSpec s{200, 2, 8, 8, 1, 0};
   s.samples = {{std::vector<unsigned>(200, 0x11)}, {std::vector<unsigned>(200, 0x22)}};
   s.samples[1][0][199] = 0x99;
-  std::vector<int> seen;
-  const DecodedPicture p =
-      RlaReader().Read(WriteRla(s), [&](std::uint8_t percent) { seen.push_back(percent); });
+  test::ProgressLog log;
+  const DecodedPicture p = RlaReader().Read(WriteRla(s), log.Fn());
   EXPECT_EQ(Pixel(p, 0, 1), "111111ff");
   EXPECT_EQ(Pixel(p, 0, 0), "222222ff");
   EXPECT_EQ(Pixel(p, 199, 0), "999999ff");
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.front(), 0);
-  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(log.RanFromZeroTo100()) << log.Summary();
 }
 
 TEST(RlaReader, RejectsCorruptFiles) {

@@ -37,7 +37,8 @@ struct Channel {
   std::span<const std::uint8_t> data;
   std::uint32_t uncompressed = 0;
   std::uint16_t bitmapType = 0;
-  std::uint16_t channelType = 0;  // 0 the one channel of a palette or grey bitmap, 1 red, 2 green, 3 blue
+  std::uint16_t channelType =
+      0;  // 0 the one channel of a palette or grey bitmap, 1 red, 2 green, 3 blue
 };
 
 struct Bitmap {
@@ -102,9 +103,9 @@ class PspFile {
     if (composite_) {
       picture.width = composite_->width;
       picture.height = composite_->height;
-      picture.bgra = Render(*composite_, compositeDepth_,
-                            compositePalette_.empty() ? palette_ : compositePalette_,
-                            picture.alphaFromSource);
+      picture.bgra =
+          Render(*composite_, compositeDepth_,
+                 compositePalette_.empty() ? palette_ : compositePalette_, picture.alphaFromSource);
     } else {
       if (layers_.empty()) file_.Fail("neither a composite image nor a raster layer");
       picture.width = width_;
@@ -370,7 +371,8 @@ class PspFile {
     if (!planes[0] || (colour && (!planes[1] || !planes[2])))
       file_.Fail("bitmap lacks a colour channel");
     Plane expanded[3];
-    for (unsigned k = 0; k < (colour ? 3u : 1u); ++k) expanded[k] = Expand(*planes[k], bitmap, bits);
+    for (unsigned k = 0; k < (colour ? 3u : 1u); ++k)
+      expanded[k] = Expand(*planes[k], bitmap, bits);
     Plane alpha;
     if (mask) alpha = Expand(*mask, bitmap, 8);
     masked = mask != nullptr;
@@ -391,8 +393,8 @@ class PspFile {
         if (colour) {
           for (unsigned k = 0; k < 3; ++k) {
             const std::uint8_t* row = expanded[k].bytes.data() + y * expanded[k].stride;
-            p[2 - k] = bits == 8 ? row[x]
-                                 : Narrow16(std::uint32_t{row[2 * x + 1]} << 8 | row[2 * x]);
+            p[2 - k] =
+                bits == 8 ? row[x] : Narrow16(std::uint32_t{row[2 * x + 1]} << 8 | row[2 * x]);
           }
         } else {
           const std::uint8_t* row = expanded[0].bytes.data() + y * expanded[0].stride;
@@ -421,7 +423,8 @@ class PspFile {
         if (px < 0 || px >= picture.width) continue;
         const std::uint8_t* s = &pixels[(std::size_t{y} * layer.width + x) * 4];
         std::uint8_t* d = &picture.bgra[(static_cast<std::size_t>(py) * picture.width +
-                                         static_cast<std::size_t>(px)) * 4];
+                                         static_cast<std::size_t>(px)) *
+                                        4];
         const std::uint32_t a = (std::uint32_t{s[3]} * layer.opacity + 127) / 255;
         if (a == 0) continue;
         const std::uint32_t under = std::uint32_t{d[3]} * (255 - a);
@@ -448,22 +451,14 @@ class PspFile {
   std::vector<Rgb> compositePalette_;
 };
 
-class PspReaderImpl final : public PictureReader {
- public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    ProgressSteps steps(progress);
-    PspFile file(data);
-    DecodedPicture picture = file.Read(steps);
-    steps.Done();
-    return picture;
-  }
-};
+DecodedPicture DecodePsp(std::span<const std::uint8_t> data, ProgressSteps& steps) {
+  return PspFile(data).Read(steps);
+}
 
 }  // namespace
 
 const PictureReader& PspReader() {
-  static const PspReaderImpl reader;
+  static const DecodingReader<DecodePsp> reader;
   return reader;
 }
 

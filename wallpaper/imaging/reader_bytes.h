@@ -94,6 +94,19 @@ class ProgressSteps {
   int last_ = -1;
 };
 
+// A reader made of one decode function, reporting the start and the end of its work.
+template <DecodedPicture (*Decode)(std::span<const std::uint8_t>, ProgressSteps&)>
+class DecodingReader final : public PictureReader {
+ public:
+  DecodedPicture Read(std::span<const std::uint8_t> data,
+                      const ProgressFn& progress) const override {
+    ProgressSteps steps(progress);
+    DecodedPicture picture = Decode(data, steps);
+    steps.Done();
+    return picture;
+  }
+};
+
 // 16-bit sample to 8 bits, rounded.
 inline std::uint8_t Narrow16(std::uint32_t value) {
   return static_cast<std::uint8_t>((value * 255 + 32767) / 65535);
