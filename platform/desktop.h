@@ -10,6 +10,9 @@
 
 namespace velmora {
 
+// System colour indexes (COLOR_*).
+inline constexpr int kColorBackground = 1;
+
 struct ScreenSize {
   int width = 0;
   int height = 0;
@@ -18,6 +21,8 @@ struct ScreenSize {
 class Desktop {
  public:
   virtual ~Desktop() = default;
+  // A system colour as 0x00BBGGRR.
+  virtual std::uint32_t SystemColor(int index) = 0;
   // The desktop background system colour, 0x00BBGGRR; lasts until the user logs off.
   virtual void SetBackgroundColor(std::uint32_t color) = 0;
   // Loads the file as the wallpaper and broadcasts the settings change; does not write the

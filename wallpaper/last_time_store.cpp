@@ -26,18 +26,18 @@ double DayCount(const CivilTime& t) {
   return static_cast<double>(days) + ms / 86400000.0;
 }
 
-void WriteLastTime(RegistryKey& key, double dayCount) {
+void WriteLastTimeDays(RegistryKey& key, double dayCount) {
   std::uint64_t bits = std::bit_cast<std::uint64_t>(dayCount);
   std::string bytes(8, '\0');
   for (char& b : bytes) {
     b = static_cast<char>(bits & 0xFF);
     bits >>= 8;
   }
-  key.WriteValue(kLastTimeValue, RegistryValue::Binary(bytes));
+  key.WriteValue(kLastTimeName, RegistryValue::Binary(bytes));
 }
 
-double ReadLastTime(RegistryKey& key) {
-  const auto value = key.ReadValue(kLastTimeValue);
+double ReadLastTimeDays(RegistryKey& key) {
+  const auto value = key.ReadValue(kLastTimeName);
   if (!value) throw LastTimeError("\"LastTime\" does not exist");
   if (value->type != kRegBinary || value->data.size() != 8)
     throw LastTimeError("\"LastTime\" is not a binary value of 8 bytes");

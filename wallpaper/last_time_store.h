@@ -8,7 +8,7 @@
 
 namespace velmora {
 
-inline constexpr char kLastTimeValue[] = "LastTime";
+inline constexpr char kLastTimeName[] = "LastTime";
 
 class LastTimeError : public Error {
  public:
@@ -18,8 +18,8 @@ class LastTimeError : public Error {
 // Days since 1899-12-30 00:00 (1.5 is 1899-12-31 12:00).
 double DayCount(const CivilTime& time);
 
-void WriteLastTime(RegistryKey& key, double dayCount);
+void WriteLastTimeDays(RegistryKey& key, double dayCount);
 // Throws LastTimeError when the value is missing, of another type or size, or not a finite number.
-double ReadLastTime(RegistryKey& key);
+double ReadLastTimeDays(RegistryKey& key);
 
 }  // namespace velmora

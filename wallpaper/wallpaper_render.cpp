@@ -58,7 +58,7 @@ void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
   ApplyDesktopWallpaper(path, settings_.PositionMode() == kTiled);
 
   if (!state_.SettingsKey) throw Error("the settings key is closed");
-  WriteLastTime(*state_.SettingsKey, DayCount(platform.clock->LocalNow()));
+  WriteLastTimeDays(*state_.SettingsKey, DayCount(platform.clock->LocalNow()));
 }
 
 }  // namespace velmora

@@ -208,7 +208,13 @@ void FakeWindowing::Post(WindowHandle window, std::uint32_t message, std::uintpt
 
 // ---------------------------------------------------------------------------------------------
 
+std::uint32_t FakeDesktop::SystemColor(int index) {
+  auto it = systemColors.find(index);
+  return it == systemColors.end() ? 0 : it->second;
+}
+
 void FakeDesktop::SetBackgroundColor(std::uint32_t color) {
+  systemColors[kColorBackground] = color;
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(color));
   log.push_back(std::string("color ") + text);

@@ -143,11 +143,13 @@ class FakeMessagePump : public MessagePump {
 class FakeDesktop : public Desktop {
  public:
   explicit FakeDesktop(FakeWindowing& windowing) : windowing_(windowing) {}
+  std::uint32_t SystemColor(int index) override;
   void SetBackgroundColor(std::uint32_t color) override;
   void SetDeskWallpaper(const std::string& path) override;
   WindowHandle FindTopLevelWindow(const std::string& className) override;
   ScreenSize PrimaryScreenSize() override { return screen; }
 
+  std::map<int, std::uint32_t> systemColors{{kColorBackground, 0x00A56E3A}};
   ScreenSize screen{1920, 1080};
   std::vector<std::string> log;  // "color 0x00BBGGRR", "wallpaper <path>", "find <class>"
   std::function<void()> afterFind;  // runs after each lookup, e.g. to replace the window

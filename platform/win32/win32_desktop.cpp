@@ -4,8 +4,10 @@
 
 namespace velmora {
 
+std::uint32_t Win32Desktop::SystemColor(int index) { return ::GetSysColor(index); }
+
 void Win32Desktop::SetBackgroundColor(std::uint32_t color) {
-  const INT element = COLOR_BACKGROUND;
+  const INT element = kColorBackground;
   const COLORREF value = color;
   ::SetSysColors(1, &element, &value);
 }

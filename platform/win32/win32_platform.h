@@ -61,6 +61,7 @@ class Win32TextCompare : public TextCompare {
 
 class Win32Desktop : public Desktop {
  public:
+  std::uint32_t SystemColor(int index) override;
   void SetBackgroundColor(std::uint32_t color) override;
   void SetDeskWallpaper(const std::string& path) override;
   WindowHandle FindTopLevelWindow(const std::string& className) override;

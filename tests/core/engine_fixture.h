@@ -86,7 +86,7 @@ struct EngineFixture : AppFixture {
     return std::stoi(p.substr(p.rfind("\\p") + 2));
   }
   const RegistryValue* LastTime() const {
-    return fake.registry.Find(kSettingsKeyPath, kLastTimeValue);
+    return fake.registry.Find(kSettingsKeyPath, kLastTimeName);
   }
   const RegistryValue* DesktopValue(const std::string& name) const {
     return fake.registry.Find(kDesktopKeyPath, name);

@@ -31,9 +31,10 @@ TEST(Win32Desktop, FindsTopLevelWindowsByClassAndReportsTheScreen) {
 
 TEST(Win32Desktop, SetsTheBackgroundColour) {
   Win32Desktop desktop;
-  const DWORD before = ::GetSysColor(COLOR_BACKGROUND);
+  const std::uint32_t before = desktop.SystemColor(kColorBackground);
   desktop.SetBackgroundColor(0x00123456);
   EXPECT_EQ(::GetSysColor(COLOR_BACKGROUND), 0x00123456u);
+  EXPECT_EQ(desktop.SystemColor(kColorBackground), 0x00123456u);
   desktop.SetBackgroundColor(before);
 }
 
