@@ -7,6 +7,7 @@
 #include "platform/desktop.h"
 #include "platform/error.h"
 #include "platform/files.h"
+#include "platform/hotkey.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
 #include "platform/system.h"
@@ -24,6 +25,7 @@ struct Platform {
   MessagePump* pump = nullptr;
   TextCompare* text = nullptr;
   Desktop* desktop = nullptr;
+  HotKeys* hotKeys = nullptr;
 };
 
 }  // namespace velmora

@@ -265,4 +265,35 @@ void FakeMessagePump::ProcessPendingMessages() {
   }
 }
 
+// ---------------------------------------------------------------------------------------------
+
+bool FakeHotKeys::Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey,
+                           std::function<void()> pressed) {
+  const Combination combination{modifiers, virtualKey};
+  bool taken = heldElsewhere.count(combination) != 0 || registered.count(id) != 0;
+  for (auto& [otherId, r] : registered) taken = taken || r.combination == combination;
+  char what[40];
+  std::snprintf(what, sizeof what, "%s %u 0x%X", taken ? "refused" : "register",
+                static_cast<unsigned>(modifiers), static_cast<unsigned>(virtualKey));
+  log.push_back(what);
+  if (taken) return false;
+  registered[id] = {combination, std::move(pressed)};
+  return true;
+}
+
+void FakeHotKeys::Unregister(int id) {
+  if (registered.erase(id)) log.push_back("unregister");
+}
+
+bool FakeHotKeys::Press(Combination combination) {
+  for (auto& [id, r] : registered) {
+    if (r.combination == combination) {
+      auto pressed = r.pressed;  // the handler may unregister
+      if (pressed) pressed();
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace velmora

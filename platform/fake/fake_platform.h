@@ -3,6 +3,7 @@
 // handlers. Failures are injected by naming the operation's target.
 #pragma once
 
+#include <compare>
 #include <deque>
 #include <functional>
 #include <map>
@@ -158,6 +159,29 @@ class FakeDesktop : public Desktop {
   FakeWindowing& windowing_;
 };
 
+// Registrations by id; a combination in `heldElsewhere` is refused as another program's.
+class FakeHotKeys : public HotKeys {
+ public:
+  struct Combination {
+    std::uint32_t modifiers;
+    std::uint32_t virtualKey;
+    auto operator<=>(const Combination&) const = default;
+  };
+  struct Registration {
+    Combination combination;
+    std::function<void()> pressed;
+  };
+  bool Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey,
+                std::function<void()> pressed) override;
+  void Unregister(int id) override;
+  // The user presses the combination: runs its registration's function, if any.
+  bool Press(Combination combination);
+
+  std::map<int, Registration> registered;
+  std::set<Combination> heldElsewhere;
+  std::vector<std::string> log;  // "register 6 0x57", "refused 6 0x57", "unregister"
+};
+
 // Owns one of each fake and hands out the Platform view of them.
 class FakePlatform {
  public:
@@ -169,9 +193,10 @@ class FakePlatform {
   FakeMessagePump pump;
   FakeTextCompare text;
   FakeDesktop desktop{windowing};
+  FakeHotKeys hotKeys;
 
   Platform View() {
-    return {&registry, &files, &windowing, &system, &clock, &pump, &text, &desktop};
+    return {&registry, &files, &windowing, &system, &clock, &pump, &text, &desktop, &hotKeys};
   }
 };
 

@@ -275,4 +275,57 @@ std::string Win32TextCompare::LowerCase(std::string_view text) {
   return out;
 }
 
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+const char kHotKeyWindowClass[] = "VelmoraHotKeys";
+
+LRESULT CALLBACK HotKeyWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_HOTKEY) {
+    auto* owner = reinterpret_cast<Win32HotKeys*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+    if (owner) owner->Pressed(static_cast<int>(wParam));
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+Win32HotKeys::~Win32HotKeys() {
+  for (auto& [id, pressed] : pressed_) ::UnregisterHotKey(ToHwnd(window_), id);
+  if (window_) ::DestroyWindow(ToHwnd(window_));
+}
+
+bool Win32HotKeys::Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey,
+                            std::function<void()> pressed) {
+  if (!window_) {
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = HotKeyWindowProc;
+    windowClass.hInstance = ::GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = kHotKeyWindowClass;
+    if (!::RegisterClassA(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
+      ThrowLastError("RegisterClassA");
+    HWND window = ::CreateWindowExA(0, kHotKeyWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                    nullptr, windowClass.hInstance, nullptr);
+    if (!window) ThrowLastError("CreateWindowExA");
+    ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    window_ = FromHwnd(window);
+  }
+  if (!::RegisterHotKey(ToHwnd(window_), id, modifiers, virtualKey)) return false;
+  pressed_[id] = std::move(pressed);
+  return true;
+}
+
+void Win32HotKeys::Unregister(int id) {
+  if (pressed_.erase(id)) ::UnregisterHotKey(ToHwnd(window_), id);
+}
+
+void Win32HotKeys::Pressed(int id) {
+  auto it = pressed_.find(id);
+  if (it == pressed_.end()) return;
+  auto pressed = it->second;  // the function may unregister its own id
+  if (pressed) pressed();
+}
+
 }  // namespace velmora

@@ -1,6 +1,8 @@
 // The real platform: one Win32 call per operation, failures turned into PlatformError.
 #pragma once
 
+#include <map>
+
 #include "platform/platform.h"
 
 namespace velmora {
@@ -68,6 +70,25 @@ class Win32Desktop : public Desktop {
   ScreenSize PrimaryScreenSize() override;
 };
 
+// The presses reach a message-only window of the UI thread, made at the first registration.
+class Win32HotKeys : public HotKeys {
+ public:
+  Win32HotKeys() = default;
+  Win32HotKeys(const Win32HotKeys&) = delete;
+  Win32HotKeys& operator=(const Win32HotKeys&) = delete;
+  ~Win32HotKeys() override;
+  bool Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey,
+                std::function<void()> pressed) override;
+  void Unregister(int id) override;
+
+  // For the window procedure: runs the function of a pressed id.
+  void Pressed(int id);
+
+ private:
+  WindowHandle window_ = 0;
+  std::map<int, std::function<void()>> pressed_;
+};
+
 // Owns one of each and hands out the Platform view of them.
 class Win32Platform {
  public:
@@ -79,9 +100,10 @@ class Win32Platform {
   Win32MessagePump pump;
   Win32TextCompare text;
   Win32Desktop desktop;
+  Win32HotKeys hotKeys;
 
   Platform View() {
-    return {&registry, &files, &windowing, &system, &clock, &pump, &text, &desktop};
+    return {&registry, &files, &windowing, &system, &clock, &pump, &text, &desktop, &hotKeys};
   }
 };
 

@@ -1,0 +1,69 @@
+// `TOptions`: the Options dialog's logic. Its controls hold the live settings for the whole run;
+// the other subsystems read an option from its control at the moment they use it.
+//
+// Life: made once at start-up after the main window; FormCreate then loads the settings from
+// `SettingsKey`, arms the start-with-Windows entry and the global hot key and switches the
+// scheduler's timer on. Its window (settings/options_window.cpp) shows it modally on request and
+// calls the change handlers below as the user works; there is no Cancel. The shutdown sequence
+// writes the settings back through AppState::WriteSettings, which the constructor sets.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "app/app_state.h"
+#include "settings/global_hotkey.h"
+#include "settings/option_controls.h"
+
+namespace velmora {
+
+inline constexpr char kRunKeyPath[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+inline constexpr char kRunValueName[] = "Velmora";
+
+// What the logic asks of the dialog's window.
+class OptionsView {
+ public:
+  virtual ~OptionsView() = default;
+  // Hides the dialog; its modal loop ends.
+  virtual void CloseDialog() = 0;
+};
+
+class TOptions {
+ public:
+  explicit TOptions(AppState& state);
+  TOptions(const TOptions&) = delete;
+  TOptions& operator=(const TOptions&) = delete;
+  ~TOptions();
+
+  // The load: fills in missing values with their built-in defaults, reads all back into the
+  // controls, then hot key, colour, Run value and Timer3. A value of another type stops it there:
+  // that control and those after it keep their defaults and nothing later happens.
+  void FormCreate();
+  // Writes the eleven values in their fixed order; the first failing write ends it.
+  void WriteSettings();
+
+  // The user's changes.
+  void Check1Change();     // rewrites the Run value
+  void Check2Change();     // the global hot key is active while Check2 is ticked
+  void HotKey1Change();    // the global hot key follows HotKey1 at once
+  void LMDButton1Click();  // "&Close"
+  void LMDGlobalHotKey1KeyDown(std::uint8_t key, ShiftState shift);
+
+  OptionCheckBox Check1, Check2, Check3;
+  OptionRadioGroup Radio1, Radio2, Radio3, Radio4;
+  OptionSpinEdit Spin1, Spin2, Spin3;
+  OptionHotKey HotKey1;
+  OptionColorEdit ColorEdit;
+  GlobalHotKey LMDGlobalHotKey1;
+
+  // The change of wallpaper that the hot key starts; none until the wallpaper engine sets it.
+  std::function<void()> ChangeWallpaper;
+  OptionsView* view = nullptr;  // non-owning; set by the window
+
+ private:
+  RegistryKey& SettingsKey();
+
+  AppState& state_;
+};
+
+}  // namespace velmora
