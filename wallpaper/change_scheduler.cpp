@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "wallpaper/last_time_store.h"
+#include "settings/last_time.h"
 #include "wallpaper/wallpaper_engine.h"
 
 namespace velmora {
@@ -46,7 +46,7 @@ void WallpaperEngine::Timer3Timer() {
   if (settings_.ChangeOrder() != 0) return;
 
   if (!state_.SettingsKey) throw Error("the settings key is closed");
-  const double lastTime = ReadLastTimeDays(*state_.SettingsKey);
+  const double lastTime = ReadLastTime(*state_.SettingsKey);
   const std::int64_t elapsed =
       ElapsedSeconds(DayCount(state_.platform.clock->LocalNow()), lastTime);
   const double seconds = static_cast<double>(elapsed);

@@ -2,7 +2,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "wallpaper/last_time_store.h"
+#include "settings/last_time.h"
 #include "wallpaper/wallpaper_engine.h"
 
 namespace velmora {
@@ -58,7 +58,7 @@ void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
   ApplyDesktopWallpaper(path, settings_.PositionMode() == kTiled);
 
   if (!state_.SettingsKey) throw Error("the settings key is closed");
-  WriteLastTimeDays(*state_.SettingsKey, DayCount(platform.clock->LocalNow()));
+  WriteLastTime(*state_.SettingsKey, platform.clock->LocalNow());
 }
 
 }  // namespace velmora

@@ -122,13 +122,13 @@ TEST_F(ChangeCycleTest, AChangeQueuedDuringTheWaitRunsWholeInsideIt) {
 TEST_F(ChangeCycleTest, AFailedLoadKeepsTheIndexOnItAndChangesNothingElse) {
   AddPictures(3);
   broken.insert(Path(1));
-  WriteLastTimeDays(*state.SettingsKey, 1000.0);
+  WriteLastTime(*state.SettingsKey, CivilFromDayCount(1000.0));
   engine.LastWallpaperIndex = 0;
   EXPECT_FALSE(Dispatch(state, [&] { engine.ChangeWallpaper(); }));
   EXPECT_EQ(engine.LastWallpaperIndex, 1);
   EXPECT_FALSE(fake.files.Has(kWallpaper));
   EXPECT_EQ(DesktopValue("Wallpaper"), nullptr);
-  EXPECT_EQ(ReadLastTimeDays(*state.SettingsKey), 1000.0);
+  EXPECT_EQ(ReadLastTime(*state.SettingsKey), 1000.0);
   EXPECT_EQ(progress.log, (std::vector<std::string>{"show", "repaint", "at 40"}));  // stays up
 
   engine.ChangeWallpaper();  // moves on from the failed item, and closes the window

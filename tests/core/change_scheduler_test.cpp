@@ -16,7 +16,8 @@ class ChangeSchedulerTest : public ::testing::Test, public EngineFixture {
   }
   // "LastTime" `seconds` before now (after now when negative), to the millisecond.
   void LastTimeAgo(double seconds) {
-    WriteLastTimeDays(*state.SettingsKey, DayCount(fake.clock.now) - seconds / 86400.0);
+    WriteLastTime(*state.SettingsKey,
+                  CivilFromDayCount(DayCount(fake.clock.now) - seconds / 86400.0));
   }
   void SetClockLater(int seconds) {
     // Within the same day in these tests.
@@ -114,10 +115,10 @@ TEST(LastTimeStore, DayCountsAndTheirBytes) {
   EXPECT_EQ(DayCount({2000, 1, 1, 6, 0, 0, 0}), 36526.25);
   FakeRegistry registry;
   auto key = registry.OpenCurrentUserKey(kSettingsKeyPath);
-  WriteLastTimeDays(*key, 1.5);
+  WriteLastTime(*key, CivilFromDayCount(1.5));
   EXPECT_EQ(*registry.Find(kSettingsKeyPath, "LastTime"),
             RegistryValue::Binary(std::string("\0\0\0\0\0\0\xF8\x3F", 8)));
-  EXPECT_EQ(ReadLastTimeDays(*key), 1.5);
+  EXPECT_EQ(ReadLastTime(*key), 1.5);
 }
 
 }  // namespace

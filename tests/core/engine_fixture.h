@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app_fixture.h"
-#include "wallpaper/last_time_store.h"
+#include "settings/last_time.h"
 #include "wallpaper/wallpaper_engine.h"
 
 namespace velmora {

@@ -123,7 +123,7 @@ TEST_F(WallpaperRenderTest, LastTimeIsTheLocalTimeWrittenLast) {
   engine.RenderWallpaper(source);
   ASSERT_FALSE(fake.registry.writeLog.empty());
   EXPECT_EQ(fake.registry.writeLog.back(), std::string(kSettingsKeyPath) + "\\LastTime");
-  EXPECT_EQ(ReadLastTimeDays(*state.SettingsKey), DayCount(fake.clock.now));
+  EXPECT_EQ(ReadLastTime(*state.SettingsKey), DayCount(fake.clock.now));
 }
 
 TEST_F(WallpaperRenderTest, AnEmptySourceDoesNothing) {
@@ -156,14 +156,14 @@ TEST_F(WallpaperRenderTest, AFailureLeavesTheFileTheDesktopAndLastTimeAsTheyWere
     f.files = FakeFileSystem();
     f.registry.failOpen.clear();
     f.files.Put(kWallpaper, "old wallpaper");
-    WriteLastTimeDays(*state.SettingsKey, 1234.5);
+    WriteLastTime(*state.SettingsKey, CivilFromDayCount(1234.5));
     f.desktop.log.clear();
     c.fail(f);
     settings.positionMode = 0;
     TBitmap32 source = Picture(8, 8);
     engine.SetPreviewBitmap(&source);
     EXPECT_ANY_THROW(engine.RenderWallpaper(source));
-    EXPECT_EQ(ReadLastTimeDays(*state.SettingsKey), 1234.5);
+    EXPECT_EQ(ReadLastTime(*state.SettingsKey), 1234.5);
     EXPECT_TRUE(f.desktop.log.empty());
     if (!c.fileReplaced) {
       EXPECT_EQ(f.files.Get(kWallpaper), "old wallpaper");
