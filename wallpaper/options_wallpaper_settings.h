@@ -1,0 +1,35 @@
+// The engine's options read from the Options dialog's controls at the moment of use, and the
+// global hot key's change hooked to the engine.
+#pragma once
+
+#include "settings/options_form.h"
+#include "wallpaper/wallpaper_engine.h"
+#include "wallpaper/wallpaper_settings.h"
+
+namespace velmora {
+
+class OptionsWallpaperSettings : public WallpaperSettings {
+ public:
+  // `options` outlives this object.
+  explicit OptionsWallpaperSettings(TOptions& options) : options_(options) {}
+
+  int PositionMode() override { return options_.Radio4.ItemIndex(); }
+  int SelectionMode() override { return options_.Radio2.ItemIndex(); }
+  bool ShowProgressWindow() override { return options_.Check3.Checked; }
+  std::uint32_t BackgroundColor() override { return options_.ColorEdit.Color(); }
+  int ChangeOrder() override { return options_.Radio1.ItemIndex(); }
+  int TimeUnit() override { return options_.Radio3.ItemIndex(); }
+  int PeriodMinutes() override { return options_.Spin1.Value(); }
+  int PeriodHours() override { return options_.Spin2.Value(); }
+  int PeriodDays() override { return options_.Spin3.Value(); }
+
+ private:
+  TOptions& options_;
+};
+
+// The hot key's key-down changes the wallpaper, whatever the change order.
+inline void ConnectHotKey(TOptions& options, WallpaperEngine& engine) {
+  options.ChangeWallpaper = [&engine] { engine.ChangeWallpaper(); };
+}
+
+}  // namespace velmora
