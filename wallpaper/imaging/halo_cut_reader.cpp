@@ -1,0 +1,113 @@
+#include "wallpaper/imaging/halo_cut_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <optional>
+
+#include "wallpaper/imaging/picture_bytes.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kPaletteHeaderSize = 40;
+constexpr std::size_t kPaletteBlock = 512;  // colour triples never straddle a block
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+using Palette = std::array<Rgb, 256>;
+
+std::optional<Palette> ReadHaloPalette(std::span<const std::uint8_t> data) {
+  const PictureBytes bytes(data, "Dr. Halo palette");
+  if (bytes.size() < kPaletteHeaderSize || data[0] != 'A' || data[1] != 'H') return std::nullopt;
+  const unsigned colours = std::min<unsigned>(bytes.U16LE(12) + 1u, 256);
+  std::uint32_t most[3] = {bytes.U16LE(14), bytes.U16LE(16), bytes.U16LE(18)};
+  for (auto& m : most)
+    if (m == 0) m = 255;
+  Palette palette{};
+  std::size_t at = kPaletteHeaderSize;
+  for (unsigned i = 0; i < colours; ++i) {
+    if (at % kPaletteBlock + 6 > kPaletteBlock) at += kPaletteBlock - at % kPaletteBlock;
+    if (at + 6 > bytes.size()) break;
+    palette[i] = {ScaleTo8(bytes.U16LE(at), most[0]), ScaleTo8(bytes.U16LE(at + 2), most[1]),
+                  ScaleTo8(bytes.U16LE(at + 4), most[2])};
+    at += 6;
+  }
+  return palette;
+}
+
+class HaloCutPictureReader final : public PictureReader {
+ public:
+  DecodedPicture Read(std::span<const std::uint8_t> data,
+                      const ProgressFn& progress) const override {
+    return DecodeHaloCut(data, {}, progress);
+  }
+};
+
+}  // namespace
+
+DecodedPicture DecodeHaloCut(std::span<const std::uint8_t> cut,
+                             std::span<const std::uint8_t> paletteFile, const ProgressFn& progress) {
+  const PictureBytes bytes(cut, "Dr. Halo picture");
+  ProgressSteps steps(progress);
+  bytes.Bytes(0, 6);
+  const std::uint32_t width = bytes.U16LE(0), height = bytes.U16LE(2);
+  const std::uint64_t pixels = CheckPictureSize(width, height);
+  // Refuse sizes the data cannot fill: a run of two bytes gives 127 pixels at most.
+  if (pixels > (bytes.size() - 6) * 64)
+    bytes.Fail("pixel data too short for " + std::to_string(width) + " x " + std::to_string(height));
+  const std::optional<Palette> palette = ReadHaloPalette(paletteFile);
+
+  // Indices go into the blue bytes first; colours follow once the indices are known.
+  DecodedPicture picture = NewPicture(width, height, 8);
+  std::uint8_t highest = 0;
+  std::uint64_t at = 6;
+  for (std::uint32_t y = 0; y < height; ++y) {
+    // Each line: its byte count, then runs up to the end-of-line code (0x00 or 0x80).
+    const auto line = bytes.Bytes(at + 2, bytes.U16LE(at));
+    at += 2 + line.size();
+    std::uint8_t* row = picture.bgra.data() + std::size_t{y} * width * 4;
+    std::size_t i = 0;
+    std::uint32_t x = 0;
+    while (i < line.size()) {
+      const std::uint8_t code = line[i++];
+      const unsigned count = code & 0x7F;
+      if (count == 0) break;
+      if (count > width - x) bytes.Fail("run past the end of a line");
+      const bool repeat = (code & 0x80) != 0;
+      const std::size_t need = repeat ? 1 : count;
+      if (need > line.size() - i) bytes.Fail("line ends inside a run");
+      for (unsigned k = 0; k < count; ++k) {
+        const std::uint8_t v = line[i + (repeat ? 0 : k)];
+        row[(x + k) * 4] = v;
+        highest = std::max(highest, v);
+      }
+      i += need;
+      x += count;
+    }
+    steps.Step(y + 1, height);
+  }
+
+  for (std::size_t p = 0; p < pixels; ++p) {
+    std::uint8_t* d = picture.bgra.data() + p * 4;
+    const std::uint8_t index = d[0];
+    if (palette) {
+      const Rgb c = (*palette)[index];
+      d[0] = c.b;
+      d[1] = c.g;
+      d[2] = c.r;
+    } else {
+      // Grey spread over the indices in use, so that a 16-colour picture is not near black.
+      d[0] = d[1] = d[2] = highest == 0 ? 0 : ScaleTo8(index, highest);
+    }
+  }
+  steps.Done();
+  return picture;
+}
+
+const PictureReader& HaloCutReader() {
+  static const HaloCutPictureReader reader;
+  return reader;
+}
+
+}  // namespace velmora
