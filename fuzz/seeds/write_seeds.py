@@ -167,7 +167,110 @@ def psp_seeds():
     save(t, "v6_1bit.psp", psp(6, 12, 2, 1, 1))
 
 
+def tga(image_type, depth, pixels, descriptor=0, w=3, h=2, cmap=b"", cmap_bits=0, cmap_first=0):
+    entries = len(cmap) // ((cmap_bits + 7) // 8) if cmap else 0
+    return (struct.pack("<BBBHHBHHHHBB", 0, 1 if cmap else 0, image_type, cmap_first, entries,
+                        cmap_bits, 0, 0, w, h, depth, descriptor) + cmap + pixels)
+
+
+def tga_seeds():
+    t = "tga_reader_fuzz"
+    save(t, "rgb24.tga", tga(2, 24, bytes(range(18))))
+    save(t, "rgba32_rle_top.tga", tga(10, 32, bytes([0x82, 1, 2, 3, 4, 0x02]) + bytes(12), 0x28))
+    save(t, "mapped_rle.tga", tga(9, 8, bytes([0x81, 3, 0x03, 1, 2, 3, 4]), 0x01,
+                                  cmap=bytes(range(8)), cmap_bits=16, cmap_first=1))
+    save(t, "grey16.tga", tga(3, 16, bytes(range(12)), 0x08))
+    save(t, "rgb15_rtl.tga", tga(2, 15, bytes(range(12)), 0x10))
+
+
+def pcx(bits, planes, w, h, bytes_per_line, data, version=5, tail=b""):
+    header = struct.pack("<BBBBHHHHHH48sBBHH", 10, version, 1, bits, 0, 0, w - 1, h - 1, 72, 72,
+                         bytes(range(48)), 0, planes, bytes_per_line, 1)
+    return header.ljust(128, b"\0") + data + tail
+
+
+def pcx_seeds():
+    t = "pcx_reader_fuzz"
+    save(t, "mono.pcx", pcx(1, 1, 9, 2, 2, bytes([0xC2, 0xAA, 0x55, 0x01])))
+    save(t, "ega_planes.pcx", pcx(1, 4, 8, 2, 1, bytes([0xC4, 0x0F, 0xC4, 0xF0])))
+    save(t, "cga.pcx", pcx(2, 1, 4, 1, 2, bytes([0x1B, 0])))
+    save(t, "palette8.pcx", pcx(8, 1, 4, 2, 4, bytes([0xC3, 7, 1, 0xC4, 2, 9]),
+                                tail=b"\x0c" + bytes(range(256)) * 3))
+    save(t, "rgb24.pcx", pcx(8, 3, 3, 1, 4, bytes([0xC4, 255, 0xC4, 0, 1, 2, 3, 4])))
+
+
+def sgi(storage, bpc, dimension, w, h, z, body):
+    header = struct.pack(">HBBHHHH", 474, storage, bpc, dimension, w, h, z)
+    return header.ljust(512, b"\0") + body
+
+
+def sgi_rle(bpc, w, h, z):
+    unit = ">H" if bpc == 2 else ">B"
+    rows = [struct.pack(unit, 0x80 | w) + b"".join(struct.pack(unit, (x * 40 + y + c) % 255)
+                                                 for x in range(w)) + struct.pack(unit, 0)
+            for c in range(z) for y in range(h)]
+    at = 512 + 8 * len(rows)
+    starts, lengths = b"", b""
+    for r in rows:
+        starts += struct.pack(">I", at)
+        lengths += struct.pack(">I", len(r))
+        at += len(r)
+    return sgi(1, bpc, 3, w, h, z, starts + lengths + b"".join(rows))
+
+
+def sgi_seeds():
+    t = "sgi_reader_fuzz"
+    save(t, "rgb8.sgi", sgi(0, 1, 3, 3, 2, 3, bytes(range(18))))
+    save(t, "rgba8_rle.rgba", sgi_rle(1, 4, 2, 4))
+    save(t, "grey16_rle.bw", sgi_rle(2, 3, 2, 1))
+
+
+def pnm_seeds():
+    t = "pnm_reader_fuzz"
+    save(t, "plain.pbm", b"P1\n# c\n3 2\n0 1 0\n101\n")
+    save(t, "raw.pbm", b"P4 9 2\n" + bytes([0xA5, 0x80, 0x5A, 0x00]))
+    save(t, "plain.pgm", b"P2 2 2 15 0 15 7 3\n")
+    save(t, "raw16.pgm", b"P5 2 1 65535\n" + bytes([0, 1, 0xFF, 0xFE]))
+    save(t, "plain.ppm", b"P3 1 2 255 255 0 0 0 0 255\n")
+    save(t, "raw.ppm", b"P6 2 1 255\n" + bytes(range(6)))
+
+
+def autodesk_seeds():
+    t = "autodesk_reader_fuzz"
+    header = struct.pack("<HHHHHBBI", 0x9119, 4, 2, 0, 0, 8, 0, 8).ljust(32, b"\0")
+    save(t, "animator.cel", header + bytes(i % 64 for i in range(768)) + bytes(range(8)))
+    pro = struct.pack("<IHHHHHIB", 0, 0x9500, 3, 1, 0, 0, 0, 8).ljust(64, b"\0")
+    pro += struct.pack("<IH", 6 + 2 + 768, 0) + bytes(2) + bytes(range(256)) * 3
+    pro += struct.pack("<IH", 6 + 3, 1) + bytes([0, 7, 255])
+    save(t, "animator_pro.pic", pro)
+
+
+def halo_seeds():
+    t = "halo_cut_reader_fuzz"
+    cut = struct.pack("<HHH", 4, 2, 0)
+    cut += struct.pack("<H", 7) + bytes([0x03, 1, 2, 3, 0x81, 4, 0])
+    cut += struct.pack("<H", 3) + bytes([0x84, 5, 0x80])
+    palette = b"AH" + struct.pack("<HHBBHHHHHH", 0xE3, 0, 10, 0, 0, 0, 5, 63, 63, 63) + b"Dr. Halo"
+    palette = palette.ljust(40, b"\0") + b"".join(struct.pack("<HHH", i * 10, 63 - i * 10, i)
+                                                    for i in range(6))
+    save(t, "with_palette.cut", struct.pack("<H", len(cut)) + cut + palette)
+    save(t, "alone.cut", cut)
+
+
+def photocd_seeds():
+    t = "photocd_reader_fuzz"
+    save(t, "turn1.seed", bytes([1]) + bytes((i * 37) % 256 for i in range(64)))
+    save(t, "turn3.seed", bytes([3, 0, 128, 156, 137, 255, 255]))
+
+
 if __name__ == "__main__":
     psp_seeds()
     psd_seeds()
     rla_seeds()
+    tga_seeds()
+    pcx_seeds()
+    sgi_seeds()
+    pnm_seeds()
+    autodesk_seeds()
+    halo_seeds()
+    photocd_seeds()

@@ -168,18 +168,11 @@ TEST(PcxReader, RejectsCorruptFiles) {
 
 TEST(PcxReader, MatchesImageMagick) {
   if (!test::HaveConvert()) GTEST_SKIP() << "no " << test::kConvert;
-  const test::MagickDir dir;
-  const char* variants[] = {
-      "", "-type Palette", "-colors 16", "-colorspace Gray",
-      "-alpha set -channel A -fx 'i/w' +channel",
-  };
-  for (const char* options : variants) {
-    SCOPED_TRACE(options);
-    const auto file = dir / "picture.pcx";
-    ASSERT_TRUE(dir.Convert(std::string("rose: ") + options + " '" + file.string() + "'"));
-    const DecodedPicture ours = test::Decode(PcxReader(), test::ReadFileBytes(file));
-    test::ExpectSameAsMagick(ours, dir.Rgba(file), 0, true, options);
-  }
+  test::ExpectDecodesLikeMagick(PcxReader(), {{"", "pcx"},
+                                              {"-type Palette", "pcx"},
+                                              {"-colors 16", "pcx"},
+                                              {"-colorspace Gray", "pcx"},
+                                              {"-alpha set -channel A -fx 'i/w' +channel", "pcx"}});
 }
 
 }  // namespace

@@ -98,8 +98,12 @@ class MagickDir {
   // How ImageMagick reads `file`: 8-bit RGBA rows, top first.
   Bytes Rgba(const std::filesystem::path& file, const std::string& readOptions = "") const {
     const auto dump = dir_ / "dump.rgba";
-    if (!Convert("'" + file.string() + "' " + readOptions + " -depth 8 'rgba:" + dump.string() + "'"))
-      return {};
+    std::string args = "'";
+    args += file.string();
+    args += "' " + readOptions + " -depth 8 'rgba:";
+    args += dump.string();
+    args += "'";
+    if (!Convert(args)) return {};
     return ReadFileBytes(dump);
   }
 
@@ -124,6 +128,28 @@ inline void ExpectSameAsMagick(const DecodedPicture& ours, const Bytes& rgba, in
         ++bad;
         break;
       }
+  }
+}
+
+// Has ImageMagick write its built-in "rose:" picture with each variant's options into a file of
+// the variant's extension, and checks that `reader` decodes that file as ImageMagick reads it.
+struct MagickVariant {
+  std::string options;
+  std::string extension;
+  int tolerance = 0;
+};
+
+inline void ExpectDecodesLikeMagick(const PictureReader& reader,
+                                    const std::vector<MagickVariant>& variants,
+                                    const std::string& readOptions = "") {
+  const MagickDir dir;
+  for (const auto& v : variants) {
+    const std::string label = v.extension + " " + v.options;
+    SCOPED_TRACE(label);
+    const auto file = dir / ("picture." + v.extension);
+    ASSERT_TRUE(dir.Convert("rose: " + v.options + " '" + file.string() + "'"));
+    const DecodedPicture ours = Decode(reader, ReadFileBytes(file));
+    ExpectSameAsMagick(ours, dir.Rgba(file, readOptions), v.tolerance, true, label);
   }
 }
 

@@ -131,26 +131,19 @@ TEST(TargaReader, RejectsCorruptFiles) {
 
 TEST(TargaReader, MatchesImageMagick) {
   if (!test::HaveConvert()) GTEST_SKIP() << "no " << test::kConvert;
-  const test::MagickDir dir;
-  const char* variants[] = {
-      "",
-      "-compress RLE",
-      "-type Palette",
-      "-type Palette -compress RLE",
-      "-colorspace Gray",
-      "-type Grayscale -compress RLE",
-      "-alpha set -channel A -fx 'i/w' +channel",
-      "-alpha set -channel A -fx 'j/h' +channel -compress RLE",
-      "-define tga:image-origin=TopLeft",
-  };
-  for (const char* options : variants) {
-    SCOPED_TRACE(options);
-    const auto file = dir / "picture.tga";
-    ASSERT_TRUE(dir.Convert(std::string("rose: ") + options + " '" + file.string() + "'"));
-    const DecodedPicture ours = test::Decode(TargaReader(), test::ReadFileBytes(file));
-    // ImageMagick keeps the stored row order and only notes the origin; -auto-orient applies it.
-    test::ExpectSameAsMagick(ours, dir.Rgba(file, "-auto-orient"), 0, true, options);
-  }
+  // ImageMagick keeps the stored row order and only notes the origin; -auto-orient applies it.
+  test::ExpectDecodesLikeMagick(
+      TargaReader(),
+      {{"", "tga"},
+       {"-compress RLE", "tga"},
+       {"-type Palette", "tga"},
+       {"-type Palette -compress RLE", "tga"},
+       {"-colorspace Gray", "tga"},
+       {"-type Grayscale -compress RLE", "tga"},
+       {"-alpha set -channel A -fx 'i/w' +channel", "tga"},
+       {"-alpha set -channel A -fx 'j/h' +channel -compress RLE", "tga"},
+       {"-define tga:image-origin=TopLeft", "tga"}},
+      "-auto-orient");
 }
 
 }  // namespace

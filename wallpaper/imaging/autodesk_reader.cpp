@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "wallpaper/imaging/picture_bytes.h"
+#include "wallpaper/imaging/picture_pixels.h"
+#include "wallpaper/imaging/reader_bytes.h"
 
 namespace velmora {
 namespace {
@@ -17,7 +18,7 @@ struct Rgb {
 };
 using Palette = std::array<Rgb, 256>;
 
-DecodedPicture Paint(const PictureBytes& bytes, std::uint32_t width, std::uint32_t height,
+DecodedPicture Paint(const ByteCursor& bytes, std::uint32_t width, std::uint32_t height,
                      std::span<const std::uint8_t> pixels, const Palette& palette,
                      ProgressSteps& steps) {
   const std::uint64_t count = CheckPictureSize(width, height);
@@ -36,32 +37,39 @@ DecodedPicture Paint(const PictureBytes& bytes, std::uint32_t width, std::uint32
 }
 
 // 32-byte header, 256 RGB entries of 0..63, then one byte a pixel.
-DecodedPicture DecodeAnimator(const PictureBytes& bytes, ProgressSteps& steps) {
-  const std::uint32_t width = bytes.U16LE(2), height = bytes.U16LE(4);
-  if (bytes.U8(10) != 8) bytes.Fail("unsupported bits per pixel " + std::to_string(bytes.U8(10)));
-  if (bytes.U8(11) != 0) bytes.Fail("unsupported compression " + std::to_string(bytes.U8(11)));
-  const auto map = bytes.Bytes(32, kPaletteBytes);
+DecodedPicture DecodeAnimator(ByteCursor& bytes, ProgressSteps& steps) {
+  bytes.Seek(2);
+  const std::uint32_t width = bytes.U16LE(), height = bytes.U16LE();
+  bytes.Skip(4);  // placement on the screen
+  const unsigned bits = bytes.U8(), compression = bytes.U8();
+  if (bits != 8) bytes.Fail("unsupported bits per pixel " + std::to_string(bits));
+  if (compression != 0) bytes.Fail("unsupported compression " + std::to_string(compression));
+  bytes.Seek(32);
+  const auto map = bytes.Bytes(kPaletteBytes);
   Palette palette{};
   for (std::size_t i = 0; i < 256; ++i)
     palette[i] = {Scale6To8(std::min(map[i * 3], std::uint8_t{63})), Scale6To8(std::min(map[i * 3 + 1], std::uint8_t{63})),
                   Scale6To8(std::min(map[i * 3 + 2], std::uint8_t{63}))};
-  return Paint(bytes, width, height, bytes.From(32 + kPaletteBytes), palette, steps);
+  return Paint(bytes, width, height, bytes.Bytes(bytes.Left()), palette, steps);
 }
 
 // 64-byte header, then chunks (size, type): 0 palette of 0..255 entries, 1 pixels.
-DecodedPicture DecodeAnimatorPro(const PictureBytes& bytes, ProgressSteps& steps) {
-  const std::uint32_t width = bytes.U16LE(6), height = bytes.U16LE(8);
-  if (bytes.U8(18) != 8) bytes.Fail("unsupported bits per pixel " + std::to_string(bytes.U8(18)));
+DecodedPicture DecodeAnimatorPro(ByteCursor& bytes, ProgressSteps& steps) {
+  bytes.Seek(6);
+  const std::uint32_t width = bytes.U16LE(), height = bytes.U16LE();
+  bytes.Seek(18);
+  const unsigned bits = bytes.U8();
+  if (bits != 8) bytes.Fail("unsupported bits per pixel " + std::to_string(bits));
   Palette palette{};
   for (std::size_t i = 0; i < 256; ++i) palette[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
   std::span<const std::uint8_t> pixels;
   bool havePixels = false;
-  std::uint64_t at = 64;
-  while (at + 6 <= bytes.size()) {
-    const std::uint32_t size = bytes.U32LE(at);
-    const std::uint16_t type = bytes.U16LE(at + 4);
+  bytes.Seek(64);
+  while (bytes.Left() >= 6) {
+    const std::uint32_t size = bytes.U32LE();
+    const std::uint16_t type = bytes.U16LE();
     if (size < 6) bytes.Fail("chunk of " + std::to_string(size) + " bytes");
-    const auto body = bytes.Bytes(at + 6, size - 6);
+    const auto body = bytes.Bytes(size - 6);
     if (type == 0) {
       if (body.size() < 2 + kPaletteBytes) bytes.Fail("palette chunk too short");
       for (std::size_t i = 0; i < 256; ++i) palette[i] = {body[2 + i * 3], body[3 + i * 3], body[4 + i * 3]};
@@ -69,7 +77,6 @@ DecodedPicture DecodeAnimatorPro(const PictureBytes& bytes, ProgressSteps& steps
       pixels = body;
       havePixels = true;
     }
-    at += size;
   }
   if (!havePixels) bytes.Fail("no pixel chunk");
   return Paint(bytes, width, height, pixels, palette, steps);
@@ -79,10 +86,11 @@ class AutodeskPictureReader final : public PictureReader {
  public:
   DecodedPicture Read(std::span<const std::uint8_t> data,
                       const ProgressFn& progress) const override {
-    const PictureBytes bytes(data, "Autodesk picture");
+    ByteCursor bytes(data, "Autodesk picture");
     ProgressSteps steps(progress);
-    if (bytes.size() >= 32 && bytes.U16LE(0) == kAnimatorId) return DecodeAnimator(bytes, steps);
-    if (bytes.size() >= 64 && bytes.U16LE(4) == kAnimatorProId) return DecodeAnimatorPro(bytes, steps);
+    auto u16At = [&](std::size_t at) { return data[at] | (data[at + 1] << 8); };
+    if (data.size() >= 32 && u16At(0) == kAnimatorId) return DecodeAnimator(bytes, steps);
+    if (data.size() >= 64 && u16At(4) == kAnimatorProId) return DecodeAnimatorPro(bytes, steps);
     bytes.Fail("not an Autodesk Animator picture");
   }
 };

@@ -4,7 +4,8 @@
 #include <array>
 #include <optional>
 
-#include "wallpaper/imaging/picture_bytes.h"
+#include "wallpaper/imaging/picture_pixels.h"
+#include "wallpaper/imaging/reader_bytes.h"
 
 namespace velmora {
 namespace {
@@ -18,19 +19,21 @@ struct Rgb {
 using Palette = std::array<Rgb, 256>;
 
 std::optional<Palette> ReadHaloPalette(std::span<const std::uint8_t> data) {
-  const PictureBytes bytes(data, "Dr. Halo palette");
-  if (bytes.size() < kPaletteHeaderSize || data[0] != 'A' || data[1] != 'H') return std::nullopt;
-  const unsigned colours = std::min<unsigned>(bytes.U16LE(12) + 1u, 256);
-  std::uint32_t most[3] = {bytes.U16LE(14), bytes.U16LE(16), bytes.U16LE(18)};
+  ByteCursor bytes(data, "Dr. Halo palette");
+  if (bytes.Size() < kPaletteHeaderSize || data[0] != 'A' || data[1] != 'H') return std::nullopt;
+  bytes.Seek(12);
+  const unsigned colours = std::min<unsigned>(bytes.U16LE() + 1u, 256);
+  std::uint32_t most[3] = {bytes.U16LE(), bytes.U16LE(), bytes.U16LE()};
   for (auto& m : most)
     if (m == 0) m = 255;
   Palette palette{};
   std::size_t at = kPaletteHeaderSize;
   for (unsigned i = 0; i < colours; ++i) {
     if (at % kPaletteBlock + 6 > kPaletteBlock) at += kPaletteBlock - at % kPaletteBlock;
-    if (at + 6 > bytes.size()) break;
-    palette[i] = {ScaleTo8(bytes.U16LE(at), most[0]), ScaleTo8(bytes.U16LE(at + 2), most[1]),
-                  ScaleTo8(bytes.U16LE(at + 4), most[2])};
+    if (at + 6 > bytes.Size()) break;
+    bytes.Seek(at);
+    const unsigned r = bytes.U16LE(), g = bytes.U16LE(), b = bytes.U16LE();
+    palette[i] = {ScaleTo8(r, most[0]), ScaleTo8(g, most[1]), ScaleTo8(b, most[2])};
     at += 6;
   }
   return palette;
@@ -48,24 +51,22 @@ class HaloCutPictureReader final : public PictureReader {
 
 DecodedPicture DecodeHaloCut(std::span<const std::uint8_t> cut,
                              std::span<const std::uint8_t> paletteFile, const ProgressFn& progress) {
-  const PictureBytes bytes(cut, "Dr. Halo picture");
+  ByteCursor bytes(cut, "Dr. Halo picture");
   ProgressSteps steps(progress);
-  bytes.Bytes(0, 6);
-  const std::uint32_t width = bytes.U16LE(0), height = bytes.U16LE(2);
+  const std::uint32_t width = bytes.U16LE(), height = bytes.U16LE();
+  bytes.Skip(2);
   const std::uint64_t pixels = CheckPictureSize(width, height);
   // Refuse sizes the data cannot fill: a run of two bytes gives 127 pixels at most.
-  if (pixels > (bytes.size() - 6) * 64)
+  if (pixels > bytes.Left() * 64)
     bytes.Fail("pixel data too short for " + std::to_string(width) + " x " + std::to_string(height));
   const std::optional<Palette> palette = ReadHaloPalette(paletteFile);
 
   // Indices go into the blue bytes first; colours follow once the indices are known.
   DecodedPicture picture = NewPicture(width, height, 8);
   std::uint8_t highest = 0;
-  std::uint64_t at = 6;
   for (std::uint32_t y = 0; y < height; ++y) {
     // Each line: its byte count, then runs up to the end-of-line code (0x00 or 0x80).
-    const auto line = bytes.Bytes(at + 2, bytes.U16LE(at));
-    at += 2 + line.size();
+    const auto line = bytes.Bytes(bytes.U16LE());
     std::uint8_t* row = picture.bgra.data() + std::size_t{y} * width * 4;
     std::size_t i = 0;
     std::uint32_t x = 0;

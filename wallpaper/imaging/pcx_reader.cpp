@@ -4,7 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "wallpaper/imaging/picture_bytes.h"
+#include "wallpaper/imaging/picture_pixels.h"
+#include "wallpaper/imaging/reader_bytes.h"
 
 namespace velmora {
 namespace {
@@ -27,7 +28,7 @@ constexpr std::array<Rgb, 4> kCgaPalette = {{{0, 0, 0}, {85, 255, 255}, {255, 85
 // Decodes the scan-line stream; runs may cross from one line into the next.
 class PcxLines {
  public:
-  PcxLines(const PictureBytes& bytes, std::span<const std::uint8_t> in, bool rle)
+  PcxLines(const ByteCursor& bytes, std::span<const std::uint8_t> in, bool rle)
       : bytes_(bytes), in_(in), rle_(rle) {}
 
   void Next(std::vector<std::uint8_t>& line) {
@@ -59,7 +60,7 @@ class PcxLines {
   }
 
  private:
-  const PictureBytes& bytes_;
+  const ByteCursor& bytes_;
   std::span<const std::uint8_t> in_;
   bool rle_;
   std::size_t at_ = 0;
@@ -68,17 +69,21 @@ class PcxLines {
 };
 
 DecodedPicture DecodePcx(std::span<const std::uint8_t> data, const ProgressFn& progress) {
-  const PictureBytes bytes(data, "PCX picture");
+  ByteCursor bytes(data, "PCX picture");
   ProgressSteps steps(progress);
-  if (bytes.size() < kHeaderSize) bytes.Fail("truncated header");
-  if (bytes.U8(0) != 0x0A) bytes.Fail("not a PCX file");
-  const unsigned version = bytes.U8(1);
-  const unsigned encoding = bytes.U8(2);
-  const unsigned bits = bytes.U8(3);
-  const int xMin = bytes.U16LE(4), yMin = bytes.U16LE(6);
-  const int xMax = bytes.U16LE(8), yMax = bytes.U16LE(10);
-  const unsigned planes = bytes.U8(65);
-  const unsigned bytesPerLine = bytes.U16LE(66);
+  if (bytes.Size() < kHeaderSize) bytes.Fail("truncated header");
+  if (bytes.U8() != 0x0A) bytes.Fail("not a PCX file");
+  const unsigned version = bytes.U8();
+  const unsigned encoding = bytes.U8();
+  const unsigned bits = bytes.U8();
+  const int xMin = bytes.U16LE(), yMin = bytes.U16LE();
+  const int xMax = bytes.U16LE(), yMax = bytes.U16LE();
+  bytes.Skip(4);  // resolution
+  const auto header = bytes.Bytes(48);
+  bytes.Skip(1);
+  const unsigned planes = bytes.U8();
+  const unsigned bytesPerLine = bytes.U16LE();
+  bytes.Seek(kHeaderSize);
   if (encoding > 1) bytes.Fail("unknown encoding " + std::to_string(encoding));
   if (xMax < xMin || yMax < yMin) bytes.Fail("negative picture size");
   const std::uint32_t width = static_cast<std::uint32_t>(xMax - xMin + 1);
@@ -96,10 +101,9 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, const ProgressFn& p
 
   // Palette of an indexed picture.
   std::array<Rgb, 256> palette{};
-  std::span<const std::uint8_t> pixelData = bytes.From(kHeaderSize);
+  std::uint64_t pixelBytes = bytes.Left();
   if (!trueColour) {
     const std::size_t colours = std::size_t{1} << indexBits;
-    const auto header = bytes.Bytes(16, 48);
     const bool headerEmpty = std::all_of(header.begin(), header.end(), [](std::uint8_t v) { return v == 0; });
     if (indexBits == 1 && planes == 1) {
       palette[1] = {255, 255, 255};
@@ -109,12 +113,12 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, const ProgressFn& p
                          ? (indexBits == 2 && planes == 1 ? kCgaPalette[i] : kEgaPalette[i])
                          : Rgb{header[i * 3], header[i * 3 + 1], header[i * 3 + 2]};
     } else {
-      const bool trailing = bytes.size() >= kHeaderSize + kTrailingPaletteSize &&
-                            bytes.U8(bytes.size() - kTrailingPaletteSize) == 0x0C;
+      const bool trailing = pixelBytes >= kTrailingPaletteSize &&
+                            data[data.size() - kTrailingPaletteSize] == 0x0C;
       if (trailing) {
-        const auto p = bytes.From(bytes.size() - kTrailingPaletteSize + 1);
+        const auto p = data.last(kTrailingPaletteSize - 1);
         for (std::size_t i = 0; i < colours; ++i) palette[i] = {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
-        pixelData = pixelData.first(pixelData.size() - kTrailingPaletteSize);
+        pixelBytes -= kTrailingPaletteSize;
       } else {
         for (std::size_t i = 0; i < colours; ++i) {
           const auto v = ScaleTo8(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(colours - 1));
@@ -127,6 +131,7 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, const ProgressFn& p
   // Refuse sizes the data cannot fill: a run of two bytes gives 63 at most.
   const std::uint64_t lineBytes = std::uint64_t{bytesPerLine} * planes;
   const std::uint64_t total = lineBytes * height;
+  const std::span<const std::uint8_t> pixelData = bytes.Bytes(pixelBytes);
   const std::uint64_t most = encoding == 1 ? std::uint64_t{pixelData.size()} * 32 : pixelData.size();
   if (total > most) bytes.Fail("pixel data too short for " + std::to_string(width) + " x " + std::to_string(height));
 

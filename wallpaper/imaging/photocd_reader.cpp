@@ -4,7 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "wallpaper/imaging/picture_bytes.h"
+#include "wallpaper/imaging/picture_pixels.h"
+#include "wallpaper/imaging/reader_bytes.h"
 
 namespace velmora {
 namespace {
@@ -25,13 +26,16 @@ class PhotoCdPictureReader final : public PictureReader {
  public:
   DecodedPicture Read(std::span<const std::uint8_t> data,
                       const ProgressFn& progress) const override {
-    const PictureBytes bytes(data, "Photo CD picture");
+    ByteCursor bytes(data, "Photo CD picture");
     ProgressSteps steps(progress);
-    const auto signature = bytes.Bytes(kSignatureOffset, 7);
-    if (std::memcmp(signature.data(), "PCD_IPI", 7) != 0) bytes.Fail("not a Photo CD image pac");
+    bytes.Seek(kSignatureOffset);
+    if (bytes.Left() < 7 || std::memcmp(bytes.Bytes(7).data(), "PCD_IPI", 7) != 0)
+      bytes.Fail("not a Photo CD image pac");
     // Quarter turns counter-clockwise that make the picture upright.
-    const unsigned turns = bytes.U8(kOrientationOffset) & 3;
-    const auto base = bytes.Bytes(kBaseOffset, kBaseBytes);
+    bytes.Seek(kOrientationOffset);
+    const unsigned turns = bytes.U8() & 3;
+    bytes.Seek(kBaseOffset);
+    const auto base = bytes.Bytes(kBaseBytes);
 
     const bool sideways = turns % 2 == 1;
     DecodedPicture picture = NewPicture(sideways ? kBaseHeight : kBaseWidth,

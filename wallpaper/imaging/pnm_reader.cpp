@@ -1,6 +1,7 @@
 #include "wallpaper/imaging/pnm_reader.h"
 
-#include "wallpaper/imaging/picture_bytes.h"
+#include "wallpaper/imaging/picture_pixels.h"
+#include "wallpaper/imaging/reader_bytes.h"
 
 namespace velmora {
 namespace {
@@ -104,7 +105,7 @@ class PnmDecoder {
     return static_cast<std::uint32_t>(v);
   }
 
-  PictureBytes bytes_;
+  ByteCursor bytes_;
   std::span<const std::uint8_t> in_;
   std::size_t at_ = 0;
   ProgressSteps steps_;

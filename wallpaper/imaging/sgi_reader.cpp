@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "wallpaper/imaging/picture_bytes.h"
+#include "wallpaper/imaging/picture_pixels.h"
+#include "wallpaper/imaging/reader_bytes.h"
 
 namespace velmora {
 namespace {
@@ -18,30 +19,33 @@ class SgiDecoder {
       : bytes_(data, "SGI picture"), steps_(progress) {}
 
   DecodedPicture Decode() {
-    if (bytes_.size() < kHeaderSize) bytes_.Fail("truncated header");
-    if (bytes_.U16BE(0) != kMagic) bytes_.Fail("not an SGI image file");
-    const unsigned storage = bytes_.U8(2);
-    bpc_ = bytes_.U8(3);
-    const unsigned dimension = bytes_.U16BE(4);
-    width_ = bytes_.U16BE(6);
-    height_ = dimension >= 2 ? bytes_.U16BE(8) : 1;
-    const unsigned zsize = dimension >= 3 ? bytes_.U16BE(10) : 1;
+    if (bytes_.Size() < kHeaderSize) bytes_.Fail("truncated header");
+    if (bytes_.U16BE() != kMagic) bytes_.Fail("not an SGI image file");
+    const unsigned storage = bytes_.U8();
+    bpc_ = bytes_.U8();
+    const unsigned dimension = bytes_.U16BE();
+    width_ = bytes_.U16BE();
+    const unsigned ysize = bytes_.U16BE(), zsize3 = bytes_.U16BE();
+    height_ = dimension >= 2 ? ysize : 1;
+    const unsigned zsize = dimension >= 3 ? zsize3 : 1;
+    bytes_.Seek(104);
+    const std::uint32_t colourMap = bytes_.U32BE();
     if (storage > 1) bytes_.Fail("unknown storage " + std::to_string(storage));
     if (bpc_ != 1 && bpc_ != 2) bytes_.Fail("unsupported bytes per channel " + std::to_string(bpc_));
     if (dimension < 1 || dimension > 3) bytes_.Fail("unsupported dimension " + std::to_string(dimension));
     if (zsize == 0) bytes_.Fail("no channels");
-    if (bytes_.U32BE(104) != 0) bytes_.Fail("colour-mapped SGI images are not supported");
+    if (colourMap != 0) bytes_.Fail("colour-mapped SGI images are not supported");
     CheckPictureSize(width_, height_);
     channels_ = std::min(zsize, 4u);
 
     if (storage == 0) {
       const std::uint64_t plane = std::uint64_t{width_} * height_ * bpc_;
-      if (plane * channels_ > bytes_.size() - kHeaderSize) bytes_.Fail("pixel data too short");
+      bytes_.Seek(kHeaderSize);
+      if (plane * channels_ > bytes_.Left()) bytes_.Fail("pixel data too short");
       Allocate(zsize);
       for (unsigned c = 0; c < channels_; ++c)
         for (std::uint32_t y = 0; y < height_; ++y) {
-          Store(c, y, bytes_.Bytes(kHeaderSize + plane * c + std::uint64_t{y} * width_ * bpc_,
-                                   std::uint64_t{width_} * bpc_));
+          Store(c, y, bytes_.Bytes(std::uint64_t{width_} * bpc_));
           steps_.Step(std::uint64_t{c} * height_ + y + 1, std::uint64_t{channels_} * height_);
         }
     } else {
@@ -60,8 +64,9 @@ class SgiDecoder {
   void DecodeRle(unsigned zsize) {
     const std::uint64_t rows = std::uint64_t{height_} * zsize;
     const std::uint64_t tableBytes = rows * 4;
-    const auto starts = bytes_.Bytes(kHeaderSize, tableBytes);
-    const auto lengths = bytes_.Bytes(kHeaderSize + tableBytes, tableBytes);
+    bytes_.Seek(kHeaderSize);
+    const auto starts = bytes_.Bytes(tableBytes);
+    const auto lengths = bytes_.Bytes(tableBytes);
     // A row's data can hold 127 values per two units at most; shorter claims cannot fill it.
     const std::uint64_t leastRowBytes = 2ull * bpc_ * ((width_ + kLongestRun - 1) / kLongestRun);
     auto u32 = [](std::span<const std::uint8_t> t, std::uint64_t i) {
@@ -73,14 +78,15 @@ class SgiDecoder {
         const std::uint64_t i = std::uint64_t{c} * height_ + y;
         const std::uint64_t offset = u32(starts, i), length = u32(lengths, i);
         if (length < leastRowBytes) bytes_.Fail("run-length row too short for the width");
-        bytes_.Bytes(offset, length);
+        if (offset > bytes_.Size() || length > bytes_.Size() - offset) bytes_.Fail("run-length row past the end of the file");
       }
     Allocate(zsize);
     std::vector<std::uint8_t> row(std::size_t{width_} * bpc_);
     for (unsigned c = 0; c < channels_; ++c)
       for (std::uint32_t y = 0; y < height_; ++y) {
         const std::uint64_t i = std::uint64_t{c} * height_ + y;
-        ExpandRow(bytes_.Bytes(u32(starts, i), u32(lengths, i)), row);
+        bytes_.Seek(u32(starts, i));
+        ExpandRow(bytes_.Bytes(u32(lengths, i)), row);
         Store(c, y, row);
         steps_.Step(i + 1, std::uint64_t{channels_} * height_);
       }
@@ -112,7 +118,7 @@ class SgiDecoder {
   void Store(unsigned channel, std::uint32_t y, std::span<const std::uint8_t> row) {
     std::uint8_t* d = picture_.bgra.data() + std::size_t{height_ - 1 - y} * width_ * 4;
     for (std::uint32_t x = 0; x < width_; ++x, d += 4) {
-      const std::uint8_t v = bpc_ == 1 ? row[x] : ScaleTo8((row[2 * x] << 8) | row[2 * x + 1], 65535);
+      const std::uint8_t v = bpc_ == 1 ? row[x] : Narrow16((row[2 * x] << 8) | row[2 * x + 1]);
       if (channels_ <= 2) {
         if (channel == 0) d[0] = d[1] = d[2] = v;
         else d[3] = v;
@@ -122,7 +128,7 @@ class SgiDecoder {
     }
   }
 
-  PictureBytes bytes_;
+  ByteCursor bytes_;
   ProgressSteps steps_;
   DecodedPicture picture_;
   unsigned bpc_ = 1;

@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "wallpaper/imaging/picture_bytes.h"
+#include "wallpaper/imaging/picture_pixels.h"
+#include "wallpaper/imaging/reader_bytes.h"
 
 namespace velmora {
 namespace {
@@ -38,16 +39,17 @@ class TargaDecoder {
 
  private:
   void ReadHeader() {
-    const std::uint8_t idLength = bytes_.U8(0);
-    const std::uint8_t mapType = bytes_.U8(1);
-    const std::uint8_t imageType = bytes_.U8(2);
-    const std::uint16_t mapFirst = bytes_.U16LE(3);
-    const std::uint16_t mapLength = bytes_.U16LE(5);
-    const std::uint8_t mapEntryBits = bytes_.U8(7);
-    const std::uint16_t width = bytes_.U16LE(12);
-    const std::uint16_t height = bytes_.U16LE(14);
-    depth_ = bytes_.U8(16);
-    const std::uint8_t descriptor = bytes_.U8(17);
+    const std::uint8_t idLength = bytes_.U8();
+    const std::uint8_t mapType = bytes_.U8();
+    const std::uint8_t imageType = bytes_.U8();
+    const std::uint16_t mapFirst = bytes_.U16LE();
+    const std::uint16_t mapLength = bytes_.U16LE();
+    const std::uint8_t mapEntryBits = bytes_.U8();
+    bytes_.Skip(4);  // origin on the screen
+    const std::uint16_t width = bytes_.U16LE();
+    const std::uint16_t height = bytes_.U16LE();
+    depth_ = bytes_.U8();
+    const std::uint8_t descriptor = bytes_.U8();
     alphaBits_ = descriptor & 0x0F;
     rightToLeft_ = (descriptor & 0x10) != 0;
     topDown_ = (descriptor & 0x20) != 0;
@@ -70,18 +72,16 @@ class TargaDecoder {
     if (!depthOk) bytes_.Fail("unsupported pixel depth " + std::to_string(depth_));
     pixelBytes_ = (depth_ + 7) / 8;
 
-    std::uint64_t offset = 18 + std::uint64_t{idLength};
+    bytes_.Skip(idLength);
     const unsigned entryBytes = (mapEntryBits + 7u) / 8u;
-    const std::uint64_t mapBytes = mapType == 1 ? std::uint64_t{mapLength} * entryBytes : 0;
+    const auto map = bytes_.Bytes(mapType == 1 ? std::uint64_t{mapLength} * entryBytes : 0);
     if (kind_ == Kind::kMapped) {
       if (mapType != 1 || mapLength == 0) bytes_.Fail("colour-mapped picture without a colour map");
       if (mapEntryBits != 15 && mapEntryBits != 16 && mapEntryBits != 24 && mapEntryBits != 32)
         bytes_.Fail("unsupported colour map entry size " + std::to_string(mapEntryBits));
-      ReadColourMap(bytes_.Bytes(offset, mapBytes), mapFirst, mapLength, mapEntryBits);
+      ReadColourMap(map, mapFirst, mapLength, mapEntryBits);
     }
-    offset += mapBytes;
-    pixelData_ = bytes_.From(offset);
-    if (offset > bytes_.size()) bytes_.Fail("truncated before the pixels");
+    pixelData_ = bytes_.Bytes(bytes_.Left());
 
     // Refuse sizes the data cannot fill: raw needs every pixel, a run packet gives 128 at most.
     const std::uint64_t pixels = CheckPictureSize(width, height);
@@ -184,7 +184,7 @@ class TargaDecoder {
     }
   }
 
-  PictureBytes bytes_;
+  ByteCursor bytes_;
   ProgressSteps progress_;
   DecodedPicture picture_;
   Kind kind_ = Kind::kTrueColour;
