@@ -9,23 +9,18 @@ namespace {
 
 using test::Bytes;
 
-void PutLE32(Bytes& out, std::uint32_t v) {
-  test::PutLE16(out, v & 0xFFFF);
-  test::PutLE16(out, v >> 16);
-}
-
 // The original Animator's picture: 32-byte header, 6-bit palette, one byte a pixel.
 Bytes Animator(std::uint16_t width, std::uint16_t height, const Bytes& palette, const Bytes& pixels,
                std::uint8_t bits = 8, std::uint8_t compression = 0) {
   Bytes out;
-  test::PutLE16(out, 0x9119);
-  test::PutLE16(out, width);
-  test::PutLE16(out, height);
-  test::PutLE16(out, 0);
-  test::PutLE16(out, 0);
+  test::Put16LE(out, 0x9119);
+  test::Put16LE(out, width);
+  test::Put16LE(out, height);
+  test::Put16LE(out, 0);
+  test::Put16LE(out, 0);
   out.push_back(bits);
   out.push_back(compression);
-  PutLE32(out, static_cast<std::uint32_t>(pixels.size()));
+  test::Put32LE(out, static_cast<std::uint32_t>(pixels.size()));
   out.resize(32);
   Bytes map = palette;
   map.resize(768);
@@ -43,16 +38,16 @@ struct Chunk {
 Bytes AnimatorPro(std::uint16_t width, std::uint16_t height, const std::vector<Chunk>& chunks,
                   std::uint8_t bits = 8) {
   Bytes out;
-  PutLE32(out, 0);
-  test::PutLE16(out, 0x9500);
-  test::PutLE16(out, width);
-  test::PutLE16(out, height);
+  test::Put32LE(out, 0);
+  test::Put16LE(out, 0x9500);
+  test::Put16LE(out, width);
+  test::Put16LE(out, height);
   out.resize(18);
   out.push_back(bits);
   out.resize(64);
   for (const auto& c : chunks) {
-    PutLE32(out, static_cast<std::uint32_t>(c.body.size() + 6));
-    test::PutLE16(out, c.type);
+    test::Put32LE(out, static_cast<std::uint32_t>(c.body.size() + 6));
+    test::Put16LE(out, c.type);
     out.insert(out.end(), c.body.begin(), c.body.end());
   }
   return out;
@@ -73,18 +68,20 @@ TEST(AutodeskReader, DecodesBothPictureKinds) {
     Bytes file;
     std::vector<std::uint32_t> want;
   } cases[] = {
-      {"Animator picture with a 6-bit palette", Animator(3, 2, sixBit, {0, 1, 2, 3, 4, 1}),
+      {"Animator picture with a 6-bit palette",
+       Animator(3, 2, sixBit, {0, 1, 2, 3, 4, 1}),
        {0xFF000000, 0xFFFF0000, 0xFF00FF00, 0xFF828282, 0xFFFF00FF, 0xFFFF0000}},
       {"Animator Pro picture, an unknown chunk passed over",
        AnimatorPro(2, 2, {{7, {1, 2}}, {0, ProPalette()}, {1, {5, 0, 0, 5}}}),
        {0xFF0A141E, 0xFF000000, 0xFF000000, 0xFF0A141E}},
-      {"Animator Pro picture without a palette is grey", AnimatorPro(2, 1, {{1, {0, 200}}}),
+      {"Animator Pro picture without a palette is grey",
+       AnimatorPro(2, 1, {{1, {0, 200}}}),
        {0xFF000000, 0xFFC8C8C8}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const DecodedPicture p = test::Decode(AutodeskReader(), c.file);
-    EXPECT_EQ(test::Pixels(p), c.want);
+    EXPECT_EQ(test::ArgbPixels(p), c.want);
     EXPECT_EQ(p.sourceBitsPerPixel, 8);
   }
 }

@@ -14,11 +14,11 @@ using test::Bytes;
 // Header, then each line as its byte count and its runs.
 Bytes Cut(std::uint16_t width, std::uint16_t height, const std::vector<Bytes>& lines) {
   Bytes out;
-  test::PutLE16(out, width);
-  test::PutLE16(out, height);
-  test::PutLE16(out, 0);
+  test::Put16LE(out, width);
+  test::Put16LE(out, height);
+  test::Put16LE(out, 0);
   for (const auto& line : lines) {
-    test::PutLE16(out, static_cast<unsigned>(line.size()));
+    test::Put16LE(out, static_cast<unsigned>(line.size()));
     out.insert(out.end(), line.begin(), line.end());
   }
   return out;
@@ -31,22 +31,22 @@ struct Colour {
 // 40-byte header, then 16-bit triples in 512-byte blocks that no triple straddles.
 Bytes HaloPalette(const std::vector<Colour>& colours, unsigned most = 63) {
   Bytes out = {'A', 'H'};
-  test::PutLE16(out, 0xE3);
-  test::PutLE16(out, 0);
+  test::Put16LE(out, 0xE3);
+  test::Put16LE(out, 0);
   out.push_back(0x0A);
   out.push_back(0);
-  test::PutLE16(out, 0);
-  test::PutLE16(out, 0);
-  test::PutLE16(out, static_cast<unsigned>(colours.size() - 1));
-  for (int i = 0; i < 3; ++i) test::PutLE16(out, most);
+  test::Put16LE(out, 0);
+  test::Put16LE(out, 0);
+  test::Put16LE(out, static_cast<unsigned>(colours.size() - 1));
+  for (int i = 0; i < 3; ++i) test::Put16LE(out, most);
   const char* signature = "Dr. Halo";
   out.insert(out.end(), signature, signature + 8);
   out.resize(40);
   for (const auto& c : colours) {
     if (out.size() % 512 + 6 > 512) out.resize(out.size() + 512 - out.size() % 512);
-    test::PutLE16(out, c.r);
-    test::PutLE16(out, c.g);
-    test::PutLE16(out, c.b);
+    test::Put16LE(out, c.r);
+    test::Put16LE(out, c.g);
+    test::Put16LE(out, c.b);
   }
   return out;
 }
@@ -54,33 +54,34 @@ Bytes HaloPalette(const std::vector<Colour>& colours, unsigned most = 63) {
 const Bytes kPicture = Cut(4, 2, {{0x03, 1, 2, 3, 0x81, 4, 0x00}, {0x84, 5, 0x80}});
 
 TEST(HaloCutReader, TakesColoursFromThePaletteFile) {
-  const Bytes palette = HaloPalette({{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 63}, {21, 42, 63}});
-  std::vector<int> seen;
-  const DecodedPicture p = DecodeHaloCut(kPicture, palette, [&](std::uint8_t v) { seen.push_back(v); });
-  EXPECT_EQ(test::Pixels(p), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF,
-                                                         0xFF55AAFF, 0xFF55AAFF, 0xFF55AAFF, 0xFF55AAFF}));
+  const Bytes palette =
+      HaloPalette({{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 63}, {21, 42, 63}});
+  test::ProgressLog progress;
+  const DecodedPicture p = DecodeHaloCut(kPicture, palette, progress.Fn());
+  EXPECT_EQ(test::ArgbPixels(p),
+            (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF55AAFF,
+                                        0xFF55AAFF, 0xFF55AAFF, 0xFF55AAFF}));
   EXPECT_EQ(p.sourceBitsPerPixel, 8);
-  ASSERT_FALSE(seen.empty());
-  EXPECT_EQ(seen.front(), 0);
-  EXPECT_EQ(seen.back(), 100);
+  EXPECT_TRUE(progress.RanFromZeroTo100()) << "have " << progress.Summary();
 }
 
 TEST(HaloCutReader, ReadsPaletteEntriesPastTheFirstBlock) {
   std::vector<Colour> colours(256, {0, 0, 0});
   colours[77] = {255, 0, 0};
   colours[78] = {0, 255, 0};  // the first entry of the second block
-  const DecodedPicture p = DecodeHaloCut(Cut(2, 1, {{0x02, 77, 78, 0}}), HaloPalette(colours, 255), {});
-  EXPECT_EQ(test::Pixels(p), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00}));
+  const DecodedPicture p =
+      DecodeHaloCut(Cut(2, 1, {{0x02, 77, 78, 0}}), HaloPalette(colours, 255), {});
+  EXPECT_EQ(test::ArgbPixels(p), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00}));
 }
 
 TEST(HaloCutReader, ShowsGreyWithoutAUsablePalette) {
   const std::vector<std::uint32_t> grey = {0xFF333333, 0xFF666666, 0xFF999999, 0xFFCCCCCC,
                                            0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-  EXPECT_EQ(test::Pixels(test::Decode(HaloCutReader(), kPicture)), grey);
+  EXPECT_EQ(test::ArgbPixels(test::Decode(HaloCutReader(), kPicture)), grey);
   const Bytes riff = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'P', 'A', 'L', ' '};
-  EXPECT_EQ(test::Pixels(DecodeHaloCut(kPicture, riff, {})), grey);
+  EXPECT_EQ(test::ArgbPixels(DecodeHaloCut(kPicture, riff, {})), grey);
   // A line that ends without its end code leaves the rest of the line at index 0.
-  EXPECT_EQ(test::Pixels(test::Decode(HaloCutReader(), Cut(3, 1, {{0x81, 7}}))),
+  EXPECT_EQ(test::ArgbPixels(test::Decode(HaloCutReader(), Cut(3, 1, {{0x81, 7}}))),
             (std::vector<std::uint32_t>{0xFFFFFFFF, 0xFF000000, 0xFF000000}));
 }
 

@@ -21,19 +21,19 @@ struct Pcx {
 
   Bytes Write() const {
     Bytes out{0x0A, version, encoding, bits};
-    test::PutLE16(out, xMin);
-    test::PutLE16(out, 0);
-    test::PutLE16(out, xMin + width - 1);
-    test::PutLE16(out, height - 1);
-    test::PutLE16(out, 72);
-    test::PutLE16(out, 72);
+    test::Put16LE(out, xMin);
+    test::Put16LE(out, 0);
+    test::Put16LE(out, xMin + width - 1);
+    test::Put16LE(out, height - 1);
+    test::Put16LE(out, 72);
+    test::Put16LE(out, 72);
     Bytes palette = headerPalette;
     palette.resize(48);
     out.insert(out.end(), palette.begin(), palette.end());
     out.push_back(0);
     out.push_back(planes);
-    test::PutLE16(out, bytesPerLine);
-    test::PutLE16(out, 1);
+    test::Put16LE(out, bytesPerLine);
+    test::Put16LE(out, 1);
     out.resize(128);
     if (encoding == 0) {
       out.insert(out.end(), lines.begin(), lines.end());
@@ -75,7 +75,8 @@ Bytes Concat(std::initializer_list<Bytes> parts) {
 
 Bytes RampPalette() {  // entry i = (i, 255 - i, i / 2)
   Bytes out;
-  for (unsigned i = 0; i < 256; ++i) out.insert(out.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2)});
+  for (unsigned i = 0; i < 256; ++i)
+    out.insert(out.end(), {std::uint8_t(i), std::uint8_t(255 - i), std::uint8_t(i / 2)});
   return out;
 }
 
@@ -83,7 +84,9 @@ std::uint32_t Ramp(unsigned i) { return 0xFF000000 | (i << 16) | ((255 - i) << 8
 
 TEST(PcxReader, DecodesEveryVariant) {
   Bytes egaRamp;  // entry i = (16 i, 255 - 16 i, i)
-  for (unsigned i = 0; i < 16; ++i) egaRamp.insert(egaRamp.end(), {std::uint8_t(16 * i), std::uint8_t(255 - 16 * i), std::uint8_t(i)});
+  for (unsigned i = 0; i < 16; ++i)
+    egaRamp.insert(egaRamp.end(),
+                   {std::uint8_t(16 * i), std::uint8_t(255 - 16 * i), std::uint8_t(i)});
   auto ega = [](unsigned i) { return 0xFF000000 | (16 * i << 16) | ((255 - 16 * i) << 8) | i; };
   struct Case {
     const char* name;
@@ -93,46 +96,75 @@ TEST(PcxReader, DecodesEveryVariant) {
   } cases[] = {
       {"1-bit with padded lines",
        {.bits = 1, .bytesPerLine = 2, .lines = {0xA0, 0x00, 0x50, 0xFF}},
-       {W, K, W, K, K, W, K, W}, 1},
+       {W, K, W, K, K, W, K, W},
+       1},
       {"2-bit with the header palette",
-       {.bits = 2, .bytesPerLine = 2, .headerPalette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255},
+       {.bits = 2,
+        .bytesPerLine = 2,
+        .headerPalette = {255, 0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255},
         .lines = {0x1B, 0, 0xE4, 0}},
-       {R, G, B, W, W, B, G, R}, 2},
+       {R, G, B, W, W, B, G, R},
+       2},
       {"4 planes of 1 bit with the header palette",
-       {.bits = 1, .planes = 4, .bytesPerLine = 1, .headerPalette = egaRamp,
+       {.bits = 1,
+        .planes = 4,
+        .bytesPerLine = 1,
+        .headerPalette = egaRamp,
         .lines = Concat({Planar({0, 5, 10, 15}, 4), Planar({1, 2, 4, 8}, 4)})},
-       {ega(0), ega(5), ega(10), ega(15), ega(1), ega(2), ega(4), ega(8)}, 4},
+       {ega(0), ega(5), ega(10), ega(15), ega(1), ega(2), ega(4), ega(8)},
+       4},
       {"version 3 planes take the default EGA colours",
-       {.version = 3, .bits = 1, .planes = 4, .bytesPerLine = 1, .headerPalette = egaRamp,
+       {.version = 3,
+        .bits = 1,
+        .planes = 4,
+        .bytesPerLine = 1,
+        .headerPalette = egaRamp,
         .lines = Concat({Planar({0, 9, 12, 15}, 4), Planar({1, 2, 4, 7}, 4)})},
-       {K, 0xFF5555FF, 0xFFFF5555, W, 0xFF0000AA, 0xFF00AA00, 0xFFAA0000, 0xFFAAAAAA}, 4},
+       {K, 0xFF5555FF, 0xFFFF5555, W, 0xFF0000AA, 0xFF00AA00, 0xFFAA0000, 0xFFAAAAAA},
+       4},
       {"3 planes of 1 bit, left edge not at 0",
-       {.bits = 1, .planes = 3, .xMin = 10, .bytesPerLine = 1, .headerPalette = egaRamp,
+       {.bits = 1,
+        .planes = 3,
+        .xMin = 10,
+        .bytesPerLine = 1,
+        .headerPalette = egaRamp,
         .lines = Concat({Planar({0, 3, 5, 7}, 3), Planar({7, 6, 1, 2}, 3)})},
-       {ega(0), ega(3), ega(5), ega(7), ega(7), ega(6), ega(1), ega(2)}, 3},
-      {"4-bit packed", {.bits = 4, .bytesPerLine = 2, .headerPalette = egaRamp, .lines = {0x05, 0xAF, 0x12, 0x48}},
-       {ega(0), ega(5), ega(10), ega(15), ega(1), ega(2), ega(4), ega(8)}, 4},
+       {ega(0), ega(3), ega(5), ega(7), ega(7), ega(6), ega(1), ega(2)},
+       3},
+      {"4-bit packed",
+       {.bits = 4, .bytesPerLine = 2, .headerPalette = egaRamp, .lines = {0x05, 0xAF, 0x12, 0x48}},
+       {ega(0), ega(5), ega(10), ega(15), ega(1), ega(2), ega(4), ega(8)},
+       4},
       {"8-bit with the trailing palette",
        {.lines = {0, 1, 200, 255, 255, 255, 255, 7}, .trailingPalette = RampPalette()},
-       {Ramp(0), Ramp(1), Ramp(200), Ramp(255), Ramp(255), Ramp(255), Ramp(255), Ramp(7)}, 8},
+       {Ramp(0), Ramp(1), Ramp(200), Ramp(255), Ramp(255), Ramp(255), Ramp(255), Ramp(7)},
+       8},
       {"8-bit without a palette is grey",
        {.lines = {0, 1, 200, 255, 0, 0, 0, 0}},
-       {K, 0xFF010101, 0xFFC8C8C8, W, K, K, K, K}, 8},
+       {K, 0xFF010101, 0xFFC8C8C8, W, K, K, K, K},
+       8},
       {"24-bit in three planes with a padded line",
-       {.planes = 3, .width = 3, .bytesPerLine = 4,
-        .lines = {255, 0, 0, 9, 0, 255, 0, 9, 0, 0, 255, 9, 255, 0, 10, 0, 255, 0, 20, 0, 255, 0, 30, 0}},
-       {R, G, B, W, K, 0xFF0A141E}, 24},
+       {.planes = 3, .width = 3, .bytesPerLine = 4, .lines = {255, 0, 0,   9, 0,   255, 0,  9,
+                                                              0,   0, 255, 9, 255, 0,   10, 0,
+                                                              255, 0, 20,  0, 255, 0,   30, 0}},
+       {R, G, B, W, K, 0xFF0A141E},
+       24},
       {"32-bit in four planes, not encoded",
-       {.encoding = 0, .planes = 4, .width = 2, .height = 1, .bytesPerLine = 2,
+       {.encoding = 0,
+        .planes = 4,
+        .width = 2,
+        .height = 1,
+        .bytesPerLine = 2,
         .lines = {255, 0, 0, 255, 0, 0, 0x80, 0xFF}},
-       {0x80FF0000, 0xFF00FF00}, 32},
+       {0x80FF0000, 0xFF00FF00},
+       32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const DecodedPicture p = test::Decode(PcxReader(), c.file.Write());
     ASSERT_EQ(p.width, c.file.width);
     ASSERT_EQ(p.height, c.file.height);
-    EXPECT_EQ(test::Pixels(p), c.want);
+    EXPECT_EQ(test::ArgbPixels(p), c.want);
     EXPECT_EQ(p.sourceBitsPerPixel, c.depth);
   }
 }
@@ -160,10 +192,10 @@ TEST(PcxReader, RejectsCorruptFiles) {
       {"no bytes per line", Pcx{.bytesPerLine = 0}.Write()},
       {"8 bits in two planes", Pcx{.planes = 2, .lines = Bytes(16)}.Write()},
       {"3 bits", Pcx{.bits = 3, .lines = Bytes(8)}.Write()},
-      {"huge picture", Pcx{.width = 16384, .height = 16384, .bytesPerLine = 16384, .lines = Bytes(100, 0)}.Write()},
+      {"huge picture",
+       Pcx{.width = 16384, .height = 16384, .bytesPerLine = 16384, .lines = Bytes(100, 0)}.Write()},
   };
-  for (const auto& c : cases)
-    EXPECT_THROW(PcxReader().Read(c.data, {}), PictureError) << c.name;
+  for (const auto& c : cases) EXPECT_THROW(PcxReader().Read(c.data, {}), PictureError) << c.name;
 }
 
 TEST(PcxReader, MatchesImageMagick) {

@@ -39,7 +39,10 @@ TEST(PhotoCdReader, ConvertsPhotoYccAndTurnsUpright) {
     std::uint32_t width, height;
     std::uint32_t whiteX, whiteY;  // where the stored top-left corner ends up
   } cases[] = {
-      {0, 768, 512, 0, 0}, {1, 512, 768, 0, 767}, {2, 768, 512, 767, 511}, {3, 512, 768, 511, 0},
+      {0, 768, 512, 0, 0},
+      {1, 512, 768, 0, 767},
+      {2, 768, 512, 767, 511},
+      {3, 512, 768, 511, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE("orientation " + std::to_string(c.orientation));
@@ -47,9 +50,9 @@ TEST(PhotoCdReader, ConvertsPhotoYccAndTurnsUpright) {
     ASSERT_EQ(p.width, c.width);
     ASSERT_EQ(p.height, c.height);
     EXPECT_EQ(p.sourceBitsPerPixel, 24);
-    EXPECT_EQ(test::Pixel(p, c.whiteX, c.whiteY), W);
-    EXPECT_EQ(test::Pixel(p, c.width / 2, c.height / 2), kColour);
-    EXPECT_EQ(test::Pixel(p, c.width - 1 - c.whiteX, c.height - 1 - c.whiteY), kColour);
+    EXPECT_EQ(test::Argb(p, c.whiteX, c.whiteY), W);
+    EXPECT_EQ(test::Argb(p, c.width / 2, c.height / 2), kColour);
+    EXPECT_EQ(test::Argb(p, c.width - 1 - c.whiteX, c.height - 1 - c.whiteY), kColour);
   }
 }
 
@@ -78,12 +81,14 @@ TEST(PhotoCdReader, MatchesImageMagick) {
   for (const char* turn : {"", "-rotate 90"}) {
     SCOPED_TRACE(turn);
     const auto file = dir / "picture.pcd";
-    ASSERT_TRUE(dir.Convert(std::string("rose: -resize 768x512! -blur 0x2 ") + turn + " '" + file.string() + "'"));
+    ASSERT_TRUE(dir.Convert(std::string("rose: -resize 768x512! -blur 0x2 ") + turn + " '" +
+                            file.string() + "'"));
     Bytes data = test::ReadFileBytes(file);
     const DecodedPicture ours = test::Decode(PhotoCdReader(), data);
     Bytes theirs = dir.Rgba(file);
     for (std::size_t i = 0; i < theirs.size(); ++i)
-      if (i % 4 != 3) theirs[i] = static_cast<std::uint8_t>(std::min(255.0, theirs[i] * 346.0 / 255.0 + 0.5));
+      if (i % 4 != 3)
+        theirs[i] = static_cast<std::uint8_t>(std::min(255.0, theirs[i] * 346.0 / 255.0 + 0.5));
     test::ExpectSameAsMagick(ours, theirs, 3, false, turn);
   }
 }

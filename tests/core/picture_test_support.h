@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -14,49 +15,32 @@
 #include <string>
 #include <vector>
 
+#include "core/reader_test_support.h"
 #include "wallpaper/imaging/picture_reader.h"
 
 namespace velmora::test {
 
-using Bytes = std::vector<std::uint8_t>;
-
-inline void PutLE16(Bytes& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v));
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-inline void PutBE16(Bytes& out, unsigned v) {
-  out.push_back(static_cast<std::uint8_t>(v >> 8));
-  out.push_back(static_cast<std::uint8_t>(v));
-}
-inline void PutBE32(Bytes& out, std::uint32_t v) {
-  PutBE16(out, v >> 16);
-  PutBE16(out, v & 0xFFFF);
-}
-
 // Decodes and checks that progress starts at 0, ends at 100 and never goes back.
 inline DecodedPicture Decode(const PictureReader& reader, const Bytes& data) {
-  std::vector<int> seen;
-  DecodedPicture picture = reader.Read(data, [&](std::uint8_t p) { seen.push_back(p); });
-  EXPECT_GE(seen.size(), 2u);
-  if (!seen.empty()) {
-    EXPECT_EQ(seen.front(), 0);
-    EXPECT_EQ(seen.back(), 100);
-  }
-  for (std::size_t i = 1; i < seen.size(); ++i) EXPECT_LE(seen[i - 1], seen[i]);
+  ProgressLog progress;
+  DecodedPicture picture = reader.Read(data, progress.Fn());
+  EXPECT_TRUE(progress.RanFromZeroTo100()) << "have " << progress.Summary();
+  EXPECT_TRUE(std::is_sorted(progress.seen.begin(), progress.seen.end()));
   return picture;
 }
 
 // Pixel (x, y) as 0xAARRGGBB.
-inline std::uint32_t Pixel(const DecodedPicture& p, std::uint32_t x, std::uint32_t y) {
+inline std::uint32_t Argb(const DecodedPicture& p, std::uint32_t x, std::uint32_t y) {
   const std::uint8_t* d = p.bgra.data() + (std::size_t{y} * p.width + x) * 4;
-  return (std::uint32_t{d[3]} << 24) | (std::uint32_t{d[2]} << 16) | (std::uint32_t{d[1]} << 8) | d[0];
+  return (std::uint32_t{d[3]} << 24) | (std::uint32_t{d[2]} << 16) | (std::uint32_t{d[1]} << 8) |
+         d[0];
 }
 
 // Every pixel, row by row, as 0xAARRGGBB.
-inline std::vector<std::uint32_t> Pixels(const DecodedPicture& p) {
+inline std::vector<std::uint32_t> ArgbPixels(const DecodedPicture& p) {
   std::vector<std::uint32_t> out;
   for (std::uint32_t y = 0; y < p.height; ++y)
-    for (std::uint32_t x = 0; x < p.width; ++x) out.push_back(Pixel(p, x, y));
+    for (std::uint32_t x = 0; x < p.width; ++x) out.push_back(Argb(p, x, y));
   return out;
 }
 
@@ -114,7 +98,8 @@ class MagickDir {
 // Compares our decode with ImageMagick's RGBA dump; channels may differ by `tolerance`.
 inline void ExpectSameAsMagick(const DecodedPicture& ours, const Bytes& rgba, int tolerance,
                                bool withAlpha, const std::string& label) {
-  ASSERT_EQ(rgba.size(), ours.bgra.size()) << label << ": have " << ours.width << " x " << ours.height;
+  ASSERT_EQ(rgba.size(), ours.bgra.size())
+      << label << ": have " << ours.width << " x " << ours.height;
   int bad = 0;
   for (std::size_t i = 0; i < rgba.size() / 4 && bad < 5; ++i) {
     const std::uint8_t* m = rgba.data() + i * 4;
@@ -122,9 +107,10 @@ inline void ExpectSameAsMagick(const DecodedPicture& ours, const Bytes& rgba, in
     const int diff[4] = {o[2] - m[0], o[1] - m[1], o[0] - m[2], withAlpha ? o[3] - m[3] : 0};
     for (int d : diff)
       if (std::abs(d) > tolerance) {
-        ADD_FAILURE() << label << ": pixel " << i % ours.width << "," << i / ours.width << " have RGBA "
-                      << int{o[2]} << " " << int{o[1]} << " " << int{o[0]} << " " << int{o[3]} << ", want "
-                      << int{m[0]} << " " << int{m[1]} << " " << int{m[2]} << " " << int{m[3]};
+        ADD_FAILURE() << label << ": pixel " << i % ours.width << "," << i / ours.width
+                      << " have RGBA " << int{o[2]} << " " << int{o[1]} << " " << int{o[0]} << " "
+                      << int{o[3]} << ", want " << int{m[0]} << " " << int{m[1]} << " " << int{m[2]}
+                      << " " << int{m[3]};
         ++bad;
         break;
       }

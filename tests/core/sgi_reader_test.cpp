@@ -17,8 +17,10 @@ struct Sgi {
   std::vector<std::vector<unsigned>> planes{};  // per channel, rows from the bottom
 
   void PutValue(Bytes& out, unsigned v) const {
-    if (bpc == 2) test::PutBE16(out, v);
-    else out.push_back(static_cast<std::uint8_t>(v));
+    if (bpc == 2)
+      test::Put16BE(out, v);
+    else
+      out.push_back(static_cast<std::uint8_t>(v));
   }
 
   // Repeats for runs of two or more, copies otherwise; identical rows share their data.
@@ -42,13 +44,13 @@ struct Sgi {
 
   Bytes Write() const {
     Bytes out;
-    test::PutBE16(out, 474);
+    test::Put16BE(out, 474);
     out.push_back(storage);
     out.push_back(bpc);
-    test::PutBE16(out, dimension);
-    test::PutBE16(out, width);
-    test::PutBE16(out, height);
-    test::PutBE16(out, static_cast<unsigned>(planes.size()));
+    test::Put16BE(out, dimension);
+    test::Put16BE(out, width);
+    test::Put16BE(out, height);
+    test::Put16BE(out, static_cast<unsigned>(planes.size()));
     out.resize(512);
     if (storage == 0) {
       for (const auto& plane : planes)
@@ -63,7 +65,8 @@ struct Sgi {
     for (const auto& plane : planes)
       for (unsigned y = 0; y < height; ++y) {
         const Bytes row = EncodeRow(plane.data() + std::size_t{y} * width);
-        auto it = std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == row; });
+        auto it =
+            std::find_if(seen.begin(), seen.end(), [&](const auto& s) { return s.first == row; });
         if (it == seen.end()) {
           it = seen.insert(it, {row, dataStart + static_cast<std::uint32_t>(data.size())});
           data.insert(data.end(), row.begin(), row.end());
@@ -71,8 +74,8 @@ struct Sgi {
         starts.push_back(it->second);
         lengths.push_back(static_cast<std::uint32_t>(row.size()));
       }
-    for (auto v : starts) test::PutBE32(out, v);
-    for (auto v : lengths) test::PutBE32(out, v);
+    for (auto v : starts) test::Put32BE(out, v);
+    for (auto v : lengths) test::Put32BE(out, v);
     out.insert(out.end(), data.begin(), data.end());
     return out;
   }
@@ -88,28 +91,49 @@ TEST(SgiReader, DecodesEveryVariant) {
   } cases[] = {
       {"RGB, verbatim",
        {.planes = {{255, 0, 0, 9, 8, 7}, {0, 255, 0, 9, 8, 7}, {0, 0, 255, 9, 8, 7}}},
-       {0xFF090909, 0xFF080808, 0xFF070707, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF}, false, 24},
+       {0xFF090909, 0xFF080808, 0xFF070707, 0xFFFF0000, 0xFF00FF00, 0xFF0000FF},
+       false,
+       24},
       {"RGBA, run-length with shared rows",
-       {.storage = 1, .planes = {{5, 5, 5, 5, 5, 5}, {1, 2, 3, 1, 2, 3}, {0, 0, 0, 0, 0, 0}, {255, 255, 128, 0, 0, 0}}},
-       {0x00050100, 0x00050200, 0x00050300, 0xFF050100, 0xFF050200, 0x80050300}, true, 32},
+       {.storage = 1,
+        .planes =
+            {{5, 5, 5, 5, 5, 5}, {1, 2, 3, 1, 2, 3}, {0, 0, 0, 0, 0, 0}, {255, 255, 128, 0, 0, 0}}},
+       {0x00050100, 0x00050200, 0x00050300, 0xFF050100, 0xFF050200, 0x80050300},
+       true,
+       32},
       {"16-bit grey, verbatim",
        {.bpc = 2, .dimension = 2, .planes = {{0, 65535, 32896, 257, 514, 771}}},
-       {0xFF010101, 0xFF020202, 0xFF030303, 0xFF000000, 0xFFFFFFFF, 0xFF808080}, false, 16},
+       {0xFF010101, 0xFF020202, 0xFF030303, 0xFF000000, 0xFFFFFFFF, 0xFF808080},
+       false,
+       16},
       {"16-bit grey and alpha, run-length",
-       {.storage = 1, .bpc = 2, .planes = {{65535, 65535, 65535, 0, 0, 0}, {65535, 0, 65535, 0, 0, 32896}}},
-       {0x00000000, 0x00000000, 0x80000000, 0xFFFFFFFF, 0x00FFFFFF, 0xFFFFFFFF}, true, 32},
-      {"one row", {.dimension = 1, .height = 1, .planes = {{10, 20, 30}}},
-       {0xFF0A0A0A, 0xFF141414, 0xFF1E1E1E}, false, 8},
+       {.storage = 1,
+        .bpc = 2,
+        .planes = {{65535, 65535, 65535, 0, 0, 0}, {65535, 0, 65535, 0, 0, 32896}}},
+       {0x00000000, 0x00000000, 0x80000000, 0xFFFFFFFF, 0x00FFFFFF, 0xFFFFFFFF},
+       true,
+       32},
+      {"one row",
+       {.dimension = 1, .height = 1, .planes = {{10, 20, 30}}},
+       {0xFF0A0A0A, 0xFF141414, 0xFF1E1E1E},
+       false,
+       8},
       {"a fifth channel is passed over",
-       {.planes = {{1, 1, 1, 1, 1, 1}, {2, 2, 2, 2, 2, 2}, {3, 3, 3, 3, 3, 3}, {255, 255, 255, 255, 255, 255}, {9, 9, 9, 9, 9, 9}}},
-       std::vector<std::uint32_t>(6, 0xFF010203), true, 32},
+       {.planes = {{1, 1, 1, 1, 1, 1},
+                   {2, 2, 2, 2, 2, 2},
+                   {3, 3, 3, 3, 3, 3},
+                   {255, 255, 255, 255, 255, 255},
+                   {9, 9, 9, 9, 9, 9}}},
+       std::vector<std::uint32_t>(6, 0xFF010203),
+       true,
+       32},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const DecodedPicture p = test::Decode(SgiReader(), c.file.Write());
     ASSERT_EQ(p.width, c.file.width);
     ASSERT_EQ(p.height, c.file.height);
-    EXPECT_EQ(test::Pixels(p), c.want);
+    EXPECT_EQ(test::ArgbPixels(p), c.want);
     EXPECT_EQ(p.alphaFromSource, c.alpha);
     EXPECT_EQ(p.sourceBitsPerPixel, c.depth);
   }
@@ -145,8 +169,7 @@ TEST(SgiReader, RejectsCorruptFiles) {
       {"huge verbatim picture", with(good, 6, {0x40, 0, 0x40, 0})},
       {"huge run-length picture", with(goodRle, 6, {0x40, 0, 0x40, 0})},
   };
-  for (const auto& c : cases)
-    EXPECT_THROW(SgiReader().Read(c.data, {}), PictureError) << c.name;
+  for (const auto& c : cases) EXPECT_THROW(SgiReader().Read(c.data, {}), PictureError) << c.name;
 }
 
 TEST(SgiReader, MatchesImageMagick) {

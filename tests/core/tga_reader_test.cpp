@@ -25,13 +25,13 @@ struct Tga {
 
   Bytes Write() const {
     Bytes out{static_cast<std::uint8_t>(id.size()), std::uint8_t(mapLength ? 1 : 0), type};
-    test::PutLE16(out, mapFirst);
-    test::PutLE16(out, mapLength);
+    test::Put16LE(out, mapFirst);
+    test::Put16LE(out, mapLength);
     out.push_back(mapBits);
-    test::PutLE16(out, 0);
-    test::PutLE16(out, 0);
-    test::PutLE16(out, width);
-    test::PutLE16(out, height);
+    test::Put16LE(out, 0);
+    test::Put16LE(out, 0);
+    test::Put16LE(out, width);
+    test::Put16LE(out, height);
     out.push_back(depth);
     out.push_back(descriptor);
     out.insert(out.end(), id.begin(), id.end());
@@ -52,13 +52,17 @@ TEST(TargaReader, DecodesEveryVariant) {
        {.pixels = {255, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255}},
        {G, B, W, W, K, R}},
       {"32-bit from the top with alpha",
-       {.depth = 32, .descriptor = 0x28,
-        .pixels = {0, 0, 255, 0x80, 0, 255, 0, 255, 255, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 0, 255, 255, 255, 255}},
-       {0x80FF0000, G, B, W, 0x00000000, W}, true},
+       {.depth = 32, .descriptor = 0x28, .pixels = {0,   0, 255, 0x80, 0,   255, 0,   255,
+                                                    255, 0, 0,   255,  255, 255, 255, 255,
+                                                    0,   0, 0,   0,    255, 255, 255, 255}},
+       {0x80FF0000, G, B, W, 0x00000000, W},
+       true},
       {"16-bit right to left with the attribute bit",
-       {.depth = 16, .descriptor = 0x11,
+       {.depth = 16,
+        .descriptor = 0x11,
         .pixels = {0x10, 0xC2, 0x00, 0x00, 0xFF, 0xFF, 0x1F, 0x80, 0xE0, 0x83, 0x00, 0xFC}},
-       {R, G, B, W, 0x00000000, Grey}, true},
+       {R, G, B, W, 0x00000000, Grey},
+       true},
       {"15-bit ignores the top bit",
        {.depth = 15,
         .pixels = {0x00, 0x80, 0xFF, 0x7F, 0x10, 0x42, 0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00}},
@@ -67,27 +71,53 @@ TEST(TargaReader, DecodesEveryVariant) {
        {.type = 10, .pixels = {0x83, 0, 0, 0, 0x01, 0, 255, 0, 255, 0, 0}},
        {K, G, B, K, K, K}},
       {"colour map of 24-bit entries from index 2",
-       {.type = 1, .depth = 8, .pixels = {2, 3, 0, 4, 3, 2},
-        .map = {0, 0, 255, 0, 255, 0, 255, 0, 0}, .mapFirst = 2, .mapLength = 3, .mapBits = 24},
+       {.type = 1,
+        .depth = 8,
+        .pixels = {2, 3, 0, 4, 3, 2},
+        .map = {0, 0, 255, 0, 255, 0, 255, 0, 0},
+        .mapFirst = 2,
+        .mapLength = 3,
+        .mapBits = 24},
        {B, G, R, R, G, K}},
       {"run-length indices into 16-bit entries with the attribute bit",
-       {.type = 9, .depth = 8, .descriptor = 0x01, .pixels = {0x82, 1, 0x82, 0},
-        .map = {0x00, 0x7C, 0xE0, 0x83}, .mapLength = 2, .mapBits = 16},
-       {0x00FF0000, 0x00FF0000, 0x00FF0000, G, G, G}, true},
+       {.type = 9,
+        .depth = 8,
+        .descriptor = 0x01,
+        .pixels = {0x82, 1, 0x82, 0},
+        .map = {0x00, 0x7C, 0xE0, 0x83},
+        .mapLength = 2,
+        .mapBits = 16},
+       {0x00FF0000, 0x00FF0000, 0x00FF0000, G, G, G},
+       true},
       {"colour map of 32-bit entries",
-       {.type = 1, .depth = 8, .descriptor = 0x08, .pixels = {0, 0, 0, 1, 1, 1},
-        .map = {0, 0, 255, 0x40, 255, 255, 255, 255}, .mapLength = 2, .mapBits = 32},
-       {W, W, W, 0x40FF0000, 0x40FF0000, 0x40FF0000}, true},
-      {"8-bit grey", {.type = 3, .depth = 8, .pixels = {0, 132, 255, 10, 20, 30}},
+       {.type = 1,
+        .depth = 8,
+        .descriptor = 0x08,
+        .pixels = {0, 0, 0, 1, 1, 1},
+        .map = {0, 0, 255, 0x40, 255, 255, 255, 255},
+        .mapLength = 2,
+        .mapBits = 32},
+       {W, W, W, 0x40FF0000, 0x40FF0000, 0x40FF0000},
+       true},
+      {"8-bit grey",
+       {.type = 3, .depth = 8, .pixels = {0, 132, 255, 10, 20, 30}},
        {0xFF0A0A0A, 0xFF141414, 0xFF1E1E1E, K, Grey, W}},
-      {"run-length grey", {.type = 11, .depth = 8, .pixels = {0x85, 0x40}},
+      {"run-length grey",
+       {.type = 11, .depth = 8, .pixels = {0x85, 0x40}},
        {0xFF404040, 0xFF404040, 0xFF404040, 0xFF404040, 0xFF404040, 0xFF404040}},
       {"16-bit grey with alpha",
-       {.type = 3, .depth = 16, .descriptor = 0x28, .pixels = {0, 255, 132, 0, 255, 255, 0, 0, 0, 0, 0, 0}},
-       {K, 0x00848484, W, 0x00000000, 0x00000000, 0x00000000}, true},
+       {.type = 3,
+        .depth = 16,
+        .descriptor = 0x28,
+        .pixels = {0, 255, 132, 0, 255, 255, 0, 0, 0, 0, 0, 0}},
+       {K, 0x00848484, W, 0x00000000, 0x00000000, 0x00000000},
+       true},
       {"an id and a colour map before true-colour pixels are skipped",
        {.pixels = {255, 255, 255, 0, 0, 0, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255},
-        .map = {1, 2, 3, 4, 5, 6}, .mapLength = 2, .mapBits = 24, .id = "abcd"},
+        .map = {1, 2, 3, 4, 5, 6},
+        .mapLength = 2,
+        .mapBits = 24,
+        .id = "abcd"},
        {G, B, W, W, K, R}},
   };
   for (const auto& c : cases) {
@@ -95,7 +125,7 @@ TEST(TargaReader, DecodesEveryVariant) {
     const DecodedPicture p = test::Decode(TargaReader(), c.file.Write());
     ASSERT_EQ(p.width, 3u);
     ASSERT_EQ(p.height, 2u);
-    EXPECT_EQ(test::Pixels(p), c.want);
+    EXPECT_EQ(test::ArgbPixels(p), c.want);
     EXPECT_EQ(p.alphaFromSource, c.alpha);
     EXPECT_EQ(p.sourceBitsPerPixel, c.file.depth);
   }
@@ -116,34 +146,41 @@ TEST(TargaReader, RejectsCorruptFiles) {
       {"compressed types 32 and 33", Tga{.type = 32, .pixels = Bytes(18)}.Write()},
       {"12-bit true colour", Tga{.depth = 12, .pixels = Bytes(18)}.Write()},
       {"colour-mapped without a map", Tga{.type = 1, .depth = 8, .pixels = Bytes(6)}.Write()},
-      {"map entries of 20 bits", Tga{.type = 1, .depth = 8, .pixels = Bytes(6), .map = Bytes(6), .mapLength = 2, .mapBits = 20}.Write()},
-      {"map longer than the file", Tga{.type = 1, .depth = 8, .map = Bytes(6), .mapLength = 200, .mapBits = 24}.Write()},
+      {"map entries of 20 bits", Tga{.type = 1,
+                                     .depth = 8,
+                                     .pixels = Bytes(6),
+                                     .map = Bytes(6),
+                                     .mapLength = 2,
+                                     .mapBits = 20}
+                                     .Write()},
+      {"map longer than the file",
+       Tga{.type = 1, .depth = 8, .map = Bytes(6), .mapLength = 200, .mapBits = 24}.Write()},
       {"run-length data ends early", Tga{.type = 10, .pixels = {0x83, 0, 0, 0}}.Write()},
       {"run past the last pixel", Tga{.type = 10, .pixels = {0x86, 0, 0, 0}}.Write()},
       {"raw packet cut", Tga{.type = 10, .pixels = {0x05, 0, 0, 0}}.Write()},
       {"zero width", Tga{.pixels = Bytes(18), .width = 0}.Write()},
       {"huge raw picture", Tga{.pixels = Bytes(64), .width = 16384, .height = 16384}.Write()},
-      {"huge run-length picture", Tga{.type = 10, .pixels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0}, .width = 16384, .height = 16384}.Write()},
+      {"huge run-length picture",
+       Tga{.type = 10, .pixels = {0xFF, 0, 0, 0, 0xFF, 0, 0, 0}, .width = 16384, .height = 16384}
+           .Write()},
   };
-  for (const auto& c : cases)
-    EXPECT_THROW(TargaReader().Read(c.data, {}), PictureError) << c.name;
+  for (const auto& c : cases) EXPECT_THROW(TargaReader().Read(c.data, {}), PictureError) << c.name;
 }
 
 TEST(TargaReader, MatchesImageMagick) {
   if (!test::HaveConvert()) GTEST_SKIP() << "no " << test::kConvert;
   // ImageMagick keeps the stored row order and only notes the origin; -auto-orient applies it.
-  test::ExpectDecodesLikeMagick(
-      TargaReader(),
-      {{"", "tga"},
-       {"-compress RLE", "tga"},
-       {"-type Palette", "tga"},
-       {"-type Palette -compress RLE", "tga"},
-       {"-colorspace Gray", "tga"},
-       {"-type Grayscale -compress RLE", "tga"},
-       {"-alpha set -channel A -fx 'i/w' +channel", "tga"},
-       {"-alpha set -channel A -fx 'j/h' +channel -compress RLE", "tga"},
-       {"-define tga:image-origin=TopLeft", "tga"}},
-      "-auto-orient");
+  test::ExpectDecodesLikeMagick(TargaReader(),
+                                {{"", "tga"},
+                                 {"-compress RLE", "tga"},
+                                 {"-type Palette", "tga"},
+                                 {"-type Palette -compress RLE", "tga"},
+                                 {"-colorspace Gray", "tga"},
+                                 {"-type Grayscale -compress RLE", "tga"},
+                                 {"-alpha set -channel A -fx 'i/w' +channel", "tga"},
+                                 {"-alpha set -channel A -fx 'j/h' +channel -compress RLE", "tga"},
+                                 {"-define tga:image-origin=TopLeft", "tga"}},
+                                "-auto-orient");
 }
 
 }  // namespace

@@ -22,7 +22,9 @@ DecodedPicture Paint(const ByteCursor& bytes, std::uint32_t width, std::uint32_t
                      std::span<const std::uint8_t> pixels, const Palette& palette,
                      ProgressSteps& steps) {
   const std::uint64_t count = CheckPictureSize(width, height);
-  if (pixels.size() < count) bytes.Fail("pixel data too short for " + std::to_string(width) + " x " + std::to_string(height));
+  if (pixels.size() < count)
+    bytes.Fail("pixel data too short for " + std::to_string(width) + " x " +
+               std::to_string(height));
   DecodedPicture picture = NewPicture(width, height, 8);
   for (std::uint32_t y = 0; y < height; ++y) {
     const std::size_t row = std::size_t{y} * width;
@@ -32,7 +34,6 @@ DecodedPicture Paint(const ByteCursor& bytes, std::uint32_t width, std::uint32_t
     }
     steps.Step(y + 1, height);
   }
-  steps.Done();
   return picture;
 }
 
@@ -48,7 +49,8 @@ DecodedPicture DecodeAnimator(ByteCursor& bytes, ProgressSteps& steps) {
   const auto map = bytes.Bytes(kPaletteBytes);
   Palette palette{};
   for (std::size_t i = 0; i < 256; ++i)
-    palette[i] = {Scale6To8(std::min(map[i * 3], std::uint8_t{63})), Scale6To8(std::min(map[i * 3 + 1], std::uint8_t{63})),
+    palette[i] = {Scale6To8(std::min(map[i * 3], std::uint8_t{63})),
+                  Scale6To8(std::min(map[i * 3 + 1], std::uint8_t{63})),
                   Scale6To8(std::min(map[i * 3 + 2], std::uint8_t{63}))};
   return Paint(bytes, width, height, bytes.Bytes(bytes.Left()), palette, steps);
 }
@@ -61,7 +63,8 @@ DecodedPicture DecodeAnimatorPro(ByteCursor& bytes, ProgressSteps& steps) {
   const unsigned bits = bytes.U8();
   if (bits != 8) bytes.Fail("unsupported bits per pixel " + std::to_string(bits));
   Palette palette{};
-  for (std::size_t i = 0; i < 256; ++i) palette[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
+  for (std::size_t i = 0; i < 256; ++i)
+    palette[i] = {std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)};
   std::span<const std::uint8_t> pixels;
   bool havePixels = false;
   bytes.Seek(64);
@@ -72,7 +75,8 @@ DecodedPicture DecodeAnimatorPro(ByteCursor& bytes, ProgressSteps& steps) {
     const auto body = bytes.Bytes(size - 6);
     if (type == 0) {
       if (body.size() < 2 + kPaletteBytes) bytes.Fail("palette chunk too short");
-      for (std::size_t i = 0; i < 256; ++i) palette[i] = {body[2 + i * 3], body[3 + i * 3], body[4 + i * 3]};
+      for (std::size_t i = 0; i < 256; ++i)
+        palette[i] = {body[2 + i * 3], body[3 + i * 3], body[4 + i * 3]};
     } else if (type == 1 && !havePixels) {
       pixels = body;
       havePixels = true;
@@ -82,23 +86,18 @@ DecodedPicture DecodeAnimatorPro(ByteCursor& bytes, ProgressSteps& steps) {
   return Paint(bytes, width, height, pixels, palette, steps);
 }
 
-class AutodeskPictureReader final : public PictureReader {
- public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    ByteCursor bytes(data, "Autodesk picture");
-    ProgressSteps steps(progress);
-    auto u16At = [&](std::size_t at) { return data[at] | (data[at + 1] << 8); };
-    if (data.size() >= 32 && u16At(0) == kAnimatorId) return DecodeAnimator(bytes, steps);
-    if (data.size() >= 64 && u16At(4) == kAnimatorProId) return DecodeAnimatorPro(bytes, steps);
-    bytes.Fail("not an Autodesk Animator picture");
-  }
-};
+DecodedPicture DecodeAutodesk(std::span<const std::uint8_t> data, ProgressSteps& steps) {
+  ByteCursor bytes(data, "Autodesk picture");
+  auto u16At = [&](std::size_t at) { return data[at] | (data[at + 1] << 8); };
+  if (data.size() >= 32 && u16At(0) == kAnimatorId) return DecodeAnimator(bytes, steps);
+  if (data.size() >= 64 && u16At(4) == kAnimatorProId) return DecodeAnimatorPro(bytes, steps);
+  bytes.Fail("not an Autodesk Animator picture");
+}
 
 }  // namespace
 
 const PictureReader& AutodeskReader() {
-  static const AutodeskPictureReader reader;
+  static const DecodingReader<DecodeAutodesk> reader;
   return reader;
 }
 

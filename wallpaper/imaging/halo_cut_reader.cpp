@@ -39,26 +39,16 @@ std::optional<Palette> ReadHaloPalette(std::span<const std::uint8_t> data) {
   return palette;
 }
 
-class HaloCutPictureReader final : public PictureReader {
- public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    return DecodeHaloCut(data, {}, progress);
-  }
-};
-
-}  // namespace
-
-DecodedPicture DecodeHaloCut(std::span<const std::uint8_t> cut,
-                             std::span<const std::uint8_t> paletteFile, const ProgressFn& progress) {
+DecodedPicture DecodeCut(std::span<const std::uint8_t> cut,
+                         std::span<const std::uint8_t> paletteFile, ProgressSteps& steps) {
   ByteCursor bytes(cut, "Dr. Halo picture");
-  ProgressSteps steps(progress);
   const std::uint32_t width = bytes.U16LE(), height = bytes.U16LE();
   bytes.Skip(2);
   const std::uint64_t pixels = CheckPictureSize(width, height);
   // Refuse sizes the data cannot fill: a run of two bytes gives 127 pixels at most.
   if (pixels > bytes.Left() * 64)
-    bytes.Fail("pixel data too short for " + std::to_string(width) + " x " + std::to_string(height));
+    bytes.Fail("pixel data too short for " + std::to_string(width) + " x " +
+               std::to_string(height));
   const std::optional<Palette> palette = ReadHaloPalette(paletteFile);
 
   // Indices go into the blue bytes first; colours follow once the indices are known.
@@ -102,12 +92,26 @@ DecodedPicture DecodeHaloCut(std::span<const std::uint8_t> cut,
       d[0] = d[1] = d[2] = highest == 0 ? 0 : ScaleTo8(index, highest);
     }
   }
+  return picture;
+}
+
+DecodedPicture DecodeCutAlone(std::span<const std::uint8_t> cut, ProgressSteps& steps) {
+  return DecodeCut(cut, {}, steps);
+}
+
+}  // namespace
+
+DecodedPicture DecodeHaloCut(std::span<const std::uint8_t> cut,
+                             std::span<const std::uint8_t> paletteFile,
+                             const ProgressFn& progress) {
+  ProgressSteps steps(progress);
+  DecodedPicture picture = DecodeCut(cut, paletteFile, steps);
   steps.Done();
   return picture;
 }
 
 const PictureReader& HaloCutReader() {
-  static const HaloCutPictureReader reader;
+  static const DecodingReader<DecodeCutAlone> reader;
   return reader;
 }
 

@@ -17,13 +17,24 @@ struct Rgb {
   std::uint8_t r, g, b;
 };
 
-constexpr std::array<Rgb, 16> kEgaPalette = {{{0, 0, 0},       {0, 0, 170},     {0, 170, 0},
-                                              {0, 170, 170},   {170, 0, 0},     {170, 0, 170},
-                                              {170, 85, 0},    {170, 170, 170}, {85, 85, 85},
-                                              {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
-                                              {255, 85, 85},   {255, 85, 255},  {255, 255, 85},
+constexpr std::array<Rgb, 16> kEgaPalette = {{{0, 0, 0},
+                                              {0, 0, 170},
+                                              {0, 170, 0},
+                                              {0, 170, 170},
+                                              {170, 0, 0},
+                                              {170, 0, 170},
+                                              {170, 85, 0},
+                                              {170, 170, 170},
+                                              {85, 85, 85},
+                                              {85, 85, 255},
+                                              {85, 255, 85},
+                                              {85, 255, 255},
+                                              {255, 85, 85},
+                                              {255, 85, 255},
+                                              {255, 255, 85},
                                               {255, 255, 255}}};
-constexpr std::array<Rgb, 4> kCgaPalette = {{{0, 0, 0}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}};
+constexpr std::array<Rgb, 4> kCgaPalette = {
+    {{0, 0, 0}, {85, 255, 255}, {255, 85, 255}, {255, 255, 255}}};
 
 // Decodes the scan-line stream; runs may cross from one line into the next.
 class PcxLines {
@@ -68,9 +79,8 @@ class PcxLines {
   std::uint8_t runValue_ = 0;
 };
 
-DecodedPicture DecodePcx(std::span<const std::uint8_t> data, const ProgressFn& progress) {
+DecodedPicture DecodePcx(std::span<const std::uint8_t> data, ProgressSteps& steps) {
   ByteCursor bytes(data, "PCX picture");
-  ProgressSteps steps(progress);
   if (bytes.Size() < kHeaderSize) bytes.Fail("truncated header");
   if (bytes.U8() != 0x0A) bytes.Fail("not a PCX file");
   const unsigned version = bytes.U8();
@@ -104,7 +114,8 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, const ProgressFn& p
   std::uint64_t pixelBytes = bytes.Left();
   if (!trueColour) {
     const std::size_t colours = std::size_t{1} << indexBits;
-    const bool headerEmpty = std::all_of(header.begin(), header.end(), [](std::uint8_t v) { return v == 0; });
+    const bool headerEmpty =
+        std::all_of(header.begin(), header.end(), [](std::uint8_t v) { return v == 0; });
     if (indexBits == 1 && planes == 1) {
       palette[1] = {255, 255, 255};
     } else if (indexBits <= 4) {
@@ -113,15 +124,17 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, const ProgressFn& p
                          ? (indexBits == 2 && planes == 1 ? kCgaPalette[i] : kEgaPalette[i])
                          : Rgb{header[i * 3], header[i * 3 + 1], header[i * 3 + 2]};
     } else {
-      const bool trailing = pixelBytes >= kTrailingPaletteSize &&
-                            data[data.size() - kTrailingPaletteSize] == 0x0C;
+      const bool trailing =
+          pixelBytes >= kTrailingPaletteSize && data[data.size() - kTrailingPaletteSize] == 0x0C;
       if (trailing) {
         const auto p = data.last(kTrailingPaletteSize - 1);
-        for (std::size_t i = 0; i < colours; ++i) palette[i] = {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
+        for (std::size_t i = 0; i < colours; ++i)
+          palette[i] = {p[i * 3], p[i * 3 + 1], p[i * 3 + 2]};
         pixelBytes -= kTrailingPaletteSize;
       } else {
         for (std::size_t i = 0; i < colours; ++i) {
-          const auto v = ScaleTo8(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(colours - 1));
+          const auto v =
+              ScaleTo8(static_cast<std::uint32_t>(i), static_cast<std::uint32_t>(colours - 1));
           palette[i] = {v, v, v};
         }
       }
@@ -132,8 +145,11 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, const ProgressFn& p
   const std::uint64_t lineBytes = std::uint64_t{bytesPerLine} * planes;
   const std::uint64_t total = lineBytes * height;
   const std::span<const std::uint8_t> pixelData = bytes.Bytes(pixelBytes);
-  const std::uint64_t most = encoding == 1 ? std::uint64_t{pixelData.size()} * 32 : pixelData.size();
-  if (total > most) bytes.Fail("pixel data too short for " + std::to_string(width) + " x " + std::to_string(height));
+  const std::uint64_t most =
+      encoding == 1 ? std::uint64_t{pixelData.size()} * 32 : pixelData.size();
+  if (total > most)
+    bytes.Fail("pixel data too short for " + std::to_string(width) + " x " +
+               std::to_string(height));
 
   DecodedPicture picture = NewPicture(width, height, static_cast<int>(indexBits));
   picture.alphaFromSource = trueColour && planes == 4;
@@ -160,22 +176,13 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, const ProgressFn& p
     }
     steps.Step(y + 1, height);
   }
-  steps.Done();
   return picture;
 }
-
-class PcxPictureReader final : public PictureReader {
- public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    return DecodePcx(data, progress);
-  }
-};
 
 }  // namespace
 
 const PictureReader& PcxReader() {
-  static const PcxPictureReader reader;
+  static const DecodingReader<DecodePcx> reader;
   return reader;
 }
 

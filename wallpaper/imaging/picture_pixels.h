@@ -10,7 +10,8 @@
 namespace velmora {
 
 // A picture of width x height opaque black pixels, after CheckPictureSize.
-inline DecodedPicture NewPicture(std::uint32_t width, std::uint32_t height, int sourceBitsPerPixel) {
+inline DecodedPicture NewPicture(std::uint32_t width, std::uint32_t height,
+                                 int sourceBitsPerPixel) {
   const std::uint64_t pixels = CheckPictureSize(width, height);
   DecodedPicture picture;
   picture.width = width;

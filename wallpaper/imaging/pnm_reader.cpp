@@ -6,16 +6,19 @@
 namespace velmora {
 namespace {
 
-bool IsSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; }
+bool IsSpace(std::uint8_t c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
 class PnmDecoder {
  public:
-  PnmDecoder(std::span<const std::uint8_t> data, const ProgressFn& progress)
-      : bytes_(data, "PNM picture"), in_(data), steps_(progress) {}
+  PnmDecoder(std::span<const std::uint8_t> data, ProgressSteps& steps)
+      : bytes_(data, "PNM picture"), in_(data), steps_(steps) {}
 
   DecodedPicture Decode() {
-    if (in_.size() < 2 || in_[0] != 'P' || in_[1] < '1' || in_[1] > '6') bytes_.Fail("not a PBM, PGM or PPM file");
+    if (in_.size() < 2 || in_[0] != 'P' || in_[1] < '1' || in_[1] > '6')
+      bytes_.Fail("not a PBM, PGM or PPM file");
     const int kind = in_[1] - '0';
     at_ = 2;
     const bool ascii = kind <= 3;
@@ -35,11 +38,17 @@ class PnmDecoder {
     const std::uint64_t have = in_.size() - at_;
     // Refuse sizes the data cannot fill.
     std::uint64_t need = 0;
-    if (kind == 1) need = pixels;
-    else if (ascii) need = samples * 2 - 1;
-    else if (bitmap) need = (width + 7ull) / 8 * height;
-    else need = samples * sampleBytes;
-    if (need > have) bytes_.Fail("pixel data too short for " + std::to_string(width) + " x " + std::to_string(height));
+    if (kind == 1)
+      need = pixels;
+    else if (ascii)
+      need = samples * 2 - 1;
+    else if (bitmap)
+      need = (width + 7ull) / 8 * height;
+    else
+      need = samples * sampleBytes;
+    if (need > have)
+      bytes_.Fail("pixel data too short for " + std::to_string(width) + " x " +
+                  std::to_string(height));
 
     const int depth = bitmap ? 1 : static_cast<int>(channels * 8 * sampleBytes);
     DecodedPicture picture = NewPicture(width, height, depth);
@@ -51,7 +60,8 @@ class PnmDecoder {
           bool black;
           if (kind == 1) {
             SkipSpace();
-            if (at_ >= in_.size() || (in_[at_] != '0' && in_[at_] != '1')) bytes_.Fail("bad bit in the pixel data");
+            if (at_ >= in_.size() || (in_[at_] != '0' && in_[at_] != '1'))
+              bytes_.Fail("bad bit in the pixel data");
             black = in_[at_++] == '1';
           } else {
             black = (in_[at_ + std::size_t{y} * rowBytes + x / 8] >> (7 - x % 8)) & 1;
@@ -71,12 +81,13 @@ class PnmDecoder {
           }
           s[c] = ScaleTo8(v, maxValue);
         }
-        if (channels == 1) PutPixel(picture, index, s[0], s[0], s[0]);
-        else PutPixel(picture, index, s[0], s[1], s[2]);
+        if (channels == 1)
+          PutPixel(picture, index, s[0], s[0], s[0]);
+        else
+          PutPixel(picture, index, s[0], s[1], s[2]);
       }
       steps_.Step(y + 1, height);
     }
-    steps_.Done();
     return picture;
   }
 
@@ -96,7 +107,8 @@ class PnmDecoder {
 
   std::uint32_t Number(std::uint32_t most, const char* what) {
     SkipSpace();
-    if (at_ >= in_.size() || !IsDigit(in_[at_])) bytes_.Fail(std::string("expected a number for the ") + what);
+    if (at_ >= in_.size() || !IsDigit(in_[at_]))
+      bytes_.Fail(std::string("expected a number for the ") + what);
     std::uint64_t v = 0;
     while (at_ < in_.size() && IsDigit(in_[at_])) {
       v = v * 10 + (in_[at_++] - '0');
@@ -108,21 +120,17 @@ class PnmDecoder {
   ByteCursor bytes_;
   std::span<const std::uint8_t> in_;
   std::size_t at_ = 0;
-  ProgressSteps steps_;
+  ProgressSteps& steps_;
 };
 
-class PnmPictureReader final : public PictureReader {
- public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    return PnmDecoder(data, progress).Decode();
-  }
-};
+DecodedPicture DecodePnm(std::span<const std::uint8_t> data, ProgressSteps& steps) {
+  return PnmDecoder(data, steps).Decode();
+}
 
 }  // namespace
 
 const PictureReader& PnmReader() {
-  static const PnmPictureReader reader;
+  static const DecodingReader<DecodePnm> reader;
   return reader;
 }
 

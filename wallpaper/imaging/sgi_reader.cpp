@@ -15,8 +15,8 @@ constexpr unsigned kLongestRun = 127;
 
 class SgiDecoder {
  public:
-  SgiDecoder(std::span<const std::uint8_t> data, const ProgressFn& progress)
-      : bytes_(data, "SGI picture"), steps_(progress) {}
+  SgiDecoder(std::span<const std::uint8_t> data, ProgressSteps& steps)
+      : bytes_(data, "SGI picture"), steps_(steps) {}
 
   DecodedPicture Decode() {
     if (bytes_.Size() < kHeaderSize) bytes_.Fail("truncated header");
@@ -31,8 +31,10 @@ class SgiDecoder {
     bytes_.Seek(104);
     const std::uint32_t colourMap = bytes_.U32BE();
     if (storage > 1) bytes_.Fail("unknown storage " + std::to_string(storage));
-    if (bpc_ != 1 && bpc_ != 2) bytes_.Fail("unsupported bytes per channel " + std::to_string(bpc_));
-    if (dimension < 1 || dimension > 3) bytes_.Fail("unsupported dimension " + std::to_string(dimension));
+    if (bpc_ != 1 && bpc_ != 2)
+      bytes_.Fail("unsupported bytes per channel " + std::to_string(bpc_));
+    if (dimension < 1 || dimension > 3)
+      bytes_.Fail("unsupported dimension " + std::to_string(dimension));
     if (zsize == 0) bytes_.Fail("no channels");
     if (colourMap != 0) bytes_.Fail("colour-mapped SGI images are not supported");
     CheckPictureSize(width_, height_);
@@ -51,7 +53,6 @@ class SgiDecoder {
     } else {
       DecodeRle(zsize);
     }
-    steps_.Done();
     return std::move(picture_);
   }
 
@@ -71,14 +72,16 @@ class SgiDecoder {
     const std::uint64_t leastRowBytes = 2ull * bpc_ * ((width_ + kLongestRun - 1) / kLongestRun);
     auto u32 = [](std::span<const std::uint8_t> t, std::uint64_t i) {
       const std::uint8_t* p = t.data() + i * 4;
-      return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+      return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
+             (std::uint32_t{p[2]} << 8) | p[3];
     };
     for (unsigned c = 0; c < channels_; ++c)
       for (std::uint32_t y = 0; y < height_; ++y) {
         const std::uint64_t i = std::uint64_t{c} * height_ + y;
         const std::uint64_t offset = u32(starts, i), length = u32(lengths, i);
         if (length < leastRowBytes) bytes_.Fail("run-length row too short for the width");
-        if (offset > bytes_.Size() || length > bytes_.Size() - offset) bytes_.Fail("run-length row past the end of the file");
+        if (offset > bytes_.Size() || length > bytes_.Size() - offset)
+          bytes_.Fail("run-length row past the end of the file");
       }
     Allocate(zsize);
     std::vector<std::uint8_t> row(std::size_t{width_} * bpc_);
@@ -120,8 +123,10 @@ class SgiDecoder {
     for (std::uint32_t x = 0; x < width_; ++x, d += 4) {
       const std::uint8_t v = bpc_ == 1 ? row[x] : Narrow16((row[2 * x] << 8) | row[2 * x + 1]);
       if (channels_ <= 2) {
-        if (channel == 0) d[0] = d[1] = d[2] = v;
-        else d[3] = v;
+        if (channel == 0)
+          d[0] = d[1] = d[2] = v;
+        else
+          d[3] = v;
       } else {
         d[channel == 3 ? 3 : 2 - channel] = v;
       }
@@ -129,25 +134,21 @@ class SgiDecoder {
   }
 
   ByteCursor bytes_;
-  ProgressSteps steps_;
+  ProgressSteps& steps_;
   DecodedPicture picture_;
   unsigned bpc_ = 1;
   unsigned channels_ = 1;
   std::uint32_t width_ = 0, height_ = 0;
 };
 
-class SgiPictureReader final : public PictureReader {
- public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    return SgiDecoder(data, progress).Decode();
-  }
-};
+DecodedPicture DecodeSgi(std::span<const std::uint8_t> data, ProgressSteps& steps) {
+  return SgiDecoder(data, steps).Decode();
+}
 
 }  // namespace
 
 const PictureReader& SgiReader() {
-  static const SgiPictureReader reader;
+  static const DecodingReader<DecodeSgi> reader;
   return reader;
 }
 

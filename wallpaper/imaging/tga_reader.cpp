@@ -27,13 +27,12 @@ Bgra From16(unsigned v, bool attributeAlpha) {
 
 class TargaDecoder {
  public:
-  TargaDecoder(std::span<const std::uint8_t> data, const ProgressFn& progress)
-      : bytes_(data, "Targa picture"), progress_(progress) {}
+  TargaDecoder(std::span<const std::uint8_t> data, ProgressSteps& steps)
+      : bytes_(data, "Targa picture"), progress_(steps) {}
 
   DecodedPicture Decode() {
     ReadHeader();
     DecodePixels();
-    progress_.Done();
     return std::move(picture_);
   }
 
@@ -56,18 +55,31 @@ class TargaDecoder {
 
     if (mapType > 1) bytes_.Fail("unknown colour map type " + std::to_string(mapType));
     switch (imageType & ~8) {
-      case 1: kind_ = Kind::kMapped; break;
-      case 2: kind_ = Kind::kTrueColour; break;
-      case 3: kind_ = Kind::kGrey; break;
-      default: bytes_.Fail("unsupported image type " + std::to_string(imageType));
+      case 1:
+        kind_ = Kind::kMapped;
+        break;
+      case 2:
+        kind_ = Kind::kTrueColour;
+        break;
+      case 3:
+        kind_ = Kind::kGrey;
+        break;
+      default:
+        bytes_.Fail("unsupported image type " + std::to_string(imageType));
     }
     rle_ = (imageType & 8) != 0;
 
     bool depthOk = false;
     switch (kind_) {
-      case Kind::kMapped: depthOk = depth_ == 8 || depth_ == 16; break;
-      case Kind::kTrueColour: depthOk = depth_ == 15 || depth_ == 16 || depth_ == 24 || depth_ == 32; break;
-      case Kind::kGrey: depthOk = depth_ == 8 || depth_ == 16; break;
+      case Kind::kMapped:
+        depthOk = depth_ == 8 || depth_ == 16;
+        break;
+      case Kind::kTrueColour:
+        depthOk = depth_ == 15 || depth_ == 16 || depth_ == 24 || depth_ == 32;
+        break;
+      case Kind::kGrey:
+        depthOk = depth_ == 8 || depth_ == 16;
+        break;
     }
     if (!depthOk) bytes_.Fail("unsupported pixel depth " + std::to_string(depth_));
     pixelBytes_ = (depth_ + 7) / 8;
@@ -98,9 +110,12 @@ class TargaDecoder {
   bool HasAlpha(unsigned mapEntryBits) const {
     if (alphaBits_ == 0) return kind_ == Kind::kGrey && depth_ == 16;
     switch (kind_) {
-      case Kind::kMapped: return mapEntryBits == 16 || mapEntryBits == 32;
-      case Kind::kTrueColour: return depth_ == 16 || depth_ == 32;
-      case Kind::kGrey: return depth_ == 16;
+      case Kind::kMapped:
+        return mapEntryBits == 16 || mapEntryBits == 32;
+      case Kind::kTrueColour:
+        return depth_ == 16 || depth_ == 32;
+      case Kind::kGrey:
+        return depth_ == 16;
     }
     return false;
   }
@@ -114,23 +129,35 @@ class TargaDecoder {
       Bgra& c = map_[first + i];
       switch (entryBits) {
         case 15:
-        case 16: c = From16(e[0] | (e[1] << 8), entryBits == 16 && alphaBits_ > 0); break;
-        case 24: c = {e[0], e[1], e[2], 255}; break;
-        case 32: c = {e[0], e[1], e[2], alphaBits_ > 0 ? e[3] : std::uint8_t{255}}; break;
+        case 16:
+          c = From16(e[0] | (e[1] << 8), entryBits == 16 && alphaBits_ > 0);
+          break;
+        case 24:
+          c = {e[0], e[1], e[2], 255};
+          break;
+        case 32:
+          c = {e[0], e[1], e[2], alphaBits_ > 0 ? e[3] : std::uint8_t{255}};
+          break;
       }
     }
   }
 
   Bgra Convert(const std::uint8_t* p) const {
     switch (kind_) {
-      case Kind::kMapped: return map_[depth_ == 8 ? p[0] : p[0] | (p[1] << 8)];
-      case Kind::kGrey: return {p[0], p[0], p[0], depth_ == 16 ? p[1] : std::uint8_t{255}};
+      case Kind::kMapped:
+        return map_[depth_ == 8 ? p[0] : p[0] | (p[1] << 8)];
+      case Kind::kGrey:
+        return {p[0], p[0], p[0], depth_ == 16 ? p[1] : std::uint8_t{255}};
       case Kind::kTrueColour:
         switch (depth_) {
-          case 15: return From16(p[0] | (p[1] << 8), false);
-          case 16: return From16(p[0] | (p[1] << 8), alphaBits_ > 0);
-          case 24: return {p[0], p[1], p[2], 255};
-          default: return {p[0], p[1], p[2], alphaBits_ > 0 ? p[3] : std::uint8_t{255}};
+          case 15:
+            return From16(p[0] | (p[1] << 8), false);
+          case 16:
+            return From16(p[0] | (p[1] << 8), alphaBits_ > 0);
+          case 24:
+            return {p[0], p[1], p[2], 255};
+          default:
+            return {p[0], p[1], p[2], alphaBits_ > 0 ? p[3] : std::uint8_t{255}};
         }
     }
     return {};
@@ -177,7 +204,8 @@ class TargaDecoder {
       if (run) {
         Put(Convert(in.data() + at), count);
       } else {
-        for (unsigned i = 0; i < count; ++i) Put(Convert(in.data() + at + std::size_t{i} * pixelBytes_), 1);
+        for (unsigned i = 0; i < count; ++i)
+          Put(Convert(in.data() + at + std::size_t{i} * pixelBytes_), 1);
       }
       at += need;
       done += count;
@@ -185,7 +213,7 @@ class TargaDecoder {
   }
 
   ByteCursor bytes_;
-  ProgressSteps progress_;
+  ProgressSteps& progress_;
   DecodedPicture picture_;
   Kind kind_ = Kind::kTrueColour;
   bool rle_ = false;
@@ -200,18 +228,14 @@ class TargaDecoder {
   std::uint32_t fileCol_ = 0;
 };
 
-class TargaPictureReader final : public PictureReader {
- public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    return TargaDecoder(data, progress).Decode();
-  }
-};
+DecodedPicture DecodeTarga(std::span<const std::uint8_t> data, ProgressSteps& steps) {
+  return TargaDecoder(data, steps).Decode();
+}
 
 }  // namespace
 
 const PictureReader& TargaReader() {
-  static const TargaPictureReader reader;
+  static const DecodingReader<DecodeTarga> reader;
   return reader;
 }
 
