@@ -2,8 +2,9 @@
 
 #include <cstring>
 #include <new>
+#include <utility>
 
-#include "wallpaper/imaging/picture_reader.h"
+#include "wallpaper/imaging/picture.h"
 
 namespace velmora {
 namespace {
@@ -65,6 +66,33 @@ void TBitmap32::DrawTo(TBitmap32& destination, const TRect& rect) const {
     return;
   }
   ResampleInto(View(), destination.View(), rect, filter_);
+}
+
+void TBitmap32::Take(DecodedPicture&& content) {
+  width_ = static_cast<int>(content.width);
+  height_ = static_cast<int>(content.height);
+  if (content.bgra.empty()) width_ = height_ = 0;
+  pixels_ = std::move(content.bgra);
+  sourceBitsPerPixel_ = content.sourceBitsPerPixel;
+}
+
+void TBitmap32::Assign(const TPicture& picture) {
+  DecodedPicture copy;
+  try {
+    copy = picture.Content();
+  } catch (const std::bad_alloc&) {
+    throw PictureError("not enough memory for a bitmap of " + std::to_string(picture.Width()) +
+                       " x " + std::to_string(picture.Height()) + " pixels");
+  }
+  Take(std::move(copy));
+}
+
+void TBitmap32::Assign(TPicture&& picture) { Take(picture.TakeContent()); }
+
+void TBitmap32::LoadFromFile(FileSystem& files, const std::string& path) {
+  TPicture picture;
+  picture.LoadFromFile(files, path);
+  Assign(std::move(picture));
 }
 
 void TBitmap32::SaveToFile(FileSystem& files, const std::string& path) const {

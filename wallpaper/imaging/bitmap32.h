@@ -7,9 +7,12 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "wallpaper/imaging/picture_reader.h"
 #include "wallpaper/imaging/resample.h"
 
 namespace velmora {
+
+class TPicture;
 
 class TBitmap32 {
  public:
@@ -45,6 +48,15 @@ class TBitmap32 {
   // ResampleInto. Nothing happens when either bitmap is empty.
   void DrawTo(TBitmap32& destination, const TRect& rect) const;
 
+  // Takes the picture's size and pixels (see TPicture::Content) and its depth as
+  // SourceBitsPerPixel; an empty picture empties the bitmap. The moving form leaves the picture
+  // empty and copies nothing. Throws PictureError when memory runs out, leaving the bitmap.
+  void Assign(const TPicture& picture);
+  void Assign(TPicture&& picture);
+  // Loads a picture (see TPicture::LoadFromFile), then takes it. On failure the bitmap keeps
+  // what it held.
+  void LoadFromFile(FileSystem& files, const std::string& path);
+
   // Writes a bottom-up 32-bit BMP with a 40-byte header and no colour table, through a temporary
   // file that then replaces `path`, so a failed save leaves an existing file as it was.
   void SaveToFile(FileSystem& files, const std::string& path) const;
@@ -55,6 +67,8 @@ class TBitmap32 {
   TStretchFilter filter_ = TStretchFilter::Nearest;
   int sourceBitsPerPixel_ = 32;
   std::vector<std::uint8_t> pixels_;
+
+  void Take(DecodedPicture&& content);
 };
 
 }  // namespace velmora

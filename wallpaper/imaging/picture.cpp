@@ -1,0 +1,80 @@
+#include "wallpaper/imaging/picture.h"
+
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "wallpaper/imaging/bitmap32.h"
+
+namespace velmora {
+namespace {
+
+// Lays straight-alpha pixels over black and makes them opaque.
+void FlattenOntoBlack(DecodedPicture& picture) {
+  std::uint8_t* p = picture.bgra.data();
+  const std::size_t bytes = picture.bgra.size();
+  for (std::size_t i = 0; i < bytes; i += 4) {
+    const unsigned a = p[i + 3];
+    if (a == 255) continue;
+    for (int c = 0; c < 3; ++c) {
+      const unsigned t = p[i + c] * a + 128;
+      p[i + c] = static_cast<std::uint8_t>((t + (t >> 8)) >> 8);  // p * a / 255, rounded
+    }
+    p[i + 3] = 255;
+  }
+  picture.alphaFromSource = false;
+}
+
+}  // namespace
+
+void TPicture::LoadFromFile(FileSystem& files, const std::string& path) {
+  const PictureFormat& format = PictureFormatForFile(path);
+  const PictureReader& reader = ReaderForFamily(format.family);
+  int last = -1;
+  auto report = [&](std::uint8_t percent) {
+    if (percent > 100 || static_cast<int>(percent) <= last) return;
+    last = percent;
+    if (OnProgress) OnProgress(percent);
+  };
+  report(0);
+  DecodedPicture picture;
+  try {
+    std::string bytes;
+    try {
+      bytes = files.ReadWholeFile(path);
+    } catch (const PlatformError& e) {
+      throw PictureError(e.what());
+    }
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    picture = reader.Read({data, bytes.size()}, report);
+    if (picture.width == 0 || picture.height == 0 ||
+        picture.bgra.size() != std::size_t{picture.width} * picture.height * 4)
+      throw PictureError("reader returned no pixels");
+  } catch (const PictureError& e) {
+    throw PictureError(path + ": " + e.what());
+  } catch (const std::bad_alloc&) {
+    throw PictureError(path + ": not enough memory to load the picture");
+  } catch (const std::length_error&) {
+    throw PictureError(path + ": not enough memory to load the picture");
+  }
+  const bool keepsFourthBytes =
+      format.family == PictureFamily::Bitmap && picture.sourceBitsPerPixel == 32;
+  if (picture.alphaFromSource && !keepsFourthBytes) FlattenOntoBlack(picture);
+  report(100);
+  content_ = std::move(picture);
+  family_ = format.family;
+}
+
+DecodedPicture TPicture::TakeContent() {
+  DecodedPicture out = std::move(content_);
+  content_ = DecodedPicture();
+  return out;
+}
+
+void TPicture::Draw(TBitmap32& destination, const TRect& rect, TStretchFilter filter) const {
+  if (Empty() || destination.Empty()) return;
+  ResampleInto({content_.bgra.data(), Width(), Height(), std::ptrdiff_t{Width()} * 4},
+               destination.View(), rect, filter);
+}
+
+}  // namespace velmora
