@@ -23,6 +23,15 @@
 namespace velmora {
 namespace {
 
+// Runs a call into libjpeg or libpng; false when the library jumped back with an error. Only
+// trivially destructible objects may live between this frame and the jump.
+template <class Call>
+bool Guarded(std::jmp_buf& jump, const Call& call) {
+  if (setjmp(jump)) return false;
+  call();
+  return true;
+}
+
 // ---------------------------------------------------------------------------------------------
 // JPEG
 
@@ -56,12 +65,6 @@ void JpegScanLimit(j_common_ptr cinfo) {
   }
 }
 
-template <class Call>
-bool JpegGuarded(JpegErrors& errors, const Call& call) {
-  if (setjmp(errors.jump)) return false;
-  call();
-  return true;
-}
 
 struct JpegDecompressor {
   jpeg_decompress_struct cinfo{};
@@ -73,7 +76,7 @@ struct JpegDecompressor {
   }
   template <class Call>
   void Run(const Call& call) {
-    if (!JpegGuarded(errors, call)) throw PictureError(std::string("JPEG: ") + errors.message);
+    if (!Guarded(errors.jump, call)) throw PictureError(std::string("JPEG: ") + errors.message);
   }
 };
 
@@ -168,12 +171,6 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
   source->pos += count;
 }
 
-template <class Call>
-bool PngGuarded(PngSource& source, const Call& call) {
-  if (setjmp(source.jump)) return false;
-  call();
-  return true;
-}
 
 struct PngDecoder {
   PngSource source;
@@ -182,7 +179,7 @@ struct PngDecoder {
   ~PngDecoder() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
   template <class Call>
   void Run(const Call& call) {
-    if (!PngGuarded(source, call)) throw PictureError(std::string("PNG: ") + source.message);
+    if (!Guarded(source.jump, call)) throw PictureError(std::string("PNG: ") + source.message);
   }
 };
 

@@ -3,7 +3,9 @@
 #include "wallpaper/imaging/bmp_reader.h"
 #include "wallpaper/imaging/codec_readers.h"
 #include "wallpaper/imaging/ico_reader.h"
+#include "wallpaper/imaging/metafile_reader.h"
 #include "wallpaper/imaging/psd_reader.h"
+#include "wallpaper/imaging/psp_reader.h"
 #include "wallpaper/imaging/rla_reader.h"
 
 namespace velmora {
@@ -145,8 +147,12 @@ const PictureReader& ReaderForFamily(PictureFamily family) {
       return TiffReader();
     case F::Png:
       return PngReader();
+    case F::Metafile:
+      return MetafileReader();
     case F::Photoshop:
       return PsdReader();
+    case F::PaintShopPro:
+      return PspReader();
     case F::Rla:
       return RlaReader();
     default:
