@@ -31,6 +31,10 @@ inline constexpr char kDesktopKeyPath[] = "Control Panel\\Desktop";
 using PictureLoader =
     std::function<void(const std::string& path, TBitmap32& bitmap, const ProgressFn& progress)>;
 
+// The program's loader: a TPicture read through `files` (which outlives the loader), taken by the
+// bitmap and released at once.
+PictureLoader LoadPictureFile(FileSystem& files);
+
 class WallpaperEngine {
  public:
   // The references outlive the engine.

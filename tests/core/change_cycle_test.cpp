@@ -137,5 +137,32 @@ TEST_F(ChangeCycleTest, AFailedLoadKeepsTheIndexOnItAndChangesNothingElse) {
   EXPECT_EQ(progress.log.back(), "hide");
 }
 
+
+TEST_F(ChangeCycleTest, TheProgramsLoaderReadsByExtensionAndReportsProgress) {
+  WallpaperEngine real(state, settings, LoadPictureFile(fake.files));
+  real.SetProgressView(&progress);
+  TBitmap32 picture;
+  picture.SetSize(6, 3);
+  Paint(picture);
+  picture.SaveToFile(fake.files, "C:\\pics\\a.BMP");
+  fake.files.Put("C:\\pics\\b.xyz", "not a picture");
+  state.ListView1.Add({"a.BMP", "C:\\pics\\a.BMP"});
+  state.ListView1.Add({"b.xyz", "C:\\pics\\b.xyz"});
+
+  real.LastWallpaperIndex = 1;
+  real.ChangeWallpaper();
+  EXPECT_EQ(fake.files.Get(kWallpaper), fake.files.Get("C:\\pics\\a.BMP"));  // mode 1: as it is
+  EXPECT_EQ(progress.log.back(), "hide");
+  EXPECT_NE(std::find(progress.log.begin(), progress.log.end(), "at 100"), progress.log.end());
+
+  try {
+    real.ChangeWallpaper();
+    ADD_FAILURE() << "b.xyz loaded";
+  } catch (const PictureError& e) {
+    EXPECT_STREQ(e.what(), "Unknown picture file extension (.xyz)");
+  }
+  EXPECT_EQ(real.LastWallpaperIndex, 1);
+}
+
 }  // namespace
 }  // namespace velmora

@@ -1,0 +1,15 @@
+#include "wallpaper/imaging/picture.h"
+#include "wallpaper/wallpaper_engine.h"
+
+namespace velmora {
+
+PictureLoader LoadPictureFile(FileSystem& files) {
+  return [&files](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress) {
+    TPicture picture;
+    picture.OnProgress = progress;
+    picture.LoadFromFile(files, path);
+    bitmap.Assign(std::move(picture));
+  };
+}
+
+}  // namespace velmora
