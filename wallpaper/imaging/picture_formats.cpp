@@ -1,12 +1,19 @@
 #include "wallpaper/imaging/picture_formats.h"
 
+#include "wallpaper/imaging/autodesk_reader.h"
 #include "wallpaper/imaging/bmp_reader.h"
 #include "wallpaper/imaging/codec_readers.h"
+#include "wallpaper/imaging/halo_cut_reader.h"
 #include "wallpaper/imaging/ico_reader.h"
 #include "wallpaper/imaging/metafile_reader.h"
+#include "wallpaper/imaging/pcx_reader.h"
+#include "wallpaper/imaging/photocd_reader.h"
+#include "wallpaper/imaging/pnm_reader.h"
 #include "wallpaper/imaging/psd_reader.h"
 #include "wallpaper/imaging/psp_reader.h"
 #include "wallpaper/imaging/rla_reader.h"
+#include "wallpaper/imaging/sgi_reader.h"
+#include "wallpaper/imaging/tga_reader.h"
 
 namespace velmora {
 namespace {
@@ -155,6 +162,20 @@ const PictureReader& ReaderForFamily(PictureFamily family) {
       return PspReader();
     case F::Rla:
       return RlaReader();
+    case F::Targa:
+      return TargaReader();
+    case F::Pcx:
+      return PcxReader();
+    case F::Sgi:
+      return SgiReader();
+    case F::Pnm:
+      return PnmReader();
+    case F::Autodesk:
+      return AutodeskReader();
+    case F::PhotoCd:
+      return PhotoCdReader();
+    case F::HaloCut:
+      return HaloCutReader();
     default:
       break;
   }
