@@ -9,6 +9,7 @@
 
 #include "app/list_lock.h"
 #include "app/main_form_view.h"
+#include "app/modal_form.h"
 #include "collections/collection_combo.h"
 #include "collections/line_list.h"
 #include "listwindow/wallpaper_list.h"
@@ -71,6 +72,12 @@ struct AppState {
 
   // The settings write of the shutdown sequence; set by the Options dialog when it exists.
   std::function<void()> WriteSettings;
+  // `ChangeWallpaper`, for the tray menu; set by the change cycle when it exists.
+  std::function<void()> ChangeWallpaper;
+
+  // The modal windows as the handlers reach them; non-owning, set by the entry point.
+  ModalForm* About = nullptr;
+  ModalForm* Options = nullptr;
 
   // Seeded once by the main window's creation.
   std::mt19937 RandomGenerator;

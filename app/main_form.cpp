@@ -62,4 +62,25 @@ bool TMainForm::AppMessage(std::uint32_t message) {
   return true;
 }
 
+void TMainForm::OpenClick() {
+  if (state_.view) state_.view->ShowMainWindow();
+}
+
+void TMainForm::LMDButton9Click() {
+  if (state_.About) state_.About->ShowModal();
+}
+
+void TMainForm::LMDButton5Click() {
+  if (state_.Options) state_.Options->ShowModal();
+}
+
+void TMainForm::ChangeWallpaper1Click() {
+  if (state_.ChangeWallpaper) state_.ChangeWallpaper();
+}
+
+void TMainForm::ComboSelect() {}
+void TMainForm::Timer1Timer() {}
+void TMainForm::Timer2Timer() {}
+void TMainForm::Timer3Timer() {}
+
 }  // namespace velmora

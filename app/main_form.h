@@ -29,6 +29,21 @@ class TMainForm {
   // dispatched. Does nothing until FormCreate has installed it.
   bool AppMessage(std::uint32_t message);
 
+  // The tray menu's "Open" and a double click on the tray icon: the main window in front.
+  void OpenClick();
+  // "About" (button and tray menu): TAbout modally.
+  void LMDButton9Click();
+  // "Options..." (button and tray menu): TOptions modally.
+  void LMDButton5Click();
+  // The tray menu's "Change Wallpaper".
+  void ChangeWallpaper1Click();
+
+  // Events whose work belongs to other parts; they do nothing until those parts fill them.
+  void ComboSelect();
+  void Timer1Timer();
+  void Timer2Timer();
+  void Timer3Timer();
+
   bool AppMessageInstalled() const { return appMessageInstalled_; }
   bool Closed() const { return closed_; }
   AppState& State() { return state_; }

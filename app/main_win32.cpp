@@ -1,3 +1,109 @@
+// The program's entry point: the start-up block, the five windows and the run loop.
 #include <windows.h>
+// The headers below need windows.h first.
+#include <commctrl.h>
+#include <objbase.h>
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) { return 0; }
+#include <cstdlib>
+#include <memory>
+
+#include "app/about_window.h"
+#include "app/app_icon.h"
+#include "app/application_window.h"
+#include "app/dispatcher.h"
+#include "app/main_form.h"
+#include "app/main_window.h"
+#include "app/startup.h"
+#include "platform/win32/win32_platform.h"
+#include "search/search_window.h"
+#include "settings/options_window.h"
+#include "wallpaper/progress_window.h"
+
+using namespace velmora;
+
+namespace {
+
+struct ComApartment {
+  ComApartment()
+      : result(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
+  ~ComApartment() {
+    if (SUCCEEDED(result)) ::CoUninitialize();
+  }
+  HRESULT result;
+};
+
+// Every message of every loop reaches AppMessage first, then the keyboard navigation of the
+// window it is for.
+bool FilterMessage(AppState& state, TMainForm& form, MSG& message) {
+  bool handled = false;
+  Dispatch(state, [&] { handled = form.AppMessage(message.message); });
+  if (handled) return true;
+  if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+    HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
+    if (root && ::IsDialogMessageA(root, &message)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  Win32Platform win32;
+  Platform platform = win32.View();
+  AppState state(platform);  // in memory only: a copy that hands off touches nothing
+
+  ApplicationWindow application(state);
+  const std::string title = AppTitleFromModulePath(win32.system.ModulePath(), win32.text);
+  if (!Dispatch(state, [&] { application.Create(title); })) return 1;
+
+  InstanceCheck check;
+  Dispatch(state, [&] {
+    check = CheckForRunningInstance(platform, reinterpret_cast<WindowHandle>(application.Handle()));
+  });
+  if (check.HandedOff) {
+    // Gone before the guard lets the next copy look, so that it finds only the running one.
+    application.Destroy();
+    check.Guard.reset();
+    return 0;
+  }
+
+  const ComApartment com;  // for the shell's dialogs and the picture codecs
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
+                                                     ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
+  ::InitCommonControlsEx(&controls);
+
+  Dispatch(state,
+           [&] { state.SettingsKey = platform.registry->OpenCurrentUserKey(kSettingsKeyPath); });
+
+  TMainForm form(state);
+  win32.pump.filter = [&](MSG& message) { return FilterMessage(state, form, message); };
+
+  MainWindow main(form, state);
+  const bool mainCreated = Dispatch(state, [&] { main.Create(application.Handle()); });
+  check.Guard.reset();
+  if (!mainCreated || !main.Handle()) return 1;  // no window: nothing could ever end the run
+
+  AboutWindow about(state, win32.pump);
+  std::unique_ptr<DialogWindow> options;
+  SearchWindow search(state, win32.pump);
+  ProgressWindow progress(state);
+  Dispatch(state, [&] { about.Create(application.Handle()); });
+  Dispatch(state, [&] { options = CreateOptionsWindow(state, win32.pump, application.Handle()); });
+  Dispatch(state, [&] { search.Create(application.Handle()); });
+  Dispatch(state, [&] { progress.Create(application.Handle()); });
+  state.About = &about;
+  state.Options = options.get();
+
+  const AppIcons icons = LoadAppIcons(main.Dpi());
+  main.SetIcons(icons.big.Get(), icons.small.Get());
+  about.SetIcons(icons.big.Get(), icons.small.Get());
+  if (options) options->SetIcons(icons.big.Get(), icons.small.Get());
+
+  if (!StartsHidden(__argc, __argv)) main.ShowMainWindow();
+
+  const int exitCode = win32.pump.Run();
+  win32.pump.filter = nullptr;
+  state.About = nullptr;
+  state.Options = nullptr;
+  return exitCode;
+}

@@ -49,6 +49,10 @@ struct FileTraits {
 inline void CloseKernelHandle(HANDLE h) { ::CloseHandle(h); }
 inline void CloseRegistryKey(HKEY k) { ::RegCloseKey(k); }
 inline void DeleteGdiObject(HGDIOBJ o) { ::DeleteObject(o); }
+template <typename T>
+void DeleteGdiHandle(T o) {
+  ::DeleteObject(o);
+}
 inline void DestroyIconHandle(HICON i) { ::DestroyIcon(i); }
 inline void DestroyMenuHandle(HMENU m) { ::DestroyMenu(m); }
 
@@ -56,6 +60,8 @@ using ScopedFile = ScopedHandle<HANDLE, FileTraits>;
 using ScopedKernelObject = ScopedHandle<HANDLE, NullInvalid<HANDLE, CloseKernelHandle>>;
 using ScopedKey = ScopedHandle<HKEY, NullInvalid<HKEY, CloseRegistryKey>>;
 using ScopedGdiObject = ScopedHandle<HGDIOBJ, NullInvalid<HGDIOBJ, DeleteGdiObject>>;
+using ScopedFont = ScopedHandle<HFONT, NullInvalid<HFONT, DeleteGdiHandle<HFONT>>>;
+using ScopedBrush = ScopedHandle<HBRUSH, NullInvalid<HBRUSH, DeleteGdiHandle<HBRUSH>>>;
 using ScopedIcon = ScopedHandle<HICON, NullInvalid<HICON, DestroyIconHandle>>;
 using ScopedMenu = ScopedHandle<HMENU, NullInvalid<HMENU, DestroyMenuHandle>>;
 

@@ -185,7 +185,13 @@ WindowHandle Win32Windowing::LastActivePopupOf(WindowHandle window) {
   return FromHwnd(::GetLastActivePopup(ToHwnd(window)));
 }
 
-void Win32Windowing::BringToTop(WindowHandle window) { ::BringWindowToTop(ToHwnd(window)); }
+void Win32Windowing::BringToTop(WindowHandle window) {
+  // The receiving copy may then take the foreground itself when it shows its window.
+  DWORD process = 0;
+  ::GetWindowThreadProcessId(ToHwnd(window), &process);
+  if (process) ::AllowSetForegroundWindow(process);
+  ::BringWindowToTop(ToHwnd(window));
+}
 
 void Win32Windowing::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                                  std::intptr_t lParam) {
@@ -242,6 +248,12 @@ std::uint32_t Win32Clock::UtcMillisecondsSinceMidnight() {
   return ((t.wHour * 60u + t.wMinute) * 60u + t.wSecond) * 1000u + t.wMilliseconds;
 }
 
+void Win32MessagePump::Deliver(MSG& message) {
+  if (filter && filter(message)) return;
+  ::TranslateMessage(&message);
+  ::DispatchMessageA(&message);
+}
+
 void Win32MessagePump::ProcessPendingMessages() {
   MSG message;
   while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -250,9 +262,32 @@ void Win32MessagePump::ProcessPendingMessages() {
       ::PostQuitMessage(static_cast<int>(message.wParam));
       return;
     }
-    ::TranslateMessage(&message);
-    ::DispatchMessageA(&message);
+    Deliver(message);
   }
+}
+
+int Win32MessagePump::Run() {
+  MSG message;
+  for (;;) {
+    const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+    if (got == 0) return static_cast<int>(message.wParam);
+    if (got == -1) return 1;
+    Deliver(message);
+  }
+}
+
+bool Win32MessagePump::RunModal(const std::function<bool()>& done) {
+  MSG message;
+  while (!done()) {
+    const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+    if (got == -1) return false;
+    if (got == 0) {
+      ::PostQuitMessage(static_cast<int>(message.wParam));
+      return false;
+    }
+    Deliver(message);
+  }
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,12 @@
 // The real platform: one Win32 call per operation, failures turned into PlatformError.
 #pragma once
 
+#include <functional>
 #include <map>
 
 #include "platform/platform.h"
+
+struct tagMSG;
 
 namespace velmora {
 
@@ -48,9 +51,22 @@ class Win32Clock : public Clock {
   std::uint32_t UtcMillisecondsSinceMidnight() override;
 };
 
+// The thread's message loops: the run loop, the nested loops of modal windows and "let pending
+// messages run" all take messages the same way, so the filter sees every one of them.
 class Win32MessagePump : public MessagePump {
  public:
   void ProcessPendingMessages() override;
+  // Runs until the quit request; returns its exit code.
+  int Run();
+  // A modal window's loop: runs until done() holds or a quit request arrives, which it leaves
+  // queued so that the outer loops end too. False when it ended by the quit request.
+  bool RunModal(const std::function<bool()>& done);
+
+  // Sees every message before it is dispatched; true when it handled the message.
+  std::function<bool(tagMSG&)> filter;
+
+ private:
+  void Deliver(tagMSG& message);
 };
 
 class Win32TextCompare : public TextCompare {

@@ -1,0 +1,34 @@
+// `TAbout`, the About box: the product's name as a picture, the version, and "Close". Created
+// hidden at start-up and shown modally by the main window's "About" and the tray menu.
+#pragma once
+
+#include "app/base_window.h"
+#include "platform/win32/scoped_handle.h"
+
+namespace velmora {
+
+enum AboutControlId : int { kIdAboutClose = 1001 };  // `LMDButton1`
+
+class AboutWindow : public DialogWindow {
+ public:
+  AboutWindow(AppState& state, Win32MessagePump& pump) : DialogWindow(state, pump) {}
+  ~AboutWindow() override { Destroy(); }
+  // Creates the box hidden, owned by `owner`. Throws PlatformError.
+  void Create(HWND owner);
+
+  // "Close": ends the modal showing.
+  void LMDButton1Click();
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void DpiChanged() override;
+
+ private:
+  void MakeFonts();
+  void Paint();
+
+  ScopedFont buttonFont_, versionFont_, nameFont_;
+  ScopedBrush background_;
+};
+
+}  // namespace velmora

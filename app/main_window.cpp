@@ -1,0 +1,643 @@
+#include "app/main_window.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "app/dispatcher.h"
+#include "app/window_classes.h"
+#include "platform/win32/command_button.h"
+#include "platform/win32/control_table.h"
+#include "platform/win32/group_box.h"
+#include "platform/win32/ui_font.h"
+#include "platform/win32/win32_platform.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kWidth = 635, kHeight = 419;  // the frame, at 96 DPI
+constexpr int kMinWidth = 613, kMinHeight = 419;
+constexpr int kBorder = 3;
+constexpr int kLeftColumn = 231, kSpacer = 7;
+constexpr int kGroupSide = 2, kGroupTop = 14, kGroupBottom = 2;  // a group's content inset
+
+constexpr UINT_PTR kTimerIds[] = {1, 2, 3};
+constexpr UINT kTimerIntervals[] = {100, 10, 10000};
+
+// The regions of the layout that controls are placed in.
+enum Area : int {
+  kCollectionGroup,
+  kAutoSearchList,
+  kAutoSearchStrip,
+  kPreviewGroup,
+  kPreviewPanel,
+  kVelmoraGroup,
+  kWallpaperList,
+  kButtonPanel,
+  kImageInfo,
+  kFileName,
+  kAreaCount,
+};
+
+enum Font : int { kMessageFont, kButtonFont, kInfoFont };
+
+constexpr DWORD kButton = BS_OWNERDRAW | WS_TABSTOP;
+constexpr DWORD kLabel = SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS;
+constexpr DWORD kList = LVS_OWNERDATA | LVS_SHOWSELALWAYS | WS_TABSTOP;
+
+constexpr int Picture(ButtonGlyph glyph) { return static_cast<int>(glyph); }
+
+const ControlSpec kControls[] = {
+    {WC_COMBOBOXA, kIdCombo, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 4, 14, 225, 21,
+     kCollectionGroup, kMessageFont},
+    {WC_BUTTONA, kIdLMDButton3, "New", kButton, 4, 36, 69, 16, kCollectionGroup, kButtonFont,
+     Picture(ButtonGlyph::Plus)},
+    {WC_BUTTONA, kIdLMDButton13, "Rename", kButton, 74, 36, 85, 16, kCollectionGroup, kButtonFont,
+     Picture(ButtonGlyph::Pencil)},
+    {WC_BUTTONA, kIdLMDButton4, "Delete", kButton, 160, 36, 69, 16, kCollectionGroup, kButtonFont,
+     Picture(ButtonGlyph::Cross)},
+
+    {WC_LISTVIEWA, kIdListView2, "", kList | LVS_REPORT, 0, 0, 0, 0, kAutoSearchList, kMessageFont,
+     0, WS_EX_CLIENTEDGE},
+    {WC_BUTTONA, kIdLMDButton7, "Add Directory...", kButton, 2, 3, 131, 16, kAutoSearchStrip,
+     kButtonFont, Picture(ButtonGlyph::Folder)},
+    {WC_BUTTONA, kIdLMDButton8, "Remove", kButton, 134, 3, 91, 16, kAutoSearchStrip, kButtonFont,
+     Picture(ButtonGlyph::Minus)},
+    {WC_BUTTONA, kIdLMDButton10, "Search Selected", kButton, 2, 19, 131, 16, kAutoSearchStrip,
+     kButtonFont, Picture(ButtonGlyph::Magnifier)},
+    {WC_BUTTONA, kIdLMDButton11, "Search All", kButton, 134, 19, 91, 16, kAutoSearchStrip,
+     kButtonFont, Picture(ButtonGlyph::Magnifier)},
+
+    {WC_STATICA, kIdImage, "", SS_OWNERDRAW, 2, 2, 219, 142, kPreviewPanel, -1},
+    {WC_BUTTONA, kIdLMDButton1, "Apply Wallpaper", kButton, 2, 162, 129, 16, kPreviewGroup,
+     kButtonFont, Picture(ButtonGlyph::Check)},
+    {WC_BUTTONA, kIdLMDButton2, "Delete File", kButton, 132, 162, 96, 16, kPreviewGroup,
+     kButtonFont, Picture(ButtonGlyph::Trash)},
+
+    {WC_BUTTONA, kIdLMDButton5, "Options...", kButton, 2, 16, 95, 16, kVelmoraGroup, kButtonFont,
+     Picture(ButtonGlyph::Gear)},
+    {WC_BUTTONA, kIdLMDButton9, "About", kButton, 98, 16, 71, 16, kVelmoraGroup, kButtonFont,
+     Picture(ButtonGlyph::Info)},
+    {WC_BUTTONA, kIdLMDButton6, "Exit", kButton, 170, 16, 57, 16, kVelmoraGroup, kButtonFont,
+     Picture(ButtonGlyph::Power)},
+
+    {WC_LISTVIEWA, kIdListView1, "", kList | LVS_ICON | LVS_AUTOARRANGE, 0, 0, 0, 0, kWallpaperList,
+     kMessageFont, 0, WS_EX_CLIENTEDGE},
+    {WC_BUTTONA, kIdLMDButton19, "Add", kButton, 2, 3, 53, 16, kButtonPanel, kButtonFont,
+     Picture(ButtonGlyph::Plus)},
+    {WC_BUTTONA, kIdLMDButton12, "Insert", kButton, 56, 3, 49, 16, kButtonPanel, kButtonFont,
+     Picture(ButtonGlyph::Insert)},
+    {WC_BUTTONA, kIdLMDButton17, "Move Up", kButton, 106, 3, 95, 16, kButtonPanel, kButtonFont,
+     Picture(ButtonGlyph::ArrowUp)},
+    {WC_BUTTONA, kIdLMDButton14, "Previous", kButton, 202, 3, 87, 16, kButtonPanel, kButtonFont,
+     Picture(ButtonGlyph::ArrowLeft)},
+    {WC_BUTTONA, kIdLMDButton20, "Refresh", kButton, 290, 3, 83, 16, kButtonPanel, kButtonFont,
+     Picture(ButtonGlyph::Refresh)},
+    {WC_BUTTONA, kIdLMDButton18, "Remove", kButton, 2, 19, 103, 16, kButtonPanel, kButtonFont,
+     Picture(ButtonGlyph::Minus)},
+    {WC_BUTTONA, kIdLMDButton16, "Move Down", kButton, 106, 19, 95, 16, kButtonPanel, kButtonFont,
+     Picture(ButtonGlyph::ArrowDown)},
+    {WC_BUTTONA, kIdLMDButton15, "Next", kButton, 202, 19, 87, 16, kButtonPanel, kButtonFont,
+     Picture(ButtonGlyph::ArrowRight)},
+
+    {WC_STATICA, kIdImageInfo, "", kLabel, 0, 0, 0, 0, kImageInfo, kInfoFont},
+    {WC_STATICA, kIdFileNameLabel, "", kLabel, 0, 0, 0, 0, kFileName, kInfoFont},
+};
+
+// The buttons whose handlers exist; the other parts add theirs here.
+struct ButtonHandler {
+  int id;
+  void (TMainForm::*handler)();
+};
+constexpr ButtonHandler kButtonHandlers[] = {
+    {kIdLMDButton5, &TMainForm::LMDButton5Click},
+    {kIdLMDButton9, &TMainForm::LMDButton9Click},
+    {kIdLMDButton6, &TMainForm::LMDButton6Click},
+};
+
+const char* const kGroupCaptions[] = {
+    "Wallpaper Collection", "Auto Search Directories", "Preview", "Velmora",
+    "Wallpaper List",       "Image Information"};
+
+RECT MakeRect(int left, int top, int right, int bottom) {
+  return {left, top, std::max(left, right), std::max(top, bottom)};
+}
+
+void AddColumn(HWND list, int index, const char* title, int width) {
+  LVCOLUMNA column{};
+  column.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+  column.pszText = const_cast<char*>(title);
+  column.cx = width;
+  column.iSubItem = index;
+  ::SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+}
+
+void CopyText(const std::string& text, char* buffer, int size) {
+  if (buffer && size > 0) ::lstrcpynA(buffer, text.c_str(), size);
+}
+
+void CopyText(const std::string& text, wchar_t* buffer, int size) {
+  if (!buffer || size <= 0) return;
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), buffer,
+                                      size - 1);
+  buffer[std::max(0, n)] = L'\0';
+}
+
+// Answers a list view's question for an item's text or image (LVITEMA or LVITEMW).
+template <typename Item, typename Text, typename Image>
+void FillDisplayInfo(Item& item, const Text& text, const Image& image) {
+  if (item.mask & LVIF_TEXT)
+    if (const std::string* t = text(item.iItem, item.iSubItem))
+      CopyText(*t, item.pszText, item.cchTextMax);
+  if (item.mask & LVIF_IMAGE) item.iImage = image(item.iItem);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+// Keeps a virtual list view in step with its model: counts and repaints on model changes, and
+// selection both ways (the model holds it; the control reports the user's changes).
+class MainWindow::ListBinding : public ListObserver {
+ public:
+  struct Model {
+    std::function<int()> count;
+    std::function<bool(int)> selected;
+    std::function<void(int, bool)> setSelected;
+  };
+  ListBinding(HWND list, Model model) : list_(list), model_(std::move(model)) {}
+
+  void ItemsReset() override {
+    Syncing guard(syncing_);
+    const int count = model_.count();
+    ::SendMessageA(list_, LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
+    SetState(-1, false);
+    for (int i = 0; i < count; ++i)
+      if (model_.selected(i)) SetState(i, true);
+    ::InvalidateRect(list_, nullptr, TRUE);
+  }
+
+  void ItemChanged(int index) override {
+    if (index < 0 || index >= model_.count()) return;
+    if (!syncing_) {
+      Syncing guard(syncing_);
+      const bool selected = model_.selected(index);
+      const bool shown = ::SendMessageA(list_, LVM_GETITEMSTATE, index, LVIS_SELECTED) != 0;
+      if (selected != shown) SetState(index, selected);
+    }
+    ::SendMessageA(list_, LVM_REDRAWITEMS, index, index);
+  }
+
+  // The control changed the selection of items first..last (-1: every item).
+  void ControlSelected(int first, int last, bool selected) {
+    if (syncing_) return;
+    Syncing guard(syncing_);
+    const int count = model_.count();
+    if (first < 0) {
+      first = 0;
+      last = count - 1;
+    }
+    for (int i = first; i <= last && i < count; ++i)
+      if (model_.selected(i) != selected) model_.setSelected(i, selected);
+  }
+
+ private:
+  struct Syncing {
+    explicit Syncing(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
+    ~Syncing() { flag_ = was_; }
+    bool& flag_;
+    bool was_;
+  };
+  void SetState(int index, bool selected) {
+    LVITEMA item{};
+    item.stateMask = LVIS_SELECTED;
+    item.state = selected ? LVIS_SELECTED : 0;
+    ::SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                   reinterpret_cast<LPARAM>(&item));
+  }
+
+  HWND list_;
+  Model model_;
+  bool syncing_ = false;
+};
+
+struct MainWindow::Areas {
+  std::array<RECT, kAreaCount> area{};
+  std::array<RECT, 6> group{};
+  RECT previewPanel{};
+};
+
+// ---------------------------------------------------------------------------------------------
+
+MainWindow::MainWindow(TMainForm& form, AppState& state) : BaseWindow(state), form_(form) {
+  for (std::size_t i = 0; i < groupCaptions_.size(); ++i) groupCaptions_[i] = kGroupCaptions[i];
+}
+
+MainWindow::~MainWindow() { Destroy(); }
+
+void MainWindow::Create(HWND owner) {
+  RegisterClassOnce(kMainClass, ::GetSysColorBrush(COLOR_BTNFACE));
+  const UINT dpi = ::GetDpiForSystem();
+  BaseWindow::Create(kMainClass, WS_EX_APPWINDOW | WS_EX_CONTROLPARENT,
+                     WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, "Velmora",
+                     {0, 0, ScaleForDpi(kWidth, dpi), ScaleForDpi(kHeight, dpi)}, owner);
+}
+
+RECT MainWindow::GroupRect(MainGroup group) const {
+  return ComputeAreas().group[static_cast<std::size_t>(group)];
+}
+
+void MainWindow::SetGroupCaption(MainGroup group, const std::string& caption) {
+  groupCaptions_[static_cast<std::size_t>(group)] = caption;
+  RECT r = GroupRect(group);
+  r.bottom = r.top + Scale(kGroupTop);
+  ::InvalidateRect(Handle(), &r, TRUE);
+}
+
+MainWindow::Areas MainWindow::ComputeAreas() const {
+  RECT client{};
+  ::GetClientRect(Handle(), &client);
+  const auto s = [this](int v) { return Scale(v); };
+  const auto content = [&](const RECT& g) {
+    return MakeRect(g.left + s(kGroupSide), g.top + s(kGroupTop), g.right - s(kGroupSide),
+                    g.bottom - s(kGroupBottom));
+  };
+  Areas a;
+  auto& group = a.group;
+  auto& area = a.area;
+  const auto at = [&](MainGroup g) -> RECT& { return group[static_cast<std::size_t>(g)]; };
+
+  const RECT inner = MakeRect(client.left + s(kBorder), client.top + s(kBorder),
+                              client.right - s(kBorder), client.bottom - s(kBorder));
+  const RECT left = MakeRect(inner.left, inner.top, inner.left + s(kLeftColumn), inner.bottom);
+  at(MainGroup::Collection) = MakeRect(left.left, left.top, left.right, left.top + s(55));
+  at(MainGroup::Velmora) = MakeRect(left.left, left.bottom - s(35), left.right, left.bottom);
+  at(MainGroup::Preview) = MakeRect(left.left, at(MainGroup::Velmora).top - s(181), left.right,
+                                    at(MainGroup::Velmora).top);
+  const LONG collectionBottom = at(MainGroup::Collection).bottom;
+  at(MainGroup::AutoSearch) = MakeRect(left.left, collectionBottom, left.right,
+                                       std::max(collectionBottom, at(MainGroup::Preview).top));
+
+  const RECT autoContent = content(at(MainGroup::AutoSearch));
+  area[kAutoSearchStrip] =
+      MakeRect(autoContent.left, autoContent.bottom - s(36), autoContent.right, autoContent.bottom);
+  area[kAutoSearchList] =
+      MakeRect(autoContent.left, autoContent.top, autoContent.right, area[kAutoSearchStrip].top);
+  area[kCollectionGroup] = at(MainGroup::Collection);
+  area[kPreviewGroup] = at(MainGroup::Preview);
+  area[kVelmoraGroup] = at(MainGroup::Velmora);
+  const RECT& preview = at(MainGroup::Preview);
+  a.previewPanel = MakeRect(preview.left + s(4), preview.top + s(12), preview.left + s(4 + 223),
+                            preview.top + s(12 + 147));
+  area[kPreviewPanel] = a.previewPanel;
+
+  at(MainGroup::WallpaperList) =
+      MakeRect(left.right + s(kSpacer), inner.top, inner.right, inner.bottom);
+  const RECT listContent = content(at(MainGroup::WallpaperList));
+  const RECT strip =
+      MakeRect(listContent.left, listContent.bottom - s(84), listContent.right, listContent.bottom);
+  area[kWallpaperList] = MakeRect(listContent.left, listContent.top, listContent.right, strip.top);
+  area[kButtonPanel] = MakeRect(strip.left, strip.top, strip.left + s(399), strip.top + s(36));
+  at(MainGroup::ImageInformation) =
+      MakeRect(strip.left, strip.bottom - s(48), strip.right, strip.bottom);
+  const RECT infoContent = content(at(MainGroup::ImageInformation));
+  area[kFileName] =
+      MakeRect(infoContent.left, infoContent.bottom - s(15), infoContent.right, infoContent.bottom);
+  area[kImageInfo] =
+      MakeRect(infoContent.left, infoContent.top, infoContent.right, area[kFileName].top);
+  return a;
+}
+
+void MainWindow::Layout() {
+  if (!Control(kIdListView1)) return;
+  const Areas a = ComputeAreas();
+  PlaceControls(
+      Handle(), kControls, [&](int area) { return a.area[area]; }, Dpi());
+  ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void MainWindow::MakeFonts() {
+  messageFont_ = MakeMessageFont(Dpi());
+  buttonFont_ = MakeFont("Verdana", 11, true, Dpi());
+  captionFont_ = MakeFont("Arial", 11, false, Dpi());
+  infoFont_ = MakeFont("Verdana", 12, false, Dpi());
+  const HFONT fonts[] = {messageFont_.Get(), buttonFont_.Get(), infoFont_.Get()};
+  SetControlFonts(Handle(), kControls, fonts);
+}
+
+void MainWindow::ConfigureLists() {
+  HWND wallpapers = Control(kIdListView1);
+  HWND folders = Control(kIdListView2);
+  const DWORD extended = LVS_EX_FULLROWSELECT | LVS_EX_GRIDLINES | LVS_EX_DOUBLEBUFFER;
+  ::SendMessageA(wallpapers, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+  ::SendMessageA(folders, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
+  ::SendMessageA(wallpapers, LVM_SETBKCOLOR, 0, ::GetSysColor(COLOR_BTNFACE));
+  ::SendMessageA(wallpapers, LVM_SETTEXTBKCOLOR, 0, CLR_NONE);
+  AddColumn(wallpapers, 0, "Filename", Scale(100));
+  AddColumn(wallpapers, 1, "Path", Scale(1000));
+  AddColumn(folders, 0, "Folder Name", Scale(100));
+  AddColumn(folders, 1, "Full Path", Scale(1000));
+  columnsDpi_ = Dpi();
+
+  WallpaperList& pictures = state_.ListView1;
+  wallpapers_ = std::make_unique<ListBinding>(
+      wallpapers, ListBinding::Model{[&pictures] { return pictures.Count(); },
+                                     [&pictures](int i) { return pictures.Item(i).selected; },
+                                     [&pictures](int i, bool on) { pictures.SetSelected(i, on); }});
+  FolderList& folderList = state_.ListView2;
+  folders_ = std::make_unique<ListBinding>(
+      folders,
+      ListBinding::Model{[&folderList] { return folderList.Count(); },
+                         [&folderList](int i) { return folderList.Item(i).selected; },
+                         [&folderList](int i, bool on) { folderList.SetSelected(i, on); }});
+  pictures.SetObserver(wallpapers_.get());
+  folderList.SetObserver(folders_.get());
+  wallpapers_->ItemsReset();
+  folders_->ItemsReset();
+
+  state_.Combo.onChange = [this] { SyncCombo(); };
+  SyncCombo();
+}
+
+void MainWindow::SyncCombo() {
+  HWND combo = Control(kIdCombo);
+  if (!combo) return;
+  const CollectionCombo& model = state_.Combo;
+  if (comboShown_ != model.Items()) {
+    ::SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
+    ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+    for (const std::string& name : model.Items())
+      ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    ::SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(combo, nullptr, TRUE);
+    comboShown_ = model.Items();
+  }
+  if (::SendMessageA(combo, CB_GETCURSEL, 0, 0) != model.ItemIndex())
+    ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(model.ItemIndex()), 0);
+}
+
+void MainWindow::OnCreate() {
+  CreateControls(Handle(), kControls);
+  MakeFonts();
+  ConfigureLists();
+  ::SetWindowPos(Handle(), nullptr, 0, 0, Scale(kWidth), Scale(kHeight),
+                 SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  Layout();
+  SetTimerEnabled(MainTimer::Timer1, true);
+  state_.view = this;
+  Dispatch(state_, [this] { form_.FormCreate(); });
+}
+
+void MainWindow::OnDestroy() {
+  for (UINT_PTR id : kTimerIds) ::KillTimer(Handle(), id);
+  timers_ = {};
+  state_.ListView1.SetObserver(nullptr);
+  state_.ListView2.SetObserver(nullptr);
+  state_.Combo.onChange = nullptr;
+  if (state_.view == this) state_.view = nullptr;
+}
+
+void MainWindow::DpiChanged() {
+  MakeFonts();
+  for (int id : {kIdListView1, kIdListView2})
+    for (int column = 0; column < 2; ++column) {
+      const int width =
+          static_cast<int>(::SendMessageA(Control(id), LVM_GETCOLUMNWIDTH, column, 0));
+      ::SendMessageA(Control(id), LVM_SETCOLUMNWIDTH, column,
+                     ::MulDiv(width, static_cast<int>(Dpi()), static_cast<int>(columnsDpi_)));
+    }
+  columnsDpi_ = Dpi();
+  Layout();
+}
+
+void MainWindow::Paint() {
+  PAINTSTRUCT paint;
+  HDC dc = ::BeginPaint(Handle(), &paint);
+  const Areas a = ComputeAreas();
+  for (std::size_t i = 0; i < a.group.size(); ++i)
+    DrawGroupBox(dc, a.group[i], groupCaptions_[i], captionFont_.Get(), Dpi());
+  RECT panel = a.previewPanel;
+  ::DrawEdge(dc, &panel, BDR_SUNKENOUTER, BF_RECT);
+  ::EndPaint(Handle(), &paint);
+}
+
+void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
+  if (item.CtlType == ODT_BUTTON) {
+    const ControlSpec* spec = FindControl(kControls, static_cast<int>(item.CtlID));
+    ButtonLook look;
+    look.font = buttonFont_.Get();
+    look.glyph = spec ? static_cast<ButtonGlyph>(spec->tag) : ButtonGlyph::None;
+    DrawCommandButton(item, look, Dpi());
+  } else if (item.CtlID == kIdImage) {
+    // The preview picture is drawn here once it exists.
+    ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(COLOR_BTNFACE));
+  }
+}
+
+void MainWindow::OnCommand(int id, int code) {
+  if (id == kIdCombo) {
+    if (code != CBN_SELCHANGE) return;
+    const int index = static_cast<int>(::SendMessageA(Control(kIdCombo), CB_GETCURSEL, 0, 0));
+    if (index < 0 || index >= state_.Combo.Count()) return;
+    state_.Combo.SetItemIndex(index);
+    form_.ComboSelect();
+    return;
+  }
+  if (code != BN_CLICKED) return;
+  for (const ButtonHandler& button : kButtonHandlers)
+    if (button.id == id) (form_.*button.handler)();
+}
+
+LRESULT MainWindow::OnNotify(NMHDR& header) {
+  const int id = static_cast<int>(header.idFrom);
+  if (id != kIdListView1 && id != kIdListView2) return 0;
+  ListBinding& binding = id == kIdListView1 ? *wallpapers_ : *folders_;
+
+  // The captions and paths the views ask for, by item and column.
+  const auto text = [&](int index, int column) -> const std::string* {
+    if (id == kIdListView1) {
+      if (index < 0 || index >= state_.ListView1.Count()) return nullptr;
+      const WallpaperEntry& entry = state_.ListView1.Item(index);
+      return column == 0 ? &entry.caption : &entry.path;
+    }
+    if (index < 0 || index >= state_.ListView2.Count()) return nullptr;
+    const FolderEntry& entry = state_.ListView2.Item(index);
+    return column == 0 ? &entry.caption : &entry.path;
+  };
+  const auto image = [&](int index) {
+    // (The thumbnail queue learns here which entries are on screen.)
+    if (id != kIdListView1 || index < 0 || index >= state_.ListView1.Count()) return -1;
+    return state_.ListView1.Item(index).imageIndex;
+  };
+
+  switch (header.code) {
+    case LVN_GETDISPINFOA:
+      FillDisplayInfo(reinterpret_cast<NMLVDISPINFOA&>(header).item, text, image);
+      return 0;
+    case LVN_GETDISPINFOW:
+      FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header).item, text, image);
+      return 0;
+    case LVN_ODFINDITEMA: {
+      // Type-ahead: the next caption from the start item on that begins with the typed text.
+      auto& find = reinterpret_cast<NMLVFINDITEMA&>(header);
+      if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz) return -1;
+      const std::string typed = find.lvfi.psz;
+      const int count = id == kIdListView1 ? state_.ListView1.Count() : state_.ListView2.Count();
+      for (int k = 0; k < count; ++k) {
+        const int i = (std::max(0, find.iStart) + k) % count;
+        const std::string& caption = *text(i, 0);
+        if (state_.platform.text->CompareNoCase(caption.substr(0, typed.size()), typed) == 0)
+          return i;
+      }
+      return -1;
+    }
+    case LVN_ITEMCHANGED: {
+      const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
+      if ((change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & LVIS_SELECTED))
+        binding.ControlSelected(change.iItem, change.iItem,
+                                (change.uNewState & LVIS_SELECTED) != 0);
+      return 0;
+    }
+    case LVN_ODSTATECHANGED: {
+      const auto& change = reinterpret_cast<NMLVODSTATECHANGE&>(header);
+      if ((change.uOldState ^ change.uNewState) & LVIS_SELECTED)
+        binding.ControlSelected(change.iFrom, change.iTo, (change.uNewState & LVIS_SELECTED) != 0);
+      return 0;
+    }
+    default:
+      return 0;
+  }
+}
+
+bool MainWindow::OnSysCommand(WPARAM) { return false; }
+
+LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      OnCreate();
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case WM_SIZE:
+      if (wParam != SIZE_MINIMIZED) Layout();
+      return 0;
+    case WM_GETMINMAXINFO: {
+      auto& info = *reinterpret_cast<MINMAXINFO*>(lParam);
+      info.ptMinTrackSize = {Scale(kMinWidth), Scale(kMinHeight)};
+      return 0;
+    }
+    case WM_PAINT:
+      Paint();
+      return 0;
+    case WM_DRAWITEM:
+      OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+      return TRUE;
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_NOTIFY:
+      return OnNotify(*reinterpret_cast<NMHDR*>(lParam));
+    case WM_TIMER:
+      if (wParam == kTimerIds[0]) form_.Timer1Timer();
+      if (wParam == kTimerIds[1]) form_.Timer2Timer();
+      if (wParam == kTimerIds[2]) form_.Timer3Timer();
+      return 0;
+    case WM_SETCURSOR:
+      if (busy_) {
+        ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
+        return TRUE;
+      }
+      break;
+    case WM_SYSCOMMAND:
+      if (OnSysCommand(wParam)) return 0;
+      break;
+    case WM_CLOSE:
+      CloseMainWindow();
+      return 0;
+    case WM_QUERYENDSESSION:
+      return TRUE;
+    case WM_ENDSESSION:
+      // The session ends after this returns: save now, as Exit would.
+      if (wParam) form_.FormClose();
+      return 0;
+    case WM_DROPFILES:
+      // (The wallpaper list takes dropped files here.)
+      ::DragFinish(reinterpret_cast<HDROP>(wParam));
+      return 0;
+  }
+  return BaseWindow::HandleMessage(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------------------------------------
+// MainFormView
+
+void MainWindow::SetBusyCursor(bool busy) {
+  busy_ = busy;
+  POINT p{};
+  ::GetCursorPos(&p);
+  HWND under = ::WindowFromPoint(p);
+  if (under && ::GetAncestor(under, GA_ROOT) == Handle())
+    ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(busy ? IDC_WAIT : IDC_ARROW)));
+}
+
+void MainWindow::RepaintWallpaperListNow() {
+  if (HWND list = Control(kIdListView1)) ::UpdateWindow(list);
+}
+
+void MainWindow::SetWallpaperListBrushSolid(bool solid) {
+  if (solid == listBrushSolid_) return;
+  listBrushSolid_ = solid;
+  if (HWND list = Control(kIdListView1))
+    ::SendMessageA(list, LVM_SETBKCOLOR, 0, solid ? ::GetSysColor(COLOR_BTNFACE) : CLR_NONE);
+}
+
+void MainWindow::SetTimerEnabled(MainTimer timer, bool enabled) {
+  const auto index = static_cast<std::size_t>(timer);
+  if (!Handle()) return;
+  if (enabled)
+    ::SetTimer(Handle(), kTimerIds[index], kTimerIntervals[index], nullptr);
+  else
+    ::KillTimer(Handle(), kTimerIds[index]);
+  timers_[index] = enabled;
+}
+
+bool MainWindow::TimerEnabled(MainTimer timer) const {
+  return timers_[static_cast<std::size_t>(timer)];
+}
+
+void MainWindow::ShowMainWindow() {
+  HWND window = Handle();
+  if (!window) return;
+  if (!shownOnce_) {
+    shownOnce_ = true;
+    CenterOnDesktop();
+  }
+  ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
+  ::SetForegroundWindow(window);
+}
+
+void MainWindow::HideMainWindow() {
+  if (Handle()) ::ShowWindow(Handle(), SW_HIDE);
+}
+
+void MainWindow::CloseMainWindow() {
+  struct HideAtEnd {
+    MainWindow& window;
+    ~HideAtEnd() { window.HideMainWindow(); }
+  } hide{*this};
+  form_.FormClose();
+}
+
+void MainWindow::RegisterDropTarget() {
+  if (Handle()) ::DragAcceptFiles(Handle(), TRUE);
+}
+
+void MainWindow::ReleaseMouseCapture() { ::ReleaseCapture(); }
+
+void MainWindow::PostQuit() { ::PostQuitMessage(0); }
+
+}  // namespace velmora

@@ -1,0 +1,121 @@
+// The main window: TMainForm's frame. It creates its controls from the layout table, docks them
+// at every size and DPI, shows the models of AppState (ListView1, ListView2 and Combo as virtual
+// views) and turns every message into a call of a TMainForm handler.
+//
+// Life: Create() makes the window hidden; its WM_CREATE builds the controls, binds the models,
+// starts Timer1, makes this the state's view and runs FormCreate. The window is hidden and
+// shown, never destroyed while the program runs. A close request sent straight to it (WM_CLOSE)
+// is the real close: FormClose, then hide. The end of the user's session runs FormClose too.
+//
+// Adding a handler: give the control an id and a table row in main_window.cpp and call the
+// TMainForm handler from HandleMessage (buttons: the kButtonHandlers table).
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/base_window.h"
+#include "app/main_form.h"
+#include "platform/win32/scoped_handle.h"
+
+namespace velmora {
+
+// Control ids: a button's id is 1000 + the number in its name.
+enum MainControlId : int {
+  kIdLMDButton1 = 1001,   // "Apply Wallpaper"
+  kIdLMDButton2 = 1002,   // "Delete File"
+  kIdLMDButton3 = 1003,   // "New"
+  kIdLMDButton4 = 1004,   // "Delete" (collection)
+  kIdLMDButton5 = 1005,   // "Options..."
+  kIdLMDButton6 = 1006,   // "Exit"
+  kIdLMDButton7 = 1007,   // "Add Directory..."
+  kIdLMDButton8 = 1008,   // "Remove" (folder)
+  kIdLMDButton9 = 1009,   // "About"
+  kIdLMDButton10 = 1010,  // "Search Selected"
+  kIdLMDButton11 = 1011,  // "Search All"
+  kIdLMDButton12 = 1012,  // "Insert"
+  kIdLMDButton13 = 1013,  // "Rename"
+  kIdLMDButton14 = 1014,  // "Previous"
+  kIdLMDButton15 = 1015,  // "Next"
+  kIdLMDButton16 = 1016,  // "Move Down"
+  kIdLMDButton17 = 1017,  // "Move Up"
+  kIdLMDButton18 = 1018,  // "Remove" (pictures)
+  kIdLMDButton19 = 1019,  // "Add"
+  kIdLMDButton20 = 1020,  // "Refresh"
+  kIdCombo = 1100,
+  kIdListView1 = 1101,
+  kIdListView2 = 1102,
+  kIdImage = 1103,
+  kIdImageInfo = 1104,
+  kIdFileNameLabel = 1105,
+};
+
+// The group boxes, drawn by the window itself with their captions centred in the top edge.
+enum class MainGroup { Collection, AutoSearch, Preview, Velmora, WallpaperList, ImageInformation };
+
+class MainWindow : public BaseWindow, public MainFormView {
+ public:
+  MainWindow(TMainForm& form, AppState& state);
+  ~MainWindow() override;
+
+  // Creates the window hidden, owned by `owner` (the application window). Throws PlatformError.
+  void Create(HWND owner);
+
+  HWND Control(int id) const { return ::GetDlgItem(Handle(), id); }
+  RECT GroupRect(MainGroup group) const;
+  void SetGroupCaption(MainGroup group, const std::string& caption);
+  // The tray icon takes over close and minimize while it is active.
+  bool TrayActive() const { return false; }
+
+  // MainFormView
+  void SetBusyCursor(bool busy) override;
+  void RepaintWallpaperListNow() override;
+  void SetWallpaperListBrushSolid(bool solid) override;
+  void SetTimerEnabled(MainTimer timer, bool enabled) override;
+  bool TimerEnabled(MainTimer timer) const override;
+  void ShowMainWindow() override;
+  void HideMainWindow() override;
+  void CloseMainWindow() override;
+  void RegisterDropTarget() override;
+  void ReleaseMouseCapture() override;
+  void PostQuit() override;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void DpiChanged() override;
+
+ private:
+  class ListBinding;
+  struct Areas;
+
+  void OnCreate();
+  void OnDestroy();
+  void MakeFonts();
+  void Layout();
+  Areas ComputeAreas() const;
+  void Paint();
+  void ConfigureLists();
+  void SyncCombo();
+  void OnCommand(int id, int code);
+  LRESULT OnNotify(NMHDR& header);
+  void OnDrawItem(const DRAWITEMSTRUCT& item);
+  bool OnSysCommand(WPARAM command);
+
+  TMainForm& form_;
+  std::unique_ptr<ListBinding> wallpapers_;  // ListView1
+  std::unique_ptr<ListBinding> folders_;     // ListView2
+  std::vector<std::string> comboShown_;      // the entries the combo box holds now
+  std::array<std::string, 6> groupCaptions_;
+  ScopedFont messageFont_, buttonFont_, captionFont_, infoFont_;
+  std::array<bool, 3> timers_{};
+  UINT columnsDpi_ = kBaseDpi;
+  bool busy_ = false;
+  bool listBrushSolid_ = true;
+  bool shownOnce_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,43 @@
+// The program's push buttons: owner-drawn (BS_OWNERDRAW), a small picture of their own beside
+// the caption, a face colour that the hover highlight can change.
+#pragma once
+
+#include <windows.h>
+
+namespace velmora {
+
+enum class ButtonGlyph {
+  None,
+  Plus,
+  Minus,
+  Cross,
+  Pencil,
+  Folder,
+  Magnifier,
+  Check,
+  Trash,
+  Gear,
+  Info,
+  Power,
+  Insert,
+  ArrowUp,
+  ArrowDown,
+  ArrowLeft,
+  ArrowRight,
+  Refresh,
+};
+
+struct ButtonLook {
+  HFONT font = nullptr;
+  ButtonGlyph glyph = ButtonGlyph::None;
+  COLORREF face = CLR_INVALID;  // CLR_INVALID: the system's button face
+};
+
+// Paints the button of a WM_DRAWITEM: face, edge (sunken while pressed), picture, caption and
+// the focus rectangle.
+void DrawCommandButton(const DRAWITEMSTRUCT& item, const ButtonLook& look, UINT dpi);
+
+// The picture alone, fitted into `box`.
+void DrawButtonGlyph(HDC dc, ButtonGlyph glyph, const RECT& box, bool enabled);
+
+}  // namespace velmora

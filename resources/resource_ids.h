@@ -1,0 +1,4 @@
+// Resource ids, shared by velmora.rc and the code.
+#pragma once
+
+#define VELMORA_ICON 1

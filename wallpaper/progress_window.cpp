@@ -1,0 +1,70 @@
+#include "wallpaper/progress_window.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "app/window_classes.h"
+#include "platform/win32/control_table.h"
+#include "platform/win32/group_box.h"
+#include "platform/win32/ui_font.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kClientWidth = 303, kClientHeight = 51;
+
+const ControlSpec kControls[] = {
+    {WC_STATICA, kIdProgressLabel, "Loading...", SS_LEFT | SS_NOPREFIX, 12, 8, 279, 15},
+    {PROGRESS_CLASSA, kIdProgressBar, "", 0, 12, 26, 279, 15},
+};
+
+}  // namespace
+
+void ProgressWindow::Create(HWND owner) {
+  RegisterClassOnce(kProgressClass, ::GetSysColorBrush(COLOR_BTNFACE));
+  BaseWindow::Create(kProgressClass, WS_EX_TOPMOST | WS_EX_TOOLWINDOW, WS_POPUP | WS_CLIPCHILDREN,
+                     "Velmora", {0, 0, 0, 0}, owner);
+}
+
+void ProgressWindow::ShowInFront() {
+  ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
+  ::UpdateWindow(Handle());
+}
+
+void ProgressWindow::Hide() { ::ShowWindow(Handle(), SW_HIDE); }
+
+void ProgressWindow::SetPosition(int percent) {
+  HWND bar = Control(kIdProgressBar);
+  ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(std::clamp(percent, 0, 100)), 0);
+  ::UpdateWindow(bar);
+}
+
+void ProgressWindow::DpiChanged() {
+  font_ = MakeMessageFont(Dpi());
+  const HFONT fonts[] = {font_.Get()};
+  SetControlFonts(Handle(), kControls, fonts);
+  SetClientSize(kClientWidth, kClientHeight);
+  PlaceControls(
+      Handle(), kControls, [](int) { return RECT{}; }, Dpi());
+}
+
+LRESULT ProgressWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_CREATE:
+      CreateControls(Handle(), kControls);
+      ::SendMessageA(Control(kIdProgressBar), PBM_SETRANGE32, 0, 100);
+      DpiChanged();
+      CenterOnDesktop();
+      return 0;
+    case WM_PAINT:
+      // `Panel1`, filling the window.
+      PaintFillingPanel(Handle(), BDR_RAISEDOUTER);
+      return 0;
+  }
+  return BaseWindow::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace velmora

@@ -1,0 +1,38 @@
+// `TProgress`, the wallpaper-loading progress window: borderless, always on top, centred, with
+// "Loading..." and a bar from 0 to 100. Created hidden at start-up and kept for the whole run;
+// the change cycle shows it while a picture loads.
+#pragma once
+
+#include "app/base_window.h"
+#include "platform/win32/scoped_handle.h"
+
+namespace velmora {
+
+enum ProgressControlId : int {
+  kIdProgressLabel = 1001,  // `Label1`
+  kIdProgressBar = 1002,    // `ProgressBar`
+};
+
+class ProgressWindow : public BaseWindow {
+ public:
+  explicit ProgressWindow(AppState& state) : BaseWindow(state) {}
+  ~ProgressWindow() override { Destroy(); }
+  // Creates the window hidden, owned by `owner`. Throws PlatformError.
+  void Create(HWND owner);
+
+  HWND Control(int id) const { return ::GetDlgItem(Handle(), id); }
+  // Shows the window in front of the others without taking the focus, painted at once.
+  void ShowInFront();
+  void Hide();
+  // 0 to 100; the bar repaints at once.
+  void SetPosition(int percent);
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void DpiChanged() override;
+
+ private:
+  ScopedFont font_;
+};
+
+}  // namespace velmora
