@@ -28,19 +28,23 @@ void ProgressWindow::Create(HWND owner) {
                      "Velmora", {0, 0, 0, 0}, owner);
 }
 
-void ProgressWindow::ShowInFront() {
+void ProgressWindow::ShowProgress() {
   ::SetWindowPos(Handle(), HWND_TOPMOST, 0, 0, 0, 0,
                  SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
-  ::UpdateWindow(Handle());
 }
 
-void ProgressWindow::Hide() { ::ShowWindow(Handle(), SW_HIDE); }
+void ProgressWindow::RepaintProgressNow() {
+  ::RedrawWindow(Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+}
 
-void ProgressWindow::SetPosition(int percent) {
+void ProgressWindow::SetProgressPosition(std::uint8_t percentDone) {
   HWND bar = Control(kIdProgressBar);
-  ::SendMessageA(bar, PBM_SETPOS, static_cast<WPARAM>(std::clamp(percent, 0, 100)), 0);
+  ::SendMessageA(bar, PBM_SETPOS, std::min<WPARAM>(percentDone, 100), 0);
   ::UpdateWindow(bar);
 }
+
+void ProgressWindow::HideProgress() { ::ShowWindow(Handle(), SW_HIDE); }
 
 void ProgressWindow::DpiChanged() {
   font_ = MakeMessageFont(Dpi());

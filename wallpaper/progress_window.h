@@ -5,6 +5,7 @@
 
 #include "app/base_window.h"
 #include "platform/win32/scoped_handle.h"
+#include "wallpaper/progress_view.h"
 
 namespace velmora {
 
@@ -13,7 +14,7 @@ enum ProgressControlId : int {
   kIdProgressBar = 1002,    // `ProgressBar`
 };
 
-class ProgressWindow : public BaseWindow {
+class ProgressWindow : public BaseWindow, public ProgressView {
  public:
   explicit ProgressWindow(AppState& state) : BaseWindow(state) {}
   ~ProgressWindow() override { Destroy(); }
@@ -21,11 +22,11 @@ class ProgressWindow : public BaseWindow {
   void Create(HWND owner);
 
   HWND Control(int id) const { return ::GetDlgItem(Handle(), id); }
-  // Shows the window in front of the others without taking the focus, painted at once.
-  void ShowInFront();
-  void Hide();
-  // 0 to 100; the bar repaints at once.
-  void SetPosition(int percent);
+  // ProgressView. Shown, the window comes in front of the others without taking the focus.
+  void ShowProgress() override;
+  void RepaintProgressNow() override;
+  void SetProgressPosition(std::uint8_t percentDone) override;
+  void HideProgress() override;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
