@@ -2,7 +2,10 @@
 """Writes the tiny seed files of the picture-reader fuzz targets that use them:
    python3 fuzz/seeds/write_seeds.py   (rewrites fuzz/seeds/<target>/*)"""
 import os
+import shutil
 import struct
+import subprocess
+import tempfile
 import zlib
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -261,9 +264,66 @@ def photocd_seeds():
     t = "photocd_reader_fuzz"
     save(t, "turn1.seed", bytes([1]) + bytes((i * 37) % 256 for i in range(64)))
     save(t, "turn3.seed", bytes([3, 0, 128, 156, 137, 255, 255]))
+def tiff(w, h, rgb):
+    """An uncompressed little-endian TIFF: RGB, or bilevel with 1 as black."""
+    pixels = (bytes((x * 60 + y * 90 + c * 30) & 0xFF for y in range(h) for x in range(w) for c in range(3))
+              if rgb else bytes(0xF0 if y % 2 else 0x0F for y in range(h) for _ in range((w + 7) // 8)))
+    tags = [(256, 4, w), (257, 4, h), (258, 3, 8 if rgb else 1), (259, 3, 1),
+            (262, 3, 2 if rgb else 0), (273, 4, 0), (277, 3, 3 if rgb else 1), (278, 4, h),
+            (279, 4, len(pixels))]
+    ifd_size = 2 + 12 * len(tags) + 4
+    data_at = 8 + ifd_size + (6 if rgb else 0)
+    out = b"II*\0" + struct.pack("<I", 8) + struct.pack("<H", len(tags))
+    for tag, kind, value in tags:
+        if tag == 273:
+            value = data_at
+        if tag == 258 and rgb:  # three values do not fit: they follow the directory
+            out += struct.pack("<HHII", tag, 3, 3, 8 + ifd_size)
+        else:
+            out += struct.pack("<HHI", tag, kind, 1) + struct.pack("<I" if kind == 4 else "<HH", value, *([] if kind == 4 else [0]))
+    out += struct.pack("<I", 0)
+    if rgb:
+        out += struct.pack("<HHH", 8, 8, 8)
+    return out + pixels
+
+
+def eps(wmf, tiff_bytes):
+    ps = b"%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 4 2\nshowpage\n"
+    wmf_at = 30 + len(ps)
+    tiff_at = wmf_at + len(wmf)
+    header = bytes([0xC5, 0xD0, 0xD3, 0xC6]) + struct.pack("<6IH", 30, len(ps), wmf_at, len(wmf),
+                                                          tiff_at, len(tiff_bytes), 0xFFFF)
+    return header + ps + wmf + tiff_bytes
+
+
+def eps_seeds():
+    t = "eps_reader_fuzz"
+    save(t, "tiff_preview.eps", eps(b"", tiff(3, 2, True)))
+    save(t, "bilevel_preview.eps", eps(b"", tiff(9, 3, False)))
+    wmf = struct.pack("<IH4hHIH", 0x9AC6CDD7, 0, 0, 0, 96, 96, 96, 0, 0)
+    wmf += struct.pack("<HHHIHIH", 1, 9, 0x300, 12, 0, 3, 0) + struct.pack("<IH", 3, 0)
+    save(t, "metafile_preview.eps", eps(wmf, b""))
+
+
+def fax_seeds():
+    t = "fax_reader_fuzz"
+    save(t, "bilevel.fax", tiff(17, 4, False))
+    convert = "/usr/bin/convert"
+    if not shutil.which(convert):
+        print("ImageMagick's convert is missing: CCITT fax seeds not written")
+        return
+    with tempfile.TemporaryDirectory() as d:
+        for name, compression in (("group3.fax", "Fax"), ("group4.fax", "Group4")):
+            out = os.path.join(d, "out.tif")
+            subprocess.run([convert, "-size", "24x6", "pattern:checkerboard", "-monochrome",
+                            "-compress", compression, out], check=True)
+            with open(out, "rb") as f:
+                save(t, name, f.read())
 
 
 if __name__ == "__main__":
+    eps_seeds()
+    fax_seeds()
     psp_seeds()
     psd_seeds()
     rla_seeds()

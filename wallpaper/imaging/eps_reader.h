@@ -1,0 +1,12 @@
+// Encapsulated PostScript (eps): the preview picture a binary EPS header points to, a TIFF
+// preview through the TIFF codec, a Windows metafile preview through the metafile reader. The
+// PostScript itself is not rendered, so a text-only file without preview raises PictureError.
+#pragma once
+
+#include "wallpaper/imaging/picture_reader.h"
+
+namespace velmora {
+
+const PictureReader& EpsReader();
+
+}  // namespace velmora
