@@ -303,6 +303,8 @@ def eps_seeds():
     wmf = struct.pack("<IH4hHIH", 0x9AC6CDD7, 0, 0, 0, 96, 96, 96, 0, 0)
     wmf += struct.pack("<HHHIHIH", 1, 9, 0x300, 12, 0, 3, 0) + struct.pack("<IH", 3, 0)
     save(t, "metafile_preview.eps", eps(wmf, b""))
+    save(t, "text_preview.eps", b"%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 2\n"
+         b"%%BeginPreview: 10 2 2 2\n%C0409f\n%0f12ab\n%%EndPreview\nshowpage\n")
 
 
 def fax_seeds():

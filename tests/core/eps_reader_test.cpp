@@ -45,6 +45,32 @@ TEST(EpsReader, ShowsTheTiffPreview) {
   EXPECT_EQ(Pixel(p, 1, 0), "00ff00ff");
 }
 
+Bytes Text(const std::string& text) { return Bytes(text.begin(), text.end()); }
+
+TEST(EpsReader, ShowsTheHexPreviewOfTheText) {
+  const std::string head = "%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 10 2\n%%EndComments\n";
+  // 1 is black; rows start on a byte; spaces and the comment signs are not data.
+  const DecodedPicture p = EpsReader().Read(
+      Text(head + "%%BeginPreview: 10 2 1 2\n%C0 40\n%0f\r\n%FF\n%%EndPreview\nshowpage\n"), {});
+  ASSERT_EQ(p.width, 10u);
+  ASSERT_EQ(p.height, 2u);
+  EXPECT_EQ(p.sourceBitsPerPixel, 1);
+  EXPECT_EQ(Pixel(p, 0, 0), "000000ff");
+  EXPECT_EQ(Pixel(p, 2, 0), "ffffffff");
+  EXPECT_EQ(Pixel(p, 9, 0), "000000ff");
+  EXPECT_EQ(Pixel(p, 3, 1), "ffffffff");
+  EXPECT_EQ(Pixel(p, 4, 1), "000000ff");
+  const DecodedPicture grey =
+      EpsReader().Read(Text(head + "%%BeginPreview: 2 1 8 1\n%80ff\n%%EndPreview\n"), {});
+  EXPECT_EQ(Pixel(grey, 0, 0), "7f7f7fff");
+  EXPECT_EQ(Pixel(grey, 1, 0), "000000ff");
+  EXPECT_THROW(EpsReader().Read(Text(head + "%%BeginPreview: 10 2 1 2\n%C040\n%%EndPreview\n"), {}),
+               PictureError)
+      << "rows missing before the end";
+  EXPECT_THROW(EpsReader().Read(Text(head + "%%BeginPreview: 10 x 1 2\n"), {}), PictureError);
+  EXPECT_THROW(EpsReader().Read(Text(head + "%%BeginPreview: 1 1 3 1\n%ff\n"), {}), PictureError);
+}
+
 TEST(EpsReader, SaysWhyThereIsNothingToShow) {
   const Bytes placeableWmf = {0xD7, 0xCD, 0xC6, 0x9A, 0, 0, 0, 0, 0, 0, 96, 0, 96, 0, 96, 0,
                               0,    0,    0,    0,    0, 0, 1, 0, 9, 0, 0,  3, 0,  0, 0,  0,
