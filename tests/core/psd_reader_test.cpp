@@ -226,6 +226,8 @@ TEST_F(PsdAgainstImageMagick, AgreesOnGeneratedPictures) {
       {"cmyk", "-size 29x19 gradient:orange-teal -colorspace CMYK -depth 8", "", 2},
       {"cmyk 16-bit", "-size 29x19 gradient:orange-teal -colorspace CMYK -depth 16", "", 2},
       {"bitmap", "-size 41x13 pattern:checkerboard -monochrome -depth 1", "-depth 1", 0},
+      {"rgb with alpha",
+       "-size 30x9 gradient:red-blue -alpha set -channel A -fx i/30 +channel -depth 8", "", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -234,15 +236,16 @@ TEST_F(PsdAgainstImageMagick, AgreesOnGeneratedPictures) {
     const Bytes file = Run(source + " " + c.write + " " + (dir_ / "in.psd").string(), "in.psd");
     ASSERT_FALSE(file.empty());
     const Bytes want =
-        Run(source + " -colorspace sRGB -depth 8 rgb:" + (dir_ / "out.rgb").string(), "out.rgb");
+        Run(source + " -colorspace sRGB -alpha on -depth 8 rgba:" + (dir_ / "out.rgba").string(),
+            "out.rgba");
     const DecodedPicture p = Decode(file);
-    ASSERT_EQ(want.size(), std::size_t{p.width} * p.height * 3);
+    ASSERT_EQ(want.size(), std::size_t{p.width} * p.height * 4);
     int worst = 0;
     std::size_t worstAt = 0;
     for (std::size_t i = 0; i < std::size_t{p.width} * p.height; ++i)
-      for (int ch = 0; ch < 3; ++ch) {
-        const int have = p.bgra[i * 4 + 2 - ch];
-        const int diff = std::abs(have - want[i * 3 + ch]);
+      for (int ch = 0; ch < 4; ++ch) {
+        const int have = p.bgra[i * 4 + (ch == 3 ? 3 : 2 - ch)];
+        const int diff = std::abs(have - want[i * 4 + ch]);
         if (diff > worst) worst = diff, worstAt = i;
       }
     EXPECT_LE(worst, c.tolerance) << "pixel " << worstAt << " have "
