@@ -117,15 +117,23 @@ class EpsReaderImpl final : public PictureReader {
     };
     const auto wmf = section("metafile");
     const auto tiff = section("TIFF");
+    // A second try after a broken preview must not take the progress back.
+    int reported = -1;
+    const ProgressFn forward = [&](std::uint8_t percent) {
+      if (progress && percent > reported) {
+        reported = percent;
+        progress(percent);
+      }
+    };
     if (!tiff.empty()) {
       try {
-        return TiffReader().Read(tiff, progress);
+        return TiffReader().Read(tiff, forward);
       } catch (const PictureError&) {
         if (wmf.empty()) throw;
       }
     }
-    if (!wmf.empty()) return MetafileReader().Read(wmf, progress);
-    return ShowTextPreview(postScript, c, progress);
+    if (!wmf.empty()) return MetafileReader().Read(wmf, forward);
+    return ShowTextPreview(postScript, c, forward);
   }
 };
 

@@ -3,6 +3,8 @@
 #include "wallpaper/imaging/autodesk_reader.h"
 #include "wallpaper/imaging/bmp_reader.h"
 #include "wallpaper/imaging/codec_readers.h"
+#include "wallpaper/imaging/eps_reader.h"
+#include "wallpaper/imaging/fax_reader.h"
 #include "wallpaper/imaging/halo_cut_reader.h"
 #include "wallpaper/imaging/ico_reader.h"
 #include "wallpaper/imaging/metafile_reader.h"
@@ -176,6 +178,10 @@ const PictureReader& ReaderForFamily(PictureFamily family) {
       return PhotoCdReader();
     case F::HaloCut:
       return HaloCutReader();
+    case F::Eps:
+      return EpsReader();
+    case F::Fax:
+      return FaxReader();
     default:
       break;
   }
