@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "core/picture_test_support.h"
+#include "platform/fake/fake_platform.h"
+#include "wallpaper/imaging/bitmap32.h"
+#include "wallpaper/imaging/picture.h"
 
 namespace velmora {
 namespace {
@@ -72,6 +75,36 @@ TEST(HaloCutReader, ReadsPaletteEntriesPastTheFirstBlock) {
   const DecodedPicture p =
       DecodeHaloCut(Cut(2, 1, {{0x02, 77, 78, 0}}), HaloPalette(colours, 255), {});
   EXPECT_EQ(test::ArgbPixels(p), (std::vector<std::uint32_t>{0xFFFF0000, 0xFF00FF00}));
+}
+
+TEST(HaloCutReader, LoadingAFileTakesThePaletteBesideIt) {
+  const Bytes palette = HaloPalette({{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 63},
+                                     {21, 42, 63}});
+  auto text = [](const Bytes& b) { return std::string(b.begin(), b.end()); };
+  struct Case {
+    const char* what;
+    bool palettePresent, paletteReadable;
+    std::uint32_t firstPixel;
+  } cases[] = {
+      {"palette beside", true, true, 0xFFFF0000},
+      {"no palette", false, true, 0xFF333333},
+      {"palette locked", true, false, 0xFF333333},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeFileSystem files;
+    files.Put("C:\\p.q\\sun.cut", text(kPicture));
+    if (c.palettePresent) files.Put("C:\\p.q\\SUN.PAL", text(palette));
+    if (!c.paletteReadable) files.failRead.insert(FakeFileSystem::Fold("C:\\p.q\\sun.pal"));
+    TPicture picture;
+    picture.LoadFromFile(files, "C:\\p.q\\sun.cut");
+    TBitmap32 bitmap;
+    bitmap.Assign(picture);
+    ASSERT_EQ(bitmap.Width(), 4);
+    std::uint32_t first;
+    std::memcpy(&first, bitmap.ScanLine(0), 4);
+    EXPECT_EQ(first, c.firstPixel);
+  }
 }
 
 TEST(HaloCutReader, ShowsGreyWithoutAUsablePalette) {

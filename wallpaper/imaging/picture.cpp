@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "wallpaper/imaging/bitmap32.h"
+#include "wallpaper/imaging/halo_cut_reader.h"
 
 namespace velmora {
 namespace {
@@ -23,6 +24,20 @@ void FlattenOntoBlack(DecodedPicture& picture) {
     p[i + 3] = 255;
   }
   picture.alphaFromSource = false;
+}
+
+// A Dr. Halo picture keeps its colours in a palette file of the same name beside it; without
+// one (or with one that can't be read) it shows in grey.
+std::string HaloPaletteBeside(FileSystem& files, const std::string& path) {
+  const std::size_t dot = path.find_last_of('.');
+  const std::size_t slash = path.find_last_of("\\/:");
+  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+  const std::string palette = path.substr(0, dot) + ".pal";
+  try {
+    if (files.IsFile(palette)) return files.ReadWholeFile(palette);
+  } catch (const PlatformError&) {
+  }
+  return {};
 }
 
 }  // namespace
@@ -46,7 +61,13 @@ void TPicture::LoadFromFile(FileSystem& files, const std::string& path) {
       throw PictureError(e.what());
     }
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    picture = reader.Read({data, bytes.size()}, report);
+    if (format.family == PictureFamily::HaloCut) {
+      const std::string palette = HaloPaletteBeside(files, path);
+      const auto* pal = reinterpret_cast<const std::uint8_t*>(palette.data());
+      picture = DecodeHaloCut({data, bytes.size()}, {pal, palette.size()}, report);
+    } else {
+      picture = reader.Read({data, bytes.size()}, report);
+    }
     if (picture.width == 0 || picture.height == 0 ||
         picture.bgra.size() != std::size_t{picture.width} * picture.height * 4)
       throw PictureError("reader returned no pixels");
