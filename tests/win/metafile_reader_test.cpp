@@ -6,6 +6,10 @@
 
 #include <vector>
 
+#include "platform/fake/fake_platform.h"
+#include "wallpaper/imaging/bitmap32.h"
+#include "wallpaper/imaging/picture.h"
+
 namespace velmora {
 namespace {
 
@@ -135,6 +139,35 @@ TEST(MetafileReader, RejectsWhatIsNoMetafile) {
   EXPECT_THROW(RenderMetafile(RecordEmf(10, 10), 0, 10), PictureError);
   EXPECT_THROW(RenderMetafile(RecordEmf(10, 10), 70000, 10), PictureError);
   EXPECT_THROW(MetafileReader().Read(brokenEmf, {}), PictureError);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// A scaled draw plays the metafile again at the rectangle's size: the red/blue edge lands on the
+// rectangle's middle column exactly, with no blended column between, and only the part of the
+// rectangle inside the destination is written.
+TEST(MetafilePictureDraw, PlaysStraightIntoTheRectangle) {
+  const Bytes emf = RecordEmf(40, 20);
+  FakeFileSystem files;
+  files.Put("C:\\p\\halves.emf", std::string(emf.begin(), emf.end()));
+  TPicture picture;
+  picture.LoadFromFile(files, "C:\\p\\halves.emf");
+  TBitmap32 target;
+  target.SetSize(72, 54);
+  picture.Draw(target, {-10, 0, 90, 50});  // 100 x 50, the left 10 columns outside
+  auto pixel = [&](int x, int y) {
+    const std::uint8_t* p = target.ScanLine(y) + x * 4;
+    return (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+  };
+  EXPECT_EQ(pixel(0, 10), 0xFF0000u);
+  EXPECT_EQ(pixel(39, 10), 0xFF0000u);  // column 49 of the rectangle
+  EXPECT_EQ(pixel(40, 10), 0x0000FFu);  // column 50
+  EXPECT_EQ(pixel(71, 49), 0x0000FFu);
+  EXPECT_EQ(pixel(10, 52), 0u);  // below the rectangle: untouched
 }
 
 }  // namespace

@@ -1,11 +1,13 @@
 #include "wallpaper/imaging/picture.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 #include <utility>
 
 #include "wallpaper/imaging/bitmap32.h"
 #include "wallpaper/imaging/halo_cut_reader.h"
+#include "wallpaper/imaging/metafile_reader.h"
 
 namespace velmora {
 namespace {
@@ -53,8 +55,8 @@ void TPicture::LoadFromFile(FileSystem& files, const std::string& path) {
   };
   report(0);
   DecodedPicture picture;
+  std::string bytes;
   try {
-    std::string bytes;
     try {
       bytes = files.ReadWholeFile(path);
     } catch (const PlatformError& e) {
@@ -84,6 +86,7 @@ void TPicture::LoadFromFile(FileSystem& files, const std::string& path) {
   report(100);
   content_ = std::move(picture);
   family_ = format.family;
+  metafile_ = family_ == PictureFamily::Metafile ? std::move(bytes) : std::string();
 }
 
 DecodedPicture TPicture::TakeContent() {
@@ -94,6 +97,23 @@ DecodedPicture TPicture::TakeContent() {
 
 void TPicture::Draw(TBitmap32& destination, const TRect& rect, TStretchFilter filter) const {
   if (Empty() || destination.Empty()) return;
+  if (!metafile_.empty()) {
+    const int left = std::max(rect.Left, 0), top = std::max(rect.Top, 0);
+    const int right = std::min(rect.Right, destination.Width());
+    const int bottom = std::min(rect.Bottom, destination.Height());
+    if (right <= left || bottom <= top) return;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(metafile_.data());
+    const DecodedPicture played =
+        RenderMetafile({data, metafile_.size()}, static_cast<std::uint32_t>(rect.Right - rect.Left),
+                       static_cast<std::uint32_t>(rect.Bottom - rect.Top));
+    const std::size_t stride = std::size_t{played.width} * 4;
+    for (int y = top; y < bottom; ++y) {
+      const std::uint8_t* from = played.bgra.data() + std::size_t(y - rect.Top) * stride +
+                                 std::size_t(left - rect.Left) * 4;
+      std::copy(from, from + std::size_t(right - left) * 4, destination.ScanLine(y) + left * 4);
+    }
+    return;
+  }
   ResampleInto({content_.bgra.data(), Width(), Height(), std::ptrdiff_t{Width()} * 4},
                destination.View(), rect, filter);
 }

@@ -33,7 +33,8 @@ class TPicture {
   // Moves the content out; the picture is empty afterwards.
   DecodedPicture TakeContent();
 
-  // Resamples the whole picture into `rect` of `destination`, as TBitmap32::DrawTo does.
+  // Resamples the whole picture into `rect` of `destination`, as TBitmap32::DrawTo does. A
+  // metafile is played again straight at the rectangle's size instead, so it stays sharp.
   void Draw(TBitmap32& destination, const TRect& rect,
             TStretchFilter filter = TStretchFilter::Linear) const;
 
@@ -44,6 +45,7 @@ class TPicture {
  private:
   DecodedPicture content_;
   PictureFamily family_ = PictureFamily::Bitmap;
+  std::string metafile_;  // a metafile's bytes, kept for drawing at other sizes
 };
 
 }  // namespace velmora
