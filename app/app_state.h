@@ -74,6 +74,8 @@ struct AppState {
   std::function<void()> WriteSettings;
   // `ChangeWallpaper`, for the tray menu; set by the change cycle when it exists.
   std::function<void()> ChangeWallpaper;
+  // The change scheduler's tick, for Timer3; set by the wallpaper engine when it exists.
+  std::function<void()> Timer3Timer;
 
   // The modal windows as the handlers reach them; non-owning, set by the entry point.
   ModalForm* About = nullptr;

@@ -81,6 +81,8 @@ void TMainForm::ChangeWallpaper1Click() {
 void TMainForm::ComboSelect() {}
 void TMainForm::Timer1Timer() {}
 void TMainForm::Timer2Timer() {}
-void TMainForm::Timer3Timer() {}
+void TMainForm::Timer3Timer() {
+  if (state_.Timer3Timer) state_.Timer3Timer();
+}
 
 }  // namespace velmora

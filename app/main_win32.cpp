@@ -16,8 +16,11 @@
 #include "app/startup.h"
 #include "platform/win32/win32_platform.h"
 #include "search/search_window.h"
+#include "settings/options_form.h"
 #include "settings/options_window.h"
+#include "wallpaper/options_wallpaper_settings.h"
 #include "wallpaper/progress_window.h"
+#include "wallpaper/wallpaper_engine.h"
 
 using namespace velmora;
 
@@ -84,11 +87,17 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!mainCreated || !main.Handle()) return 1;  // no window: nothing could ever end the run
 
   AboutWindow about(state, win32.pump);
+  TOptions optionsForm(state);
   std::unique_ptr<DialogWindow> options;
   SearchWindow search(state, win32.pump);
   ProgressWindow progress(state);
+  OptionsWallpaperSettings wallpaperSettings(optionsForm);
+  WallpaperEngine engine(state, wallpaperSettings, LoadPictureFile(win32.files));
+  engine.SetProgressView(&progress);
+  ConnectWallpaperEngine(state, optionsForm, engine);
   Dispatch(state, [&] { about.Create(application.Handle()); });
   Dispatch(state, [&] { options = CreateOptionsWindow(state, win32.pump, application.Handle()); });
+  Dispatch(state, [&] { optionsForm.FormCreate(); });
   Dispatch(state, [&] { search.Create(application.Handle()); });
   Dispatch(state, [&] { progress.Create(application.Handle()); });
   state.About = &about;
@@ -105,5 +114,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   win32.pump.filter = nullptr;
   state.About = nullptr;
   state.Options = nullptr;
+  state.ChangeWallpaper = nullptr;
+  state.Timer3Timer = nullptr;
   return exitCode;
 }

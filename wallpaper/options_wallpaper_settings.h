@@ -1,5 +1,5 @@
 // The engine's options read from the Options dialog's controls at the moment of use, and the
-// global hot key's change hooked to the engine.
+// engine hooked to the tray menu, the global hot key and Timer3.
 #pragma once
 
 #include "settings/options_form.h"
@@ -27,8 +27,11 @@ class OptionsWallpaperSettings : public WallpaperSettings {
   TOptions& options_;
 };
 
-// The hot key's key-down changes the wallpaper, whatever the change order.
-inline void ConnectHotKey(TOptions& options, WallpaperEngine& engine) {
+// Hooks the engine to its callers: the tray menu's "Change Wallpaper", the global hot key's
+// key-down (whatever the change order) and Timer3. `engine` outlives the hooks, or they are reset.
+inline void ConnectWallpaperEngine(AppState& state, TOptions& options, WallpaperEngine& engine) {
+  state.ChangeWallpaper = [&engine] { engine.ChangeWallpaper(); };
+  state.Timer3Timer = [&engine] { engine.Timer3Timer(); };
   options.ChangeWallpaper = [&engine] { engine.ChangeWallpaper(); };
 }
 

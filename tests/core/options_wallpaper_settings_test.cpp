@@ -1,9 +1,10 @@
-// The engine over the real Options dialog: its controls are read at each use, and the global hot
-// key changes the wallpaper in every change order.
+// The engine over the real Options dialog: its controls are read at each use; the tray menu, the
+// global hot key (in every change order) and Timer3 reach it.
 #include "wallpaper/options_wallpaper_settings.h"
 
 #include <gtest/gtest.h>
 
+#include "app/main_form.h"
 #include "app_fixture.h"
 #include "settings/last_time.h"
 
@@ -23,7 +24,7 @@ class OptionsWallpaperSettingsTest : public ::testing::Test, public AppFixture {
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     state.ListView1.Add({"a.jpg", "C:\\a.jpg"});
     options.FormCreate();
-    ConnectHotKey(options, engine);
+    ConnectWallpaperEngine(state, options, engine);
   }
   std::string DesktopText(const char* name) {
     return fake.registry.Find(kDesktopKeyPath, name)->data;
@@ -34,13 +35,15 @@ class OptionsWallpaperSettingsTest : public ::testing::Test, public AppFixture {
   std::vector<std::string> loads;
 };
 
-TEST_F(OptionsWallpaperSettingsTest, TheHotKeyChangesInEveryChangeOrder) {
+TEST_F(OptionsWallpaperSettingsTest, TheTrayAndTheHotKeyChangeInEveryChangeOrder) {
   const FakeHotKeys::Combination ctrlShiftW{kModControl | kModShift, 0x57};
+  TMainForm form(state);
   for (int order : {0, 1, 2, -1}) {
     options.Radio1.SetItemIndex(order);
     loads.clear();
     EXPECT_TRUE(fake.hotKeys.Press(ctrlShiftW));
-    EXPECT_EQ(loads, std::vector<std::string>{"C:\\a.jpg"}) << "order " << order;
+    form.ChangeWallpaper1Click();
+    EXPECT_EQ(loads.size(), 2u) << "order " << order;
   }
 }
 
@@ -60,8 +63,9 @@ TEST_F(OptionsWallpaperSettingsTest, TheControlsAreReadAtTheMomentOfUse) {
   options.Spin2.SetValue(2);
   WriteLastTime(*state.SettingsKey, {2026, 12, 20, 10, 0, 0, 0});  // two hours before the clock
   loads.clear();
-  engine.Timer3Timer();
+  TMainForm(state).Timer3Timer();
   EXPECT_EQ(loads.size(), 1u);
+  EXPECT_TRUE(view.TimerEnabled(MainTimer::Timer3));
   EXPECT_EQ(DesktopText("TileWallpaper"), "0");
   EXPECT_EQ(fake.files.Get("C:\\windows\\Velmora.bmp").size(), 54u + 4 * 1920 * 1080);
 }
