@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <functional>
 
+#include "app/app_icon.h"
 #include "app/dispatcher.h"
+#include "app/tray_window.h"
 #include "app/window_classes.h"
 #include "platform/win32/command_button.h"
 #include "platform/win32/control_table.h"
@@ -388,6 +390,14 @@ void MainWindow::OnCreate() {
   Layout();
   SetTimerEnabled(MainTimer::Timer1, true);
   state_.view = this;
+
+  HWND application = ::GetWindow(Handle(), GW_OWNER);
+  Dispatch(state_, [&] {
+    trayIcon_.Reset(LoadAppIcon(::GetSystemMetricsForDpi(SM_CXSMICON, Dpi())));
+    tray_ = std::make_unique<TrayWindow>(form_, state_);
+    tray_->Create(application);
+    tray_->Activate(trayIcon_.Get(), application);
+  });
   Dispatch(state_, [this] { form_.FormCreate(); });
 }
 
@@ -398,6 +408,7 @@ void MainWindow::OnDestroy() {
   state_.ListView2.SetObserver(nullptr);
   state_.Combo.onChange = nullptr;
   if (state_.view == this) state_.view = nullptr;
+  tray_.reset();  // the icon leaves the notification area with the main window
 }
 
 void MainWindow::DpiChanged() {
@@ -512,7 +523,24 @@ LRESULT MainWindow::OnNotify(NMHDR& header) {
   }
 }
 
-bool MainWindow::OnSysCommand(WPARAM) { return false; }
+bool MainWindow::TrayActive() const { return tray_ && tray_->Active(); }
+
+// While the tray icon is active, close and minimize leave the program running in the tray.
+bool MainWindow::OnSysCommand(WPARAM command, LPARAM lParam) {
+  if (!TrayActive()) return false;
+  HWND application = ::GetWindow(Handle(), GW_OWNER);
+  switch (command & 0xFFF0) {
+    case SC_MINIMIZE:
+      BaseWindow::HandleMessage(WM_SYSCOMMAND, command, lParam);
+      [[fallthrough]];
+    case SC_CLOSE:
+      HideMainWindow();
+      if (application) ::ShowWindow(application, SW_HIDE);
+      return true;
+    default:
+      return false;
+  }
+}
 
 LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -553,7 +581,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       break;
     case WM_SYSCOMMAND:
-      if (OnSysCommand(wParam)) return 0;
+      if (OnSysCommand(wParam, lParam)) return 0;
       break;
     case WM_CLOSE:
       CloseMainWindow();

@@ -5,7 +5,9 @@
 // Life: Create() makes the window hidden; its WM_CREATE builds the controls, binds the models,
 // starts Timer1, makes this the state's view and runs FormCreate. The window is hidden and
 // shown, never destroyed while the program runs. A close request sent straight to it (WM_CLOSE)
-// is the real close: FormClose, then hide. The end of the user's session runs FormClose too.
+// is the real close: FormClose, then hide. The end of the user's session runs FormClose too. Its
+// tray icon (app/tray_window.h) is made and activated with it; while the icon is active, the
+// title bar's close and minimize only hide the window.
 //
 // Adding a handler: give the control an id and a table row in main_window.cpp and call the
 // TMainForm handler from HandleMessage (buttons: the kButtonHandlers table).
@@ -23,6 +25,8 @@
 #include "platform/win32/scoped_handle.h"
 
 namespace velmora {
+
+class TrayWindow;
 
 // Control ids: a button's id is 1000 + the number in its name.
 enum MainControlId : int {
@@ -69,7 +73,8 @@ class MainWindow : public BaseWindow, public MainFormView {
   RECT GroupRect(MainGroup group) const;
   void SetGroupCaption(MainGroup group, const std::string& caption);
   // The tray icon takes over close and minimize while it is active.
-  bool TrayActive() const { return false; }
+  bool TrayActive() const;
+  TrayWindow* Tray() const { return tray_.get(); }
 
   // MainFormView
   void SetBusyCursor(bool busy) override;
@@ -103,12 +108,14 @@ class MainWindow : public BaseWindow, public MainFormView {
   void OnCommand(int id, int code);
   LRESULT OnNotify(NMHDR& header);
   void OnDrawItem(const DRAWITEMSTRUCT& item);
-  bool OnSysCommand(WPARAM command);
+  bool OnSysCommand(WPARAM command, LPARAM lParam);
 
   TMainForm& form_;
   std::unique_ptr<ListBinding> wallpapers_;  // ListView1
   std::unique_ptr<ListBinding> folders_;     // ListView2
-  std::vector<std::string> comboShown_;      // the entries the combo box holds now
+  std::unique_ptr<TrayWindow> tray_;
+  ScopedIcon trayIcon_;
+  std::vector<std::string> comboShown_;  // the entries the combo box holds now
   std::array<std::string, 6> groupCaptions_;
   ScopedFont messageFont_, buttonFont_, captionFont_, infoFont_;
   std::array<bool, 3> timers_{};

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "steady_tray.h"
+
 namespace velmora {
 
 inline constexpr char kSettingsKey[] = "Software\\Brightloom\\Velmora";
@@ -80,6 +82,7 @@ class ProgramFolder {
 class Program {
  public:
   Program(const ProgramFolder& folder, const std::string& argument) {
+    KeepNotificationAreaShown();
     std::string command(1, '"');
     command.append(folder.Exe()).append(1, '"');
     if (!argument.empty()) command.append(1, ' ').append(argument);

@@ -1,32 +1,13 @@
 // The real main window, in process, over an in-memory platform.
-#include "app/main_window.h"
-
-#include <commctrl.h>
 #include <gtest/gtest.h>
 
-#include "platform/fake/fake_platform.h"
+#include "shell_fixture.h"
 
 namespace velmora {
 namespace {
 
-constexpr char kDatabase[] = "C:\\Program Files\\Velmora\\VelmoraSettings.dat";
-
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public ::testing::Test, public ShellFixture {
  protected:
-  static void SetUpTestSuite() {
-    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
-    ::InitCommonControlsEx(&controls);
-  }
-  MainWindowTest() : state(fake.View()), form(state), window(form, state) {
-    window.Create(nullptr);
-  }
-  ~MainWindowTest() override {
-    window.Destroy();
-    MSG message;  // the quit request a close leaves behind
-    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
-    }
-  }
-
   RECT ClientRectOf(int id) {
     RECT r{};
     HWND control = window.Control(id);
@@ -36,11 +17,6 @@ class MainWindowTest : public ::testing::Test {
   }
   static int Width(const RECT& r) { return r.right - r.left; }
   static int Height(const RECT& r) { return r.bottom - r.top; }
-
-  FakePlatform fake;
-  AppState state;
-  TMainForm form;
-  MainWindow window;
 };
 
 TEST_F(MainWindowTest, CreationRunsFormCreateAndShowsTheFirstCollection) {

@@ -1,0 +1,182 @@
+#include "app/tray_window.h"
+
+#include <shellapi.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "app/window_classes.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr UINT kIconId = 1;
+
+struct MenuItem {
+  int id;  // 0: a separator
+  const char* caption;
+};
+constexpr MenuItem kPopupMenu1[] = {
+    {kTrayOpen, "Open"},
+    {kTrayAbout1, "About..."},
+    {kTrayOptions1, "Options..."},
+    {0, nullptr},  // N2
+    {kTrayChangeWallpaper1, "Change Wallpaper"},
+    {0, nullptr},  // N1
+    {kTrayExit1, "Exit"},
+};
+
+std::uint64_t Fnv1a(const std::string& text, std::uint64_t hash) {
+  for (unsigned char c : text) hash = (hash ^ c) * 0x100000001B3ull;
+  return hash;
+}
+
+// The icon's identity follows the program file: a copy elsewhere has an icon of its own, and the
+// icon a crashed run left behind can be taken away by the next run from the same file.
+GUID IdentityOfThisProgram() {
+  char path[MAX_PATH] = {};
+  const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+  ::CharLowerBuffA(path, n);
+  const std::string text(path, n);
+  const std::uint64_t high = Fnv1a(text, 0xCBF29CE484222325ull);
+  const std::uint64_t low = Fnv1a(text, 0x84222325CBF29CE4ull ^ high);
+  GUID id;
+  id.Data1 = static_cast<unsigned long>(high >> 32);
+  id.Data2 = static_cast<unsigned short>(high >> 16);
+  id.Data3 = static_cast<unsigned short>((high & 0x0FFF) | 0x5000);
+  for (int i = 0; i < 8; ++i) id.Data4[i] = static_cast<unsigned char>(low >> (56 - 8 * i));
+  id.Data4[0] = static_cast<unsigned char>((id.Data4[0] & 0x3F) | 0x80);
+  return id;
+}
+
+}  // namespace
+
+void TrayWindow::Create(HWND owner) {
+  RegisterClassOnce(kTrayClass, nullptr);
+  BaseWindow::Create(kTrayClass, WS_EX_TOOLWINDOW, WS_POPUP, "", {0, 0, 0, 0}, owner);
+  DialogWindow::KeepEnabled(Handle());  // the icon's menu works while a modal window is shown
+  taskbarCreated_ = ::RegisterWindowMessageA("TaskbarCreated");
+  // An elevated copy still hears Explorer's restart.
+  if (taskbarCreated_)
+    ::ChangeWindowMessageFilterEx(Handle(), taskbarCreated_, MSGFLT_ALLOW, nullptr);
+  identity_ = IdentityOfThisProgram();
+
+  menu_.Reset(::CreatePopupMenu());
+  if (!menu_.Valid()) throw PlatformError("CreatePopupMenu", ::GetLastError());
+  for (const MenuItem& item : kPopupMenu1) {
+    if (item.id)
+      ::AppendMenuA(menu_.Get(), MF_STRING, static_cast<UINT_PTR>(item.id), item.caption);
+    else
+      ::AppendMenuA(menu_.Get(), MF_SEPARATOR, 0, nullptr);
+  }
+  ::SetMenuDefaultItem(menu_.Get(), kTrayOpen, FALSE);
+}
+
+void TrayWindow::Activate(HICON icon, HWND applicationWindow) {
+  if (active_) return;
+  active_ = true;
+  icon_ = icon;
+  if (applicationWindow) ::ShowWindow(applicationWindow, SW_HIDE);
+  RemoveIcon();  // one left over by a run that did not end cleanly
+  AddIcon();
+}
+
+void TrayWindow::AddIcon() {
+  NOTIFYICONDATAA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = Handle();
+  data.uID = kIconId;
+  data.uFlags = NIF_MESSAGE | NIF_ICON | (useIdentity_ ? NIF_GUID : 0);
+  data.uCallbackMessage = kTrayNotification;
+  data.hIcon = icon_;
+  data.guidItem = identity_;
+  shown_ = ::Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+  // A busy shell times out but may still take the icon; a refused identity (the system ties one
+  // to a program path) leaves the window to name the icon.
+  if (!shown_ && useIdentity_ && ::GetLastError() != ERROR_TIMEOUT) {
+    data.uFlags &= ~NIF_GUID;
+    shown_ = ::Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+    if (shown_) useIdentity_ = false;
+  }
+}
+
+void TrayWindow::RemoveIcon() {
+  NOTIFYICONDATAA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = Handle();
+  data.uID = kIconId;
+  if (useIdentity_) {
+    data.uFlags = NIF_GUID;
+    data.guidItem = identity_;
+  }
+  ::Shell_NotifyIconA(NIM_DELETE, &data);
+  shown_ = false;
+}
+
+void TrayWindow::PopupMenu1(POINT at) {
+  const UINT align = ::GetSystemMetrics(SM_MENUDROPALIGNMENT) ? TPM_RIGHTALIGN : TPM_LEFTALIGN;
+  const int chosen = static_cast<int>(::TrackPopupMenuEx(
+      menu_.Get(), align | TPM_TOPALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD | TPM_NONOTIFY, at.x,
+      at.y, Handle(), nullptr));
+  // Lets the menu close properly when the user clicks elsewhere next time.
+  ::PostMessageA(Handle(), WM_NULL, 0, 0);
+  if (chosen) Command(chosen);
+}
+
+void TrayWindow::Command(int id) {
+  switch (id) {
+    case kTrayOpen:
+      form_.OpenClick();
+      break;
+    case kTrayAbout1:
+      form_.LMDButton9Click();
+      break;
+    case kTrayOptions1:
+      form_.LMDButton5Click();
+      break;
+    case kTrayChangeWallpaper1:
+      form_.ChangeWallpaper1Click();
+      break;
+    case kTrayExit1:
+      form_.LMDButton6Click();
+      break;
+  }
+}
+
+LRESULT TrayWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kTrayNotification) {
+    switch (LOWORD(lParam)) {
+      case WM_RBUTTONDOWN: {
+        POINT at{};
+        ::GetCursorPos(&at);  // where the press was, before anything else can run
+        ::SetForegroundWindow(Handle());
+        state_.platform.pump->ProcessPendingMessages();
+        PopupMenu1(at);
+        break;
+      }
+      case WM_LBUTTONDBLCLK:
+        form_.OpenClick();
+        break;
+    }
+    return 0;
+  }
+  if (message == taskbarCreated_ && taskbarCreated_ && active_) {
+    RemoveIcon();
+    AddIcon();
+    return 0;
+  }
+  switch (message) {
+    case WM_COMMAND:
+      Command(LOWORD(wParam));
+      return 0;
+    case WM_DESTROY:
+      if (active_) RemoveIcon();
+      active_ = false;
+      return 0;
+  }
+  return BaseWindow::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace velmora

@@ -1,0 +1,66 @@
+// `Tray`: the notification-area icon with its menu `PopupMenu1`, and the hidden window that
+// receives the icon's mouse notifications. Made and activated by the main window's creation; it
+// stays active for the whole run and takes the icon away when it is destroyed.
+//
+// While it is active the main window's close and minimize only hide it (MainWindow asks
+// Active()). The right button's press opens the menu at the mouse; a double click is "Open".
+// When the taskbar is re-created (Explorer restarted), the icon is added again.
+#pragma once
+
+#include <windows.h>
+
+#include "app/base_window.h"
+#include "app/main_form.h"
+#include "platform/win32/scoped_handle.h"
+
+namespace velmora {
+
+// The icon's mouse notifications to the tray window: lParam is the mouse message.
+inline constexpr UINT kTrayNotification = WM_APP + 1;
+
+// The menu's items, as WM_COMMAND ids of the tray window.
+enum TrayCommand : int {
+  kTrayOpen = 100,
+  kTrayAbout1 = 101,
+  kTrayOptions1 = 102,
+  kTrayChangeWallpaper1 = 103,
+  kTrayExit1 = 104,
+};
+
+class TrayWindow : public BaseWindow {
+ public:
+  TrayWindow(TMainForm& form, AppState& state) : BaseWindow(state), form_(form) {}
+  ~TrayWindow() override { Destroy(); }
+
+  // Makes the hidden window and the menu. Throws PlatformError.
+  void Create(HWND owner);
+  // Puts the icon in the notification area (removing one left by an earlier run first); hides
+  // `applicationWindow`. A second call does nothing.
+  void Activate(HICON icon, HWND applicationWindow);
+  bool Active() const { return active_; }
+  // Whether the notification area has taken the icon (it may not exist yet).
+  bool Shown() const { return shown_; }
+
+  HMENU Menu() const { return menu_.Get(); }
+  // Opens the menu at a point of the screen and carries out the chosen item.
+  void PopupMenu1(POINT at);
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  void AddIcon();
+  void RemoveIcon();
+  void Command(int id);
+
+  TMainForm& form_;
+  ScopedMenu menu_;
+  HICON icon_ = nullptr;  // not owned
+  UINT taskbarCreated_ = 0;
+  GUID identity_{};
+  bool useIdentity_ = true;
+  bool active_ = false;
+  bool shown_ = false;
+};
+
+}  // namespace velmora

@@ -1,0 +1,173 @@
+// The tray icon's menu and its hold on the main window, and the modal windows it opens.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/about_window.h"
+#include "app/tray_window.h"
+#include "platform/win32/win32_platform.h"
+#include "search/search_window.h"
+#include "settings/options_window.h"
+#include "shell_fixture.h"
+#include "wallpaper/progress_window.h"
+
+namespace velmora {
+namespace {
+
+class TrayTest : public ::testing::Test, public ShellFixture {
+ protected:
+  HWND Tray() { return window.Tray()->Handle(); }
+  void Command(int id) { ::SendMessageA(Tray(), WM_COMMAND, static_cast<WPARAM>(id), 0); }
+};
+
+TEST_F(TrayTest, MenuHoldsTheItemsInOrderWithOpenAsTheDefault) {
+  ASSERT_TRUE(window.TrayActive());
+  HMENU menu = window.Tray()->Menu();
+  const std::vector<std::string> expected = {
+      "Open", "About...", "Options...", "-", "Change Wallpaper", "-", "Exit"};
+  std::vector<std::string> items;
+  for (int i = 0; i < ::GetMenuItemCount(menu); ++i) {
+    char text[64] = {};
+    if (::GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_SEPARATOR)
+      items.push_back("-");
+    else if (::GetMenuStringA(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION))
+      items.push_back(text);
+  }
+  EXPECT_EQ(items, expected);
+  EXPECT_EQ(::GetMenuDefaultItem(menu, FALSE, 0), static_cast<UINT>(kTrayOpen));
+
+  Command(kTrayChangeWallpaper1);  // nothing to call yet: nothing happens
+  int changes = 0;
+  state.ChangeWallpaper = [&] { ++changes; };
+  Command(kTrayChangeWallpaper1);
+  EXPECT_EQ(changes, 1);
+}
+
+TEST_F(TrayTest, CloseAndMinimizeOnlyHideTheMainWindowAndOpenBringsItBack) {
+  state.ListView1.Add({"a.jpg", "C:\\a.jpg"});
+  for (WPARAM command : {SC_CLOSE, SC_MINIMIZE}) {
+    SCOPED_TRACE(command == SC_CLOSE ? "close" : "minimize");
+    window.ShowMainWindow();
+    ::SendMessageA(window.Handle(), WM_SYSCOMMAND, command, 0);
+    EXPECT_FALSE(::IsWindowVisible(window.Handle()));
+    EXPECT_FALSE(form.Closed());
+    if (command == SC_CLOSE)
+      Command(kTrayOpen);
+    else
+      ::SendMessageA(Tray(), kTrayNotification, 1, WM_LBUTTONDBLCLK);
+    EXPECT_TRUE(::IsWindowVisible(window.Handle()));
+    EXPECT_FALSE(::IsIconic(window.Handle()));
+  }
+  EXPECT_EQ(fake.files.writes, 0);
+  EXPECT_EQ(state.ListView1.Count(), 1);
+}
+
+// Runs inside the About box's modal loop, from a thread timer.
+struct ModalProbe {
+  AboutWindow* about;
+  HWND main;
+  HWND tray;
+  bool aboutShown = false, mainEnabled = true, trayEnabled = false;
+  int secondRequest = -1;
+
+  static ModalProbe* current;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    ModalProbe& p = *current;
+    p.aboutShown = p.about->Visible() && p.about->ShownModally();
+    p.mainEnabled = ::IsWindowEnabled(p.main) != FALSE;
+    p.trayEnabled = ::IsWindowEnabled(p.tray) != FALSE;
+    p.secondRequest = p.about->ShowModal();  // already shown: no effect
+    ::PostMessageA(p.tray, WM_COMMAND, kTrayExit1, 0);
+  }
+};
+ModalProbe* ModalProbe::current = nullptr;
+
+TEST_F(TrayTest, ExitFromTheMenuWhileTheAboutBoxIsShownEndsTheRunLoop) {
+  Win32MessagePump pump;
+  AboutWindow about(state, pump);
+  about.Create(nullptr);
+  state.About = &about;
+  ModalProbe probe{&about, window.Handle(), Tray()};
+  ModalProbe::current = &probe;
+
+  ::PostMessageA(Tray(), WM_COMMAND, kTrayAbout1, 0);
+  ::SetTimer(nullptr, 0, 200, &ModalProbe::Tick);
+  const UINT_PTR guard = ::SetTimer(nullptr, 0, 15000, [](HWND, UINT, UINT_PTR, DWORD) {
+    ::PostQuitMessage(99);  // never hang: ends the loop with a code the test rejects
+  });
+  const int code = pump.Run();
+  ::KillTimer(nullptr, guard);
+  state.About = nullptr;
+
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(probe.aboutShown);
+  EXPECT_FALSE(probe.mainEnabled) << "the main window took input under the modal box";
+  EXPECT_TRUE(probe.trayEnabled) << "the tray menu must work while a modal box is shown";
+  EXPECT_EQ(probe.secondRequest, 0);
+  EXPECT_TRUE(form.Closed());
+  EXPECT_FALSE(about.Visible());
+  EXPECT_TRUE(::IsWindowEnabled(window.Handle()));
+  EXPECT_EQ(fake.files.writes, 1);
+}
+
+TEST_F(TrayTest, TheAboutBoxEndsWithItsCloseButtonAndHides) {
+  Win32MessagePump pump;
+  AboutWindow about(state, pump);
+  about.Create(nullptr);
+  ::PostMessageA(about.Handle(), WM_COMMAND, MAKEWPARAM(kIdAboutClose, BN_CLICKED), 0);
+  EXPECT_EQ(about.ShowModal(), kModalCancel);
+  EXPECT_FALSE(about.Visible());
+  EXPECT_TRUE(::IsWindowEnabled(window.Handle()));
+}
+
+TEST_F(TrayTest, TheOtherWindowsAreCreatedHiddenWithTheirFrames) {
+  Win32MessagePump pump;
+  AboutWindow about(state, pump);
+  about.Create(nullptr);
+  auto options = CreateOptionsWindow(state, pump, nullptr);
+  SearchWindow search(state, pump);
+  search.Create(nullptr);
+  ProgressWindow progress(state);
+  progress.Create(nullptr);
+
+  struct Frame {
+    BaseWindow* window;
+    const char* caption;
+    int width, height;
+    bool titleBar;
+  };
+  const Frame frames[] = {
+      {&about, "About Velmora", 377, 220, true},
+      {options.get(), "Velmora Options", 506, 190, true},
+      {&search, nullptr, 354, 68, false},
+      {&progress, nullptr, 303, 51, false},
+  };
+  for (const Frame& f : frames) {
+    HWND w = f.window->Handle();
+    SCOPED_TRACE(f.width);
+    ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(::IsWindowVisible(w));
+    RECT client{};
+    ::GetClientRect(w, &client);
+    EXPECT_EQ(client.right, f.window->Scale(f.width));
+    EXPECT_EQ(client.bottom, f.window->Scale(f.height));
+    const LONG_PTR style = ::GetWindowLongPtrA(w, GWL_STYLE);
+    EXPECT_EQ((style & WS_CAPTION) == WS_CAPTION, f.titleBar);
+    EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
+    if (f.caption) {
+      char text[64] = {};
+      ::GetWindowTextA(w, text, sizeof text);
+      EXPECT_STREQ(text, f.caption);
+    }
+  }
+  EXPECT_TRUE(::GetWindowLongPtrA(progress.Handle(), GWL_EXSTYLE) & WS_EX_TOPMOST);
+  char label[32] = {};
+  ::GetWindowTextA(progress.Control(kIdProgressLabel), label, sizeof label);
+  EXPECT_STREQ(label, "Loading...");
+  EXPECT_EQ(::SendMessageA(progress.Control(kIdProgressBar), PBM_GETRANGE, FALSE, 0), 100);
+}
+
+}  // namespace
+}  // namespace velmora
