@@ -96,8 +96,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   engine.SetProgressView(&progress);
   ConnectWallpaperEngine(state, optionsForm, engine);
   Dispatch(state, [&] { about.Create(application.Handle()); });
-  Dispatch(state, [&] { options = CreateOptionsWindow(state, win32.pump, application.Handle()); });
-  Dispatch(state, [&] { optionsForm.FormCreate(); });
+  Dispatch(state, [&] {
+    options = CreateOptionsWindow(state, optionsForm, win32.pump, application.Handle());
+  });
+  // The window's creation loads the settings; without a window they load all the same.
+  if (!options) Dispatch(state, [&] { optionsForm.FormCreate(); });
   Dispatch(state, [&] { search.Create(application.Handle()); });
   Dispatch(state, [&] { progress.Create(application.Handle()); });
   state.About = &about;

@@ -126,7 +126,8 @@ TEST_F(TrayTest, TheOtherWindowsAreCreatedHiddenWithTheirFrames) {
   Win32MessagePump pump;
   AboutWindow about(state, pump);
   about.Create(nullptr);
-  auto options = CreateOptionsWindow(state, pump, nullptr);
+  TOptions optionsForm(state);
+  auto options = CreateOptionsWindow(state, optionsForm, pump, nullptr);
   SearchWindow search(state, pump);
   search.Create(nullptr);
   ProgressWindow progress(state);
