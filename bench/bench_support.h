@@ -1,11 +1,18 @@
-// What the benchmarks share: photograph-like pictures and real files on the local disk.
+// What the benchmarks share: photograph-like pictures, real files on the local disk, and the
+// 24 Mpx JPEG that the scripts also hand to ImageMagick and libvips.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
+
+// After <cstdio>, which jpeglib.h needs.
+#include <jpeglib.h>
 
 #include "platform/error.h"
 #include "platform/files.h"
@@ -59,5 +66,53 @@ class DiskFiles : public FileSystem {
   bool RemoveFile(const std::string& path) override { return std::remove(path.c_str()) == 0; }
   bool MoveTo(const std::string&, const std::string&) override { return false; }
 };
+
+inline void WriteJpeg(const TBitmap32& picture, const std::string& path) {
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) throw PlatformError("fopen " + path, 0);
+  jpeg_compress_struct c{};
+  jpeg_error_mgr errors{};
+  c.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&c);
+  jpeg_stdio_dest(&c, out);
+  c.image_width = static_cast<JDIMENSION>(picture.Width());
+  c.image_height = static_cast<JDIMENSION>(picture.Height());
+  c.input_components = 3;
+  c.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&c);
+  jpeg_set_quality(&c, 90, TRUE);
+  jpeg_start_compress(&c, TRUE);
+  std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.Width()) * 3);
+  while (c.next_scanline < c.image_height) {
+    const std::uint8_t* bgra = picture.ScanLine(static_cast<int>(c.next_scanline));
+    for (int x = 0; x < picture.Width(); ++x) {
+      row[x * 3 + 0] = bgra[x * 4 + 2];
+      row[x * 3 + 1] = bgra[x * 4 + 1];
+      row[x * 3 + 2] = bgra[x * 4 + 0];
+    }
+    JSAMPROW rows[] = {row.data()};
+    jpeg_write_scanlines(&c, rows, 1);
+  }
+  jpeg_finish_compress(&c);
+  jpeg_destroy_compress(&c);
+  std::fclose(out);
+}
+
+// The folder of the benchmarks' files, with a trailing slash: VELMORA_BENCH_DIR, or one in the
+// temporary folder. The scripts read the same files.
+inline std::string BenchDir() {
+  const char* dir = std::getenv("VELMORA_BENCH_DIR");
+  std::string path =
+      dir && *dir ? dir : (std::filesystem::temp_directory_path() / "velmora_bench").string();
+  std::filesystem::create_directories(path);
+  return path + "/";
+}
+
+// BenchDir() + "photo_6000x4000.jpg", a photograph-like 24 Mpx JPEG, written when missing.
+inline std::string BenchPhotoJpeg() {
+  const std::string jpeg = BenchDir() + "photo_6000x4000.jpg";
+  if (!std::filesystem::exists(jpeg)) WriteJpeg(PhotoLike(6000, 4000), jpeg);
+  return jpeg;
+}
 
 }  // namespace velmora

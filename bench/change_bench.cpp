@@ -2,9 +2,7 @@
 // (1620 x 1080) with the spline and saved as the wallpaper file, through ChangeWallpaper itself.
 // scripts/bench-change.sh runs it beside the same work by ImageMagick and libvips.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -27,49 +25,9 @@ struct ScaledResizeSettings : WallpaperSettings {
   int PeriodDays() override { return 1; }
 };
 
-void WriteJpeg(const TBitmap32& picture, const std::string& path) {
-  std::FILE* out = std::fopen(path.c_str(), "wb");
-  if (!out) throw PlatformError("fopen " + path, 0);
-  jpeg_compress_struct c{};
-  jpeg_error_mgr errors{};
-  c.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&c);
-  jpeg_stdio_dest(&c, out);
-  c.image_width = static_cast<JDIMENSION>(picture.Width());
-  c.image_height = static_cast<JDIMENSION>(picture.Height());
-  c.input_components = 3;
-  c.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&c);
-  jpeg_set_quality(&c, 90, TRUE);
-  jpeg_start_compress(&c, TRUE);
-  std::vector<JSAMPLE> row(static_cast<std::size_t>(picture.Width()) * 3);
-  while (c.next_scanline < c.image_height) {
-    const std::uint8_t* bgra = picture.ScanLine(static_cast<int>(c.next_scanline));
-    for (int x = 0; x < picture.Width(); ++x) {
-      row[x * 3 + 0] = bgra[x * 4 + 2];
-      row[x * 3 + 1] = bgra[x * 4 + 1];
-      row[x * 3 + 2] = bgra[x * 4 + 0];
-    }
-    JSAMPROW rows[] = {row.data()};
-    jpeg_write_scanlines(&c, rows, 1);
-  }
-  jpeg_finish_compress(&c);
-  jpeg_destroy_compress(&c);
-  std::fclose(out);
-}
-
-// The picture is made once; VELMORA_BENCH_DIR names the folder (the script reads the same file).
-std::string BenchDir() {
-  const char* dir = std::getenv("VELMORA_BENCH_DIR");
-  std::string path = dir && *dir ? dir : (std::filesystem::temp_directory_path() / "velmora_bench").string();
-  std::filesystem::create_directories(path);
-  return path + "/";
-}
-
 void BM_ChangeWallpaper24MpxJpegTo1920x1080(benchmark::State& state) {
   const std::string dir = BenchDir();
-  const std::string jpeg = dir + "photo_6000x4000.jpg";
-  if (!std::filesystem::exists(jpeg)) WriteJpeg(PhotoLike(6000, 4000), jpeg);
+  const std::string jpeg = BenchPhotoJpeg();
 
   FakePlatform fake;
   DiskFiles disk;

@@ -1,14 +1,14 @@
-// Hot paths of the picture services: resampling a 24 Mpx picture for a 1920 x 1080 screen and
-// saving the result. scripts/bench-imaging.sh runs these beside ImageMagick and libvips.
+// Hot paths of the picture services: decoding a 24 Mpx JPEG, resampling it for a 1920 x 1080
+// screen and saving the result. scripts/bench-imaging.sh runs these beside ImageMagick and
+// libvips on the same file.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <random>
+#include <span>
 #include <string>
 
 #include "bench_support.h"
-#include "platform/error.h"
 #include "wallpaper/imaging/bitmap32.h"
+#include "wallpaper/imaging/codec_readers.h"
 
 namespace velmora {
 namespace {
@@ -38,11 +38,39 @@ BENCHMARK(BM_LinearDraw6000x4000To1921x1081)->Unit(benchmark::kMillisecond);
 void BM_BmpSave1920x1080(benchmark::State& state) {
   TBitmap32 screen = PhotoLike(1920, 1080);
   DiskFiles files;
-  const std::string path = "imaging_bench_save.bmp";
+  const std::string path = BenchDir() + "imaging_bench_save.bmp";
   for (auto _ : state) screen.SaveToFile(files, path);
   files.RemoveFile(path);
 }
 BENCHMARK(BM_BmpSave1920x1080)->Unit(benchmark::kMillisecond);
+
+void BM_JpegDecode24Mpx(benchmark::State& state) {
+  DiskFiles files;
+  const std::string bytes = files.ReadWholeFile(BenchPhotoJpeg());
+  const std::span<const std::uint8_t> data(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                           bytes.size());
+  for (auto _ : state) benchmark::DoNotOptimize(JpegReader().Read(data, nullptr));
+}
+BENCHMARK(BM_JpegDecode24Mpx)->Unit(benchmark::kMillisecond);
+
+// The picture services' part of a wallpaper change: read and decode the file, fit it to the
+// screen with the spline (one pixel over on each side, as the renderer draws), write the BMP.
+void BM_DecodeFitSave24MpxJpeg(benchmark::State& state) {
+  DiskFiles files;
+  const std::string jpeg = BenchPhotoJpeg();
+  const std::string out = BenchDir() + "imaging_bench_wallpaper.bmp";
+  for (auto _ : state) {
+    TBitmap32 source;
+    source.LoadFromFile(files, jpeg);
+    source.SetStretchFilter(TStretchFilter::Spline);
+    TBitmap32 screen;
+    screen.SetSize(1920, 1080);
+    source.DrawTo(screen, {0, 0, 1921, 1081});
+    screen.SaveToFile(files, out);
+  }
+  files.RemoveFile(out);
+}
+BENCHMARK(BM_DecodeFitSave24MpxJpeg)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace velmora

@@ -65,7 +65,6 @@ void JpegScanLimit(j_common_ptr cinfo) {
   }
 }
 
-
 struct JpegDecompressor {
   jpeg_decompress_struct cinfo{};
   JpegErrors errors{};
@@ -93,7 +92,8 @@ class JpegReaderImpl : public PictureReader {
     d.errors.manager.output_message = JpegSilent;
     d.Run([&] { jpeg_create_decompress(cinfo); });
     d.created = true;
-    cinfo->mem->max_memory_to_use = 1l << 30;
+    // Multi-scan files keep every coefficient until the end: 512 MiB holds about 170 Mpx.
+    cinfo->mem->max_memory_to_use = 512l << 20;
     d.monitor.progress_monitor = JpegScanLimit;
     cinfo->progress = &d.monitor;
     d.Run([&] {
@@ -170,7 +170,6 @@ void PngRead(png_structp png, png_bytep out, png_size_t count) {
   std::memcpy(out, source->data.data() + source->pos, count);
   source->pos += count;
 }
-
 
 struct PngDecoder {
   PngSource source;
@@ -258,6 +257,8 @@ struct GifSource {
   std::size_t pos = 0;
 };
 
+constexpr std::uint64_t kScreenWithoutData = 16u << 20;  // pixels
+
 int GifRead(GifFileType* gif, GifByteType* out, int count) {
   auto* source = static_cast<GifSource*>(gif->UserData);
   const std::size_t n = std::min<std::size_t>(count, source->data.size() - source->pos);
@@ -317,10 +318,21 @@ class GifReaderImpl : public PictureReader {
     const GifImageDesc& frame = gif->Image;
     if (frame.Left < 0 || frame.Top < 0 || frame.Width < 1 || frame.Height < 1)
       throw PictureError("GIF: bad frame rectangle");
-    // The first frame on the logical screen, which grows to hold it where it is too small.
     const std::uint64_t fw = frame.Width, fh = frame.Height;
-    const std::uint64_t w = std::max<std::uint64_t>(gif->SWidth, frame.Left + fw);
-    const std::uint64_t h = std::max<std::uint64_t>(gif->SHeight, frame.Top + fh);
+    CheckPictureSize(fw, fh);
+    // An LZW code of at least 3 bits stands for at most 4096 pixels.
+    const std::uint64_t fillable = data.size() * 8 / 3 * 4096;
+    if (fw * fh > fillable) throw PictureError("GIF: too little data for its frame");
+    // The frame on the logical screen, which grows to hold it where it is too small. A huge
+    // screen around a frame of little data is dropped rather than allocated.
+    std::uint64_t left = frame.Left, top = frame.Top;
+    std::uint64_t w = std::max<std::uint64_t>(gif->SWidth, left + fw);
+    std::uint64_t h = std::max<std::uint64_t>(gif->SHeight, top + fh);
+    if (w * h > std::max<std::uint64_t>(fillable, kScreenWithoutData)) {
+      w = fw;
+      h = fh;
+      left = top = 0;
+    }
     CheckPictureSize(w, h);
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     std::uint32_t palette[256];
@@ -354,7 +366,7 @@ class GifReaderImpl : public PictureReader {
       const std::uint64_t step = frame.Interlace ? kStep[pass] : 1;
       for (std::uint64_t y = start; y < fh; y += step) {
         gif.Check(DGifGetLine(gif.Get(), line.data(), frame.Width));
-        std::uint8_t* out = &picture.bgra[((frame.Top + y) * w + frame.Left) * 4];
+        std::uint8_t* out = &picture.bgra[((top + y) * w + left) * 4];
         for (std::uint64_t x = 0; x < fw; ++x) std::memcpy(out + x * 4, &palette[line[x]], 4);
         steps.Step(++done, fh);
       }
@@ -427,7 +439,7 @@ class TiffReaderImpl : public PictureReader {
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, nullptr);
-    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{1} << 30);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{512} << 20);
     TIFF* tif = TIFFClientOpenExt("picture", "r", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
                                   TiffSize, TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);

@@ -27,7 +27,8 @@ inline constexpr std::uint64_t kMaxPicturePixels = 268435456;  // 2^28
 // kMaxPicturePixels. Returns the pixel count.
 std::uint64_t CheckPictureSize(std::uint64_t width, std::uint64_t height);
 
-// A decoded picture: BGRA bytes, rows top-down, stride = width * 4, no padding.
+// A decoded picture: BGRA bytes, rows top-down, stride = width * 4, no padding. Colours are not
+// premultiplied by alpha.
 struct DecodedPicture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
