@@ -30,7 +30,7 @@ best_ms() {
 }
 
 out="$VELMORA_BENCH_DIR/out"
-im_ms=$(best_ms convert "$jpeg" -filter Spline -resize 1920x1080 -alpha on -define bmp:format=bmp4 \
+im_ms=$(best_ms /usr/bin/convert "$jpeg" -filter Spline -resize 1920x1080 -alpha on -define bmp:format=bmp4 \
   "BMP:$out.bmp")
 vips_ms=$(best_ms vips resize "$jpeg" "$out.v" 0.27 --kernel cubic)
 thumb_ms=$(best_ms vipsthumbnail "$jpeg" --size 1920x1080 -o "$out-thumb.v")

@@ -31,6 +31,8 @@ ScreenSize FitToScreen(int pw, int ph, ScreenSize screen) {
 
 void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
   if (source.Empty()) return;
+  // After the shutdown sequence (a change that ran nested inside it) nothing more is written.
+  if (!state_.SettingsKey) throw Error("the settings key is closed");
   Platform& platform = state_.platform;
   const std::string path = state_.WindowsDir + kWallpaperFileName;
 
@@ -57,7 +59,6 @@ void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
 
   ApplyDesktopWallpaper(path, settings_.PositionMode() == kTiled);
 
-  if (!state_.SettingsKey) throw Error("the settings key is closed");
   WriteLastTime(*state_.SettingsKey, platform.clock->LocalNow());
 }
 

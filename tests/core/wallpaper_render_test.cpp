@@ -136,6 +136,14 @@ TEST_F(WallpaperRenderTest, AnEmptySourceDoesNothing) {
   EXPECT_EQ(empty.StretchFilter(), TStretchFilter::Nearest);
 }
 
+TEST_F(WallpaperRenderTest, NothingIsWrittenOnceTheSettingsKeyIsClosed) {
+  state.SettingsKey.reset();
+  TBitmap32 source = Picture(8, 8);
+  EXPECT_THROW(engine.RenderWallpaper(source), Error);
+  EXPECT_EQ(fake.files.writes, 0);
+  EXPECT_TRUE(fake.desktop.log.empty());
+}
+
 TEST_F(WallpaperRenderTest, AFailureLeavesTheFileTheDesktopAndLastTimeAsTheyWere) {
   struct Case {
     const char* what;
