@@ -148,16 +148,8 @@ void StoreCollection(AppState& state) {
 
 void SaveCollectionDatabase(AppState& state) {
   if (state.DatabaseUnreadable) return;
-  FileSystem& files = *state.platform.files;
-  const std::string path = DatabasePath(state);
-  const std::string fresh = path + ".new";
-  try {
-    files.WriteWholeFile(fresh, JoinLines(state.CollectionList.Lines()));
-  } catch (...) {
-    files.RemoveFile(fresh);
-    throw;
-  }
-  files.MoveOver(fresh, path);
+  WriteFileReplacing(*state.platform.files, DatabasePath(state),
+                     JoinLines(state.CollectionList.Lines()));
 }
 
 }  // namespace velmora

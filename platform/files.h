@@ -23,4 +23,8 @@ class FileSystem {
   virtual bool MoveTo(const std::string& from, const std::string& to) = 0;
 };
 
+// Writes `bytes` to path + ".tmp" and moves that over `path` only once it is complete, so a
+// failed write leaves the previous file as it was; the temporary file does not outlive a failure.
+void WriteFileReplacing(FileSystem& files, const std::string& path, std::string_view bytes);
+
 }  // namespace velmora

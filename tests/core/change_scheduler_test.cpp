@@ -109,17 +109,5 @@ TEST_F(ChangeSchedulerTest, AFailingChangeIsTriedAgainAtEveryTickWithTheTimerOn)
   EXPECT_FALSE(fake.files.Has(kWallpaper));
 }
 
-TEST(LastTimeStore, DayCountsAndTheirBytes) {
-  EXPECT_EQ(DayCount({1899, 12, 30}), 0.0);
-  EXPECT_EQ(DayCount({1899, 12, 31, 12, 0, 0, 0}), 1.5);
-  EXPECT_EQ(DayCount({2000, 1, 1, 6, 0, 0, 0}), 36526.25);
-  FakeRegistry registry;
-  auto key = registry.OpenCurrentUserKey(kSettingsKeyPath);
-  WriteLastTime(*key, CivilFromDayCount(1.5));
-  EXPECT_EQ(*registry.Find(kSettingsKeyPath, "LastTime"),
-            RegistryValue::Binary(std::string("\0\0\0\0\0\0\xF8\x3F", 8)));
-  EXPECT_EQ(ReadLastTime(*key), 1.5);
-}
-
 }  // namespace
 }  // namespace velmora

@@ -49,7 +49,7 @@ TEST_F(CollectionDatabaseTest, NoFileGivesTheDefaultCollectionAndWritesItAtClose
   StoreCollection(state);
   SaveCollectionDatabase(state);
   EXPECT_EQ(Saved(), "*My Wallpaper Collection\r\n:enddir\r\n:endcol\r\n");
-  EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".new"));
+  EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".tmp"));
 }
 
 TEST_F(CollectionDatabaseTest, LoadsTheLocatedRecordIntoBothLists) {
@@ -185,11 +185,11 @@ TEST_F(CollectionDatabaseTest, AFailedSaveLeavesThePreviousDatabaseIntact) {
   Start();
   state.ListView1.Add({"new.jpg", "C:\\new.jpg"});
   StoreCollection(state);
-  const std::string fresh = FakeFileSystem::Fold(std::string(kDatabase) + ".new");
+  const std::string fresh = FakeFileSystem::Fold(std::string(kDatabase) + ".tmp");
   fake.files.failWriteMidway.insert(fresh);
   EXPECT_THROW(SaveCollectionDatabase(state), PlatformError);
   EXPECT_EQ(Saved(), before);
-  EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".new"));
+  EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".tmp"));
 
   fake.files.failWriteMidway.clear();
   SaveCollectionDatabase(state);

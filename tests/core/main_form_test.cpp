@@ -61,7 +61,7 @@ TEST_F(MainFormTest, ExitStoresSavesWritesSettingsAndQuitsOnce) {
 
 TEST_F(MainFormTest, AFailedSaveSkipsTheSettingsButStillEndsTheRun) {
   form.FormCreate();
-  fake.files.failWrite.insert(FakeFileSystem::Fold(std::string(kDatabase) + ".new"));
+  fake.files.failWrite.insert(FakeFileSystem::Fold(std::string(kDatabase) + ".tmp"));
   EXPECT_FALSE(Dispatch(state, [&] { form.LMDButton6Click(); }));
   EXPECT_TRUE(calls.empty());
   EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "quit"), 1);

@@ -96,15 +96,7 @@ void TBitmap32::LoadFromFile(FileSystem& files, const std::string& path) {
 }
 
 void TBitmap32::SaveToFile(FileSystem& files, const std::string& path) const {
-  const std::string bytes = EncodeBmp32(*this);
-  const std::string temporary = path + ".tmp";
-  try {
-    files.WriteWholeFile(temporary, bytes);
-    files.MoveOver(temporary, path);
-  } catch (...) {
-    files.RemoveFile(temporary);
-    throw;
-  }
+  WriteFileReplacing(files, path, EncodeBmp32(*this));
 }
 
 }  // namespace velmora
