@@ -2,7 +2,7 @@
 // hidden at start-up and shown modally by the main window's "About" and the tray menu.
 #pragma once
 
-#include "app/base_window.h"
+#include "ui/base_window.h"
 #include "platform/win32/scoped_handle.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "app/application_window.h"
 
-#include "app/window_classes.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/base_window.h"
+#include "ui/base_window.h"
 
 namespace velmora {
 

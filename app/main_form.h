@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 namespace velmora {
 

@@ -10,7 +10,7 @@
 #include "app/about_window.h"
 #include "app/app_icon.h"
 #include "app/application_window.h"
-#include "app/dispatcher.h"
+#include "core/dispatcher.h"
 #include "app/main_form.h"
 #include "app/main_window.h"
 #include "app/startup.h"
@@ -18,7 +18,7 @@
 #include "search/search_window.h"
 #include "settings/options_form.h"
 #include "settings/options_window.h"
-#include "wallpaper/options_wallpaper_settings.h"
+#include "app/options_wallpaper_settings.h"
 #include "wallpaper/progress_window.h"
 #include "wallpaper/wallpaper_engine.h"
 

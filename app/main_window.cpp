@@ -7,13 +7,13 @@
 #include <functional>
 
 #include "app/app_icon.h"
-#include "app/dispatcher.h"
+#include "core/dispatcher.h"
 #include "app/tray_window.h"
-#include "app/window_classes.h"
-#include "platform/win32/command_button.h"
-#include "platform/win32/control_table.h"
-#include "platform/win32/group_box.h"
-#include "platform/win32/ui_font.h"
+#include "ui/window_classes.h"
+#include "ui/command_button.h"
+#include "ui/control_table.h"
+#include "ui/group_box.h"
+#include "ui/ui_font.h"
 #include "platform/win32/win32_platform.h"
 
 namespace velmora {

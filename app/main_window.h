@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "app/base_window.h"
+#include "ui/base_window.h"
 #include "app/main_form.h"
 #include "platform/win32/scoped_handle.h"
 

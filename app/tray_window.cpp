@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/window_classes.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 

@@ -9,7 +9,7 @@
 
 #include <windows.h>
 
-#include "app/base_window.h"
+#include "ui/base_window.h"
 #include "app/main_form.h"
 #include "platform/win32/scoped_handle.h"
 

@@ -14,9 +14,9 @@
 // After <cstdio>, which jpeglib.h needs.
 #include <jpeglib.h>
 
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/files.h"
-#include "wallpaper/imaging/bitmap32.h"
+#include "imaging/bitmap32.h"
 
 namespace velmora {
 

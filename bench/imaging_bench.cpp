@@ -7,8 +7,8 @@
 #include <string>
 
 #include "bench_support.h"
-#include "wallpaper/imaging/bitmap32.h"
-#include "wallpaper/imaging/codec_readers.h"
+#include "imaging/bitmap32.h"
+#include "imaging/codec_readers.h"
 
 namespace velmora {
 namespace {

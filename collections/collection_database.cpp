@@ -1,6 +1,6 @@
 #include "collections/collection_database.h"
 
-#include "collections/text_lines.h"
+#include "base/text_lines.h"
 
 namespace velmora {
 

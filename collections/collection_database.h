@@ -6,7 +6,7 @@
 // A record: "*" + name, the folder lines, ":enddir", the picture lines, ":endcol".
 #pragma once
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 
 namespace velmora {
 

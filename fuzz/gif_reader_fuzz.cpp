@@ -1,5 +1,5 @@
 #include "fuzz/reader_fuzz.h"
-#include "wallpaper/imaging/codec_readers.h"
+#include "imaging/codec_readers.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   return FuzzPictureReader(velmora::GifReader(), data, size);

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "fuzz/reader_fuzz.h"
-#include "wallpaper/imaging/halo_cut_reader.h"
+#include "imaging/halo_cut_reader.h"
 
 // The whole input as a picture without palette, then split by its first two bytes (the length
 // of the picture part, little-endian) into a picture and its palette file.

@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "fuzz/reader_fuzz.h"
-#include "wallpaper/imaging/photocd_reader.h"
+#include "imaging/photocd_reader.h"
 
 // An image pac is never small, so besides the input as it is, the input also becomes a whole
 // pac: its first byte the orientation, the rest repeated over the Base image.

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "wallpaper/imaging/picture_reader.h"
+#include "imaging/picture_reader.h"
 
 inline int FuzzPictureReader(const velmora::PictureReader& reader, const std::uint8_t* data,
                              std::size_t size) {

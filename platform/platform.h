@@ -5,7 +5,7 @@
 
 #include "platform/clock.h"
 #include "platform/desktop.h"
-#include "platform/error.h"
+#include "base/error.h"
 #include "platform/files.h"
 #include "platform/hotkey.h"
 #include "platform/message_pump.h"

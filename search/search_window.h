@@ -2,7 +2,7 @@
 // folder being searched and "Cancel". Created hidden at start-up and reused for the whole run.
 #pragma once
 
-#include "app/base_window.h"
+#include "ui/base_window.h"
 #include "platform/win32/scoped_handle.h"
 
 namespace velmora {

@@ -1,6 +1,6 @@
 #include "settings/global_hotkey.h"
 
-#include "app/dispatcher.h"
+#include "core/dispatcher.h"
 
 namespace velmora {
 

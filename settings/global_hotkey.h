@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "settings/shortcut.h"
 
 namespace velmora {

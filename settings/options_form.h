@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "app/app_state.h"
+#include "core/app_state.h"
 #include "settings/global_hotkey.h"
 #include "settings/option_controls.h"
 

@@ -8,11 +8,11 @@
 #include <charconv>
 #include <string>
 
-#include "app/dispatcher.h"
-#include "app/window_classes.h"
-#include "platform/win32/control_table.h"
-#include "platform/win32/group_box.h"
-#include "platform/win32/ui_font.h"
+#include "core/dispatcher.h"
+#include "ui/window_classes.h"
+#include "ui/control_table.h"
+#include "ui/group_box.h"
+#include "ui/ui_font.h"
 #include "settings/color_text.h"
 
 namespace velmora {

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "app/base_window.h"
+#include "ui/base_window.h"
 #include "settings/options_form.h"
 
 namespace velmora {

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "settings/last_time.h"
+#include "wallpaper/last_time.h"
 #include "wallpaper/wallpaper_engine.h"
 
 namespace velmora {

@@ -1,4 +1,4 @@
-#include "wallpaper/imaging/picture.h"
+#include "imaging/picture.h"
 #include "wallpaper/wallpaper_engine.h"
 
 namespace velmora {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "app/window_classes.h"
-#include "platform/win32/control_table.h"
-#include "platform/win32/group_box.h"
-#include "platform/win32/ui_font.h"
+#include "ui/window_classes.h"
+#include "ui/control_table.h"
+#include "ui/group_box.h"
+#include "ui/ui_font.h"
 
 namespace velmora {
 

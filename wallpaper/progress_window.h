@@ -3,7 +3,7 @@
 // the change cycle shows it while a picture loads.
 #pragma once
 
-#include "app/base_window.h"
+#include "ui/base_window.h"
 #include "platform/win32/scoped_handle.h"
 #include "wallpaper/progress_view.h"
 

@@ -14,9 +14,9 @@
 #include <functional>
 #include <string>
 
-#include "app/app_state.h"
-#include "wallpaper/imaging/bitmap32.h"
-#include "wallpaper/imaging/picture_reader.h"
+#include "core/app_state.h"
+#include "imaging/bitmap32.h"
+#include "imaging/picture_reader.h"
 #include "wallpaper/progress_view.h"
 #include "wallpaper/wallpaper_settings.h"
 

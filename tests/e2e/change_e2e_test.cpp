@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/window_classes.h"
+#include "ui/window_classes.h"
 #include "e2e/program.h"
 
 namespace velmora {

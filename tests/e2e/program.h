@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "steady_tray.h"
+#include "support/steady_tray.h"
 
 namespace velmora {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "app/window_classes.h"
+#include "ui/window_classes.h"
 #include "e2e/program.h"
 
 namespace velmora {

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "app/window_classes.h"
+#include "ui/window_classes.h"
 #include "e2e/program.h"
 
 namespace velmora {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "wallpaper/imaging/eps_reader.h"
-#include "wallpaper/imaging/fax_reader.h"
+#include "imaging/eps_reader.h"
+#include "imaging/fax_reader.h"
 
 namespace velmora {
 namespace {

@@ -1,5 +1,5 @@
 // Metafiles recorded here with GDI's own recording DCs, then measured and played back.
-#include "wallpaper/imaging/metafile_reader.h"
+#include "imaging/metafile_reader.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
-#include "wallpaper/imaging/bitmap32.h"
-#include "wallpaper/imaging/picture.h"
+#include "imaging/bitmap32.h"
+#include "imaging/picture.h"
 
 namespace velmora {
 namespace {

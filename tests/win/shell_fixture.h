@@ -7,7 +7,7 @@
 
 #include "app/main_window.h"
 #include "platform/fake/fake_platform.h"
-#include "steady_tray.h"
+#include "support/steady_tray.h"
 
 namespace velmora {
 

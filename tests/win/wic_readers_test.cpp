@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/fake/fake_platform.h"
-#include "wallpaper/imaging/bitmap32.h"
-#include "wallpaper/imaging/codec_readers.h"
-#include "wallpaper/imaging/picture.h"
+#include "imaging/bitmap32.h"
+#include "imaging/codec_readers.h"
+#include "imaging/picture.h"
 
 namespace velmora {
 namespace {

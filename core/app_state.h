@@ -1,0 +1,91 @@
+// The process-wide state that the main window's module owns: one object, made by the program's
+// entry point (or a test) and passed by reference to every subsystem.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+
+#include "core/list_lock.h"
+#include "core/main_form_view.h"
+#include "core/modal_form.h"
+#include "core/collection_combo.h"
+#include "core/line_list.h"
+#include "core/wallpaper_list.h"
+#include "platform/platform.h"
+#include "core/folder_list.h"
+
+namespace velmora {
+
+inline constexpr char kSettingsKeyPath[] = "Software\\Brightloom\\Velmora";
+inline constexpr char kDatabaseFileName[] = "VelmoraSettings.dat";
+inline constexpr char kDefaultCollectionName[] = "My Wallpaper Collection";
+
+struct AppState {
+  explicit AppState(Platform p)
+      : platform(p),
+        CollectionList(*p.text),
+        ThumbFiles(*p.text),
+        PendingThumbs(*p.text),
+        Combo(*p.text),
+        ListView2(*p.text) {}
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  Platform platform;
+  MainFormView* view = nullptr;  // non-owning; set once the main window exists
+
+  // Open from start-up to the shutdown sequence; null before and after.
+  std::unique_ptr<RegistryKey> SettingsKey;
+
+  std::string AppDir;      // the program's folder, with a trailing backslash
+  std::string WindowsDir;  // the Windows directory, with a trailing backslash
+
+  // The collection database in memory and the shown collection's place in it.
+  LineList CollectionList;
+  int CurCollectionLine = -1;
+  int DirEndLine = -1;
+  int ColEndLine = -1;
+  // One past the shown record's last line: ColEndLine + 1, or for a record that lacks its end
+  // marker the next header line (or the end of the list). -1 when no collection is located.
+  int RecordEndLine = -1;
+  std::string CurCollectionName;
+  int CurComboIndex = 0;
+  // The database file existed but could not be read at start-up: this run never writes over it.
+  bool DatabaseUnreadable = false;
+
+  // Thumbnails.
+  LineList ThumbFiles;
+  LineList PendingThumbs;
+  bool ThumbsDirty = false;
+
+  // The controls whose content the logic reads and changes.
+  CollectionCombo Combo;
+  WallpaperList ListView1;
+  FolderList ListView2;
+
+  bool Closing = false;
+  bool MovingItems = false;
+  bool ChangingCollection = false;
+  RecursiveListLock ListLock;
+
+  // The settings write of the shutdown sequence; set by the Options dialog when it exists.
+  std::function<void()> WriteSettings;
+  // `ChangeWallpaper`, for the tray menu; set by the change cycle when it exists.
+  std::function<void()> ChangeWallpaper;
+  // The change scheduler's tick, for Timer3; set by the wallpaper engine when it exists.
+  std::function<void()> Timer3Timer;
+
+  // The modal windows as the handlers reach them; non-owning, set by the entry point.
+  ModalForm* About = nullptr;
+  ModalForm* Options = nullptr;
+
+  // Seeded once by the main window's creation.
+  std::mt19937 RandomGenerator;
+};
+
+// A uniformly drawn integer in 0 .. n - 1; 0 when n < 1.
+int Random(AppState& state, int n);
+
+}  // namespace velmora

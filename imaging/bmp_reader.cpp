@@ -1,0 +1,320 @@
+#include "imaging/bmp_reader.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+#include "imaging/reader_bytes.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::uint32_t kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kJpeg = 4, kPng = 5,
+                        kAlphaBitFields = 6;
+
+// One colour channel of a bit-field pixel, scaled to 8 bits.
+class Channel {
+ public:
+  explicit Channel(std::uint32_t mask) : mask_(mask) {
+    if (mask == 0) return;
+    shift_ = std::countr_zero(mask);
+    bits_ = std::bit_width(mask >> shift_);
+    if (bits_ <= 8) {
+      const std::uint32_t top = (1u << bits_) - 1;
+      for (std::uint32_t v = 0; v <= top; ++v)
+        scale_[v] = static_cast<std::uint8_t>((v * 255 + top / 2) / top);
+    }
+  }
+  bool Present() const { return mask_ != 0; }
+  std::uint8_t Get(std::uint32_t pixel) const {
+    const std::uint32_t raw = (pixel & mask_) >> shift_;
+    return bits_ > 8 ? static_cast<std::uint8_t>(raw >> (bits_ - 8)) : scale_[raw];
+  }
+
+ private:
+  std::uint32_t mask_;
+  int shift_ = 0;
+  int bits_ = 0;
+  std::array<std::uint8_t, 256> scale_{};
+};
+
+struct Dib {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  bool topDown = false;
+  int bits = 0;
+  std::uint32_t compression = kRgb;
+  std::array<std::uint32_t, 4> masks{};      // red, green, blue, alpha
+  std::array<std::uint32_t, 256> palette{};  // BGRA, opaque
+  std::size_t pixelAt = 0;
+};
+
+// Reads the info header at the cursor, the masks and the colour table. `pixelOffset` is the file
+// header's offset of the pixels, 0 when there is none. `icon` halves the height.
+Dib ParseDib(ByteCursor& c, std::uint64_t pixelOffset, bool icon) {
+  Dib dib;
+  const std::size_t start = c.Pos();
+  const std::uint32_t size = c.U32LE();
+  std::int64_t width, height;
+  std::uint64_t coloursUsed = 0;
+  int paletteEntryBytes = 4;
+  bool headerMasks = false;
+  if (size == 12) {  // OS/2 1.x
+    width = c.U16LE();
+    height = c.U16LE();
+    c.Skip(2);
+    dib.bits = c.U16LE();
+    paletteEntryBytes = 3;
+  } else if (size >= 16) {
+    const bool os2 = size <= 64 && size != 40 && size != 52 && size != 56;
+    width = static_cast<std::int32_t>(c.U32LE());
+    height = static_cast<std::int32_t>(c.U32LE());
+    c.Skip(2);
+    dib.bits = c.U16LE();
+    if (size >= 20) dib.compression = c.U32LE();
+    if (size >= 36) {
+      c.Seek(start + 32);
+      coloursUsed = c.U32LE();
+    }
+    if (os2 && (dib.compression == 3 || dib.compression == 4))
+      c.Fail("OS/2 Huffman and RLE24 compression are not supported");
+    if (!os2 && size >= 52) {
+      c.Seek(start + 40);
+      for (int i = 0; i < (size >= 56 ? 4 : 3); ++i) dib.masks[i] = c.U32LE();
+      headerMasks = true;
+    }
+    c.Seek(start + std::uint64_t{size});
+  } else {
+    c.Fail("bad header size " + std::to_string(size));
+  }
+
+  if (dib.compression == kJpeg || dib.compression == kPng)
+    c.Fail("bitmaps holding JPEG or PNG data are not supported");
+  const bool fields = dib.compression == kBitFields || dib.compression == kAlphaBitFields;
+  const bool valid = (dib.compression == kRgb &&
+                      (dib.bits == 1 || dib.bits == 2 || dib.bits == 4 || dib.bits == 8 ||
+                       dib.bits == 16 || dib.bits == 24 || dib.bits == 32)) ||
+                     (dib.compression == kRle8 && dib.bits == 8) ||
+                     (dib.compression == kRle4 && dib.bits == 4) ||
+                     (fields && (dib.bits == 16 || dib.bits == 32));
+  if (!valid)
+    c.Fail(std::to_string(dib.bits) + " bits per pixel with compression " +
+           std::to_string(dib.compression) + " is not a bitmap layout");
+  if (fields && !headerMasks) {
+    dib.masks = {};
+    for (int i = 0; i < (dib.compression == kAlphaBitFields ? 4 : 3); ++i) dib.masks[i] = c.U32LE();
+  }
+  if (!fields) {
+    if (dib.bits == 16) dib.masks = {0x7C00, 0x03E0, 0x001F, 0};
+    if (dib.bits == 32) dib.masks = {0xFF0000, 0xFF00, 0xFF, 0xFF000000};
+  }
+
+  if (height < 0) {
+    dib.topDown = true;
+    height = -height;
+  }
+  if (icon) height /= 2;
+  if (width < 1 || height < 1)
+    c.Fail("no pixels (" + std::to_string(width) + " x " + std::to_string(height) + ")");
+  CheckPictureSize(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height));
+  dib.width = static_cast<std::uint32_t>(width);
+  dib.height = static_cast<std::uint32_t>(height);
+
+  // The colour table runs to the pixels; it may hold fewer entries than the header says.
+  const std::size_t paletteAt = c.Pos();
+  const std::uint64_t tableEntries = coloursUsed != 0 ? coloursUsed
+                                     : dib.bits <= 8  ? 1u << dib.bits
+                                                      : 0;
+  const std::uint64_t tableEnd = paletteAt + tableEntries * paletteEntryBytes;
+  const std::uint64_t pixelAt = pixelOffset >= paletteAt ? pixelOffset : tableEnd;
+  if (pixelAt > c.Size()) c.Fail("pixel data lies past the end of the file");
+  dib.pixelAt = static_cast<std::size_t>(pixelAt);
+  dib.palette.fill(0xFF000000);
+  if (dib.bits <= 8) {
+    const std::uint64_t room = (std::min(tableEnd, pixelAt) - paletteAt) / paletteEntryBytes;
+    const std::size_t entries = static_cast<std::size_t>(std::min<std::uint64_t>(room, 256));
+    for (std::size_t i = 0; i < entries; ++i) {
+      const auto e = c.Bytes(paletteEntryBytes);
+      dib.palette[i] = 0xFF000000u | std::uint32_t{e[2]} << 16 | std::uint32_t{e[1]} << 8 | e[0];
+    }
+  }
+  return dib;
+}
+
+std::uint64_t RowBytes(const Dib& dib) {
+  return (std::uint64_t{dib.width} * dib.bits + 31) / 32 * 4;
+}
+
+void Put(std::uint8_t* out, std::uint32_t bgra) { std::memcpy(out, &bgra, 4); }
+
+void DecodeRow(const Dib& dib, const std::uint8_t* in, std::uint8_t* out,
+               const std::array<Channel, 4>& channels) {
+  const std::uint32_t w = dib.width;
+  switch (dib.bits) {
+    case 1:
+    case 2:
+    case 4: {
+      const int bits = dib.bits;
+      const unsigned mask = (1u << bits) - 1;
+      for (std::uint32_t x = 0; x < w; ++x) {
+        const std::uint64_t bit = std::uint64_t{x} * bits;
+        const unsigned index = (in[bit / 8] >> (8 - bits - bit % 8)) & mask;
+        Put(out + x * 4, dib.palette[index]);
+      }
+      return;
+    }
+    case 8:
+      for (std::uint32_t x = 0; x < w; ++x) Put(out + x * 4, dib.palette[in[x]]);
+      return;
+    case 24:
+      for (std::uint32_t x = 0; x < w; ++x) {
+        out[x * 4 + 0] = in[x * 3 + 0];
+        out[x * 4 + 1] = in[x * 3 + 1];
+        out[x * 4 + 2] = in[x * 3 + 2];
+        out[x * 4 + 3] = 255;
+      }
+      return;
+    default:
+      break;
+  }
+  const bool wide = dib.bits == 32;
+  if (wide && dib.masks == std::array<std::uint32_t, 4>{0xFF0000, 0xFF00, 0xFF, 0xFF000000}) {
+    std::memcpy(out, in, std::size_t{w} * 4);
+    return;
+  }
+  for (std::uint32_t x = 0; x < w; ++x) {
+    std::uint32_t v = in[x * (wide ? 4 : 2)] | std::uint32_t{in[x * (wide ? 4 : 2) + 1]} << 8;
+    if (wide) v |= std::uint32_t{in[x * 4 + 2]} << 16 | std::uint32_t{in[x * 4 + 3]} << 24;
+    out[x * 4 + 0] = channels[2].Get(v);
+    out[x * 4 + 1] = channels[1].Get(v);
+    out[x * 4 + 2] = channels[0].Get(v);
+    out[x * 4 + 3] = channels[3].Present() ? channels[3].Get(v) : 255;
+  }
+}
+
+// Run-length coded 4- or 8-bit pixels. Pixels the codes skip stay black with alpha 0.
+void DecodeRle(const Dib& dib, std::span<const std::uint8_t> data, DecodedPicture& picture,
+               ProgressSteps& steps) {
+  ByteCursor c(data, "Windows bitmap");
+  const bool four = dib.compression == kRle4;
+  const std::uint32_t w = dib.width, h = dib.height;
+  std::uint32_t x = 0, y = 0;
+  auto put = [&](unsigned index) {
+    if (x < w) {
+      const std::uint32_t row = dib.topDown ? y : h - 1 - y;
+      Put(&picture.bgra[(std::size_t{row} * w + x) * 4], dib.palette[index]);
+    }
+    ++x;
+  };
+  while (y < h) {
+    if (c.Left() < 2) c.Fail("run-length data ends early");
+    const unsigned count = c.U8(), value = c.U8();
+    if (count > 0) {
+      for (unsigned i = 0; i < count && x < w; ++i)
+        put(four ? (i % 2 ? value & 15 : value >> 4) : value);
+      continue;
+    }
+    if (value == 0) {  // end of line
+      x = 0;
+      ++y;
+      steps.Step(y, h);
+    } else if (value == 1) {  // end of bitmap
+      break;
+    } else if (value == 2) {  // delta
+      x += c.U8();
+      y += c.U8();
+      steps.Step(std::min(y, h), h);
+    } else {  // absolute run, padded to a 16-bit boundary
+      const std::size_t bytes = four ? (value + 1) / 2 : value;
+      const auto run = c.Bytes(bytes);
+      for (unsigned i = 0; i < value; ++i)
+        put(four ? (i % 2 ? run[i / 2] & 15 : run[i / 2] >> 4) : run[i]);
+      if (bytes % 2) c.Skip(1);
+    }
+  }
+}
+
+DecodedPicture DecodeDib(std::span<const std::uint8_t> data, std::size_t headerAt,
+                         std::uint64_t pixelOffset, bool icon, const ProgressFn& progress) {
+  ByteCursor c(data, "Windows bitmap");
+  c.Seek(headerAt);
+  const Dib dib = ParseDib(c, pixelOffset, icon);
+  ProgressSteps steps(progress);
+  DecodedPicture picture;
+  picture.width = dib.width;
+  picture.height = dib.height;
+  picture.sourceBitsPerPixel = dib.bits;
+  const std::size_t w = dib.width, h = dib.height;
+
+  if (dib.compression == kRle4 || dib.compression == kRle8) {
+    picture.bgra.assign(w * h * 4, 0);
+    picture.alphaFromSource = true;
+    DecodeRle(dib, data.subspan(dib.pixelAt), picture, steps);
+    steps.Done();
+    return picture;
+  }
+
+  const std::uint64_t stride = RowBytes(dib);
+  const std::uint64_t needed = stride * (h - 1) + (std::uint64_t{dib.width} * dib.bits + 7) / 8;
+  if (needed > data.size() - dib.pixelAt) c.Fail("pixel data ends early");
+  picture.alphaFromSource = dib.bits == 32 && dib.masks[3] != 0;
+  picture.bgra.resize(w * h * 4);
+  const std::array<Channel, 4> channels{Channel(dib.masks[0]), Channel(dib.masks[1]),
+                                        Channel(dib.masks[2]), Channel(dib.masks[3])};
+  for (std::size_t r = 0; r < h; ++r) {
+    const std::size_t row = dib.topDown ? r : h - 1 - r;
+    DecodeRow(dib, data.data() + dib.pixelAt + r * stride, &picture.bgra[row * w * 4], channels);
+    steps.Step(r + 1, h);
+  }
+  if (icon) {
+    // The AND mask: 1 bit a pixel, set where the icon is transparent, rows as the image's.
+    const std::uint64_t maskStride = (std::uint64_t{dib.width} + 31) / 32 * 4;
+    const std::uint64_t maskAt = dib.pixelAt + stride * h;
+    bool noAlpha = true;
+    if (dib.bits == 32)
+      for (std::size_t i = 3; i < picture.bgra.size() && noAlpha; i += 4)
+        noAlpha = picture.bgra[i] == 0;
+    if (noAlpha) {
+      const bool haveMask = maskAt + maskStride * h <= data.size();
+      for (std::size_t r = 0; r < h; ++r) {
+        std::uint8_t* out = &picture.bgra[(dib.topDown ? r : h - 1 - r) * w * 4];
+        const std::uint8_t* mask = haveMask ? data.data() + maskAt + r * maskStride : nullptr;
+        for (std::size_t x = 0; x < w; ++x)
+          out[x * 4 + 3] = mask && (mask[x / 8] >> (7 - x % 8) & 1) ? 0 : 255;
+      }
+    }
+    picture.alphaFromSource = true;
+  }
+  steps.Done();
+  return picture;
+}
+
+class BmpReaderImpl : public PictureReader {
+ public:
+  DecodedPicture Read(std::span<const std::uint8_t> data,
+                      const ProgressFn& progress) const override {
+    ByteCursor c(data, "Windows bitmap");
+    std::uint64_t pixelOffset = 0;
+    std::size_t headerAt = 0;
+    if (data.size() >= 2 && data[0] == 'B' && data[1] == 'M') {
+      c.Skip(10);
+      pixelOffset = c.U32LE();
+      headerAt = 14;
+    }
+    return DecodeDib(data, headerAt, pixelOffset, false, progress);
+  }
+};
+
+}  // namespace
+
+const PictureReader& BmpReader() {
+  static const BmpReaderImpl reader;
+  return reader;
+}
+
+DecodedPicture ReadIconDib(std::span<const std::uint8_t> dib, const ProgressFn& progress) {
+  return DecodeDib(dib, 0, 0, true, progress);
+}
+
+}  // namespace velmora

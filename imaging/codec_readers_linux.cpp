@@ -1,0 +1,526 @@
+// The mainstream formats through libjpeg-turbo, libpng, giflib and libtiff, reading from memory.
+// libjpeg and libpng report fatal errors by longjmp: every call into them goes through a small
+// guard that holds the setjmp and nothing with a destructor, so the jump skips no C++ object;
+// the library objects themselves are released by RAII owners outside the guard. Progress
+// callbacks run only between library calls, so their exceptions never cross C frames.
+#include <algorithm>
+#include <csetjmp>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+// After <cstdio>, which jpeglib.h needs.
+#include <gif_lib.h>
+#include <jerror.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <tiffio.h>
+
+#include "imaging/codec_readers.h"
+#include "imaging/reader_bytes.h"
+
+namespace velmora {
+namespace {
+
+// Runs a call into libjpeg or libpng; false when the library jumped back with an error. Only
+// trivially destructible objects may live between this frame and the jump.
+template <class Call>
+bool Guarded(std::jmp_buf& jump, const Call& call) {
+  if (setjmp(jump)) return false;
+  call();
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// JPEG
+
+struct JpegErrors {
+  jpeg_error_mgr manager;  // first: libjpeg hands back a pointer to it
+  std::jmp_buf jump;
+  char message[JMSG_LENGTH_MAX];
+};
+
+[[noreturn]] void JpegFail(j_common_ptr cinfo) {
+  auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+  (*cinfo->err->format_message)(cinfo, errors->message);
+  std::longjmp(errors->jump, 1);
+}
+
+void JpegMessage(j_common_ptr cinfo, int level) {
+  // A file that ends early would be padded with grey; it counts as truncated instead.
+  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegFail(cinfo);
+  if (level < 0) cinfo->err->num_warnings++;
+}
+
+void JpegSilent(j_common_ptr) {}
+
+// Progressive files can hold any number of scans; a sane one has a few dozen.
+void JpegScanLimit(j_common_ptr cinfo) {
+  auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+  if (d->input_scan_number > 1000) {
+    auto* errors = reinterpret_cast<JpegErrors*>(cinfo->err);
+    std::snprintf(errors->message, sizeof errors->message, "more than 1000 scans");
+    std::longjmp(errors->jump, 1);
+  }
+}
+
+struct JpegDecompressor {
+  jpeg_decompress_struct cinfo{};
+  JpegErrors errors{};
+  jpeg_progress_mgr monitor{};
+  bool created = false;
+  ~JpegDecompressor() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+  template <class Call>
+  void Run(const Call& call) {
+    if (!Guarded(errors.jump, call)) throw PictureError(std::string("JPEG: ") + errors.message);
+  }
+};
+
+class JpegReaderImpl : public PictureReader {
+ public:
+  DecodedPicture Read(std::span<const std::uint8_t> data,
+                      const ProgressFn& progress) const override {
+    if (data.empty()) throw PictureError("JPEG: empty file");
+    JpegDecompressor d;
+    jpeg_decompress_struct* cinfo = &d.cinfo;
+    cinfo->err = jpeg_std_error(&d.errors.manager);
+    d.errors.manager.error_exit = JpegFail;
+    d.errors.manager.emit_message = JpegMessage;
+    d.errors.manager.output_message = JpegSilent;
+    d.Run([&] { jpeg_create_decompress(cinfo); });
+    d.created = true;
+    // Multi-scan files keep every coefficient until the end: 512 MiB holds about 170 Mpx.
+    cinfo->mem->max_memory_to_use = 512l << 20;
+    d.monitor.progress_monitor = JpegScanLimit;
+    cinfo->progress = &d.monitor;
+    d.Run([&] {
+      jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
+      jpeg_read_header(cinfo, TRUE);
+    });
+    CheckPictureSize(cinfo->image_width, cinfo->image_height);
+    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    d.Run([&] { jpeg_start_decompress(cinfo); });
+
+    ProgressSteps steps(progress);
+    DecodedPicture picture;
+    picture.width = cinfo->output_width;
+    picture.height = cinfo->output_height;
+    picture.sourceBitsPerPixel = cinfo->num_components * 8;
+    const std::size_t w = picture.width, h = picture.height;
+    picture.bgra.resize(w * h * 4);
+    // Adobe writes CMYK inverted; others store ink amounts.
+    const bool inverted = cinfo->saw_Adobe_marker;
+    constexpr int kBand = 16;
+    std::vector<std::uint8_t> cmykRows(cmyk ? w * 4 * kBand : 0);
+    while (cinfo->output_scanline < cinfo->output_height) {
+      const std::size_t first = cinfo->output_scanline;
+      JSAMPROW rows[kBand];
+      const int band = static_cast<int>(std::min<std::size_t>(kBand, h - first));
+      for (int i = 0; i < band; ++i)
+        rows[i] = cmyk ? &cmykRows[i * w * 4] : &picture.bgra[(first + i) * w * 4];
+      JDIMENSION got = 0;
+      d.Run([&] { got = jpeg_read_scanlines(cinfo, rows, band); });
+      if (got == 0) throw PictureError("JPEG: decoder made no progress");
+      if (cmyk) {
+        for (std::size_t i = 0; i < got; ++i) {
+          const std::uint8_t* in = &cmykRows[i * w * 4];
+          std::uint8_t* out = &picture.bgra[(first + i) * w * 4];
+          for (std::size_t x = 0; x < w; ++x) {
+            const unsigned k = inverted ? in[x * 4 + 3] : 255 - in[x * 4 + 3];
+            for (int c = 0; c < 3; ++c) {
+              const unsigned ink = inverted ? in[x * 4 + c] : 255 - in[x * 4 + c];
+              out[x * 4 + 2 - c] = static_cast<std::uint8_t>((ink * k + 127) / 255);
+            }
+            out[x * 4 + 3] = 255;
+          }
+        }
+      }
+      steps.Step(cinfo->output_scanline, h);
+    }
+    steps.Done();
+    return picture;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// PNG
+
+struct PngSource {
+  std::span<const std::uint8_t> data;
+  std::size_t pos = 0;
+  std::jmp_buf jump;
+  char message[256] = {};
+};
+
+[[noreturn]] void PngFail(png_structp png, png_const_charp message) {
+  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+  std::snprintf(source->message, sizeof source->message, "%s", message);
+  std::longjmp(source->jump, 1);
+}
+
+void PngWarn(png_structp, png_const_charp) {}
+
+void PngRead(png_structp png, png_bytep out, png_size_t count) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (count > source->data.size() - source->pos) png_error(png, "file ends early");
+  std::memcpy(out, source->data.data() + source->pos, count);
+  source->pos += count;
+}
+
+struct PngDecoder {
+  PngSource source;
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~PngDecoder() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+  template <class Call>
+  void Run(const Call& call) {
+    if (!Guarded(source.jump, call)) throw PictureError(std::string("PNG: ") + source.message);
+  }
+};
+
+class PngReaderImpl : public PictureReader {
+ public:
+  DecodedPicture Read(std::span<const std::uint8_t> data,
+                      const ProgressFn& progress) const override {
+    PngDecoder d;
+    d.source.data = data;
+    d.Run([&] {
+      d.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &d.source, PngFail, PngWarn);
+    });
+    if (!d.png) throw PictureError("PNG: cannot create the decoder");
+    png_structp png = d.png;
+    d.Run([&] {
+      d.info = png_create_info_struct(png);
+      if (!d.info) png_error(png, "cannot create the decoder");
+      png_set_read_fn(png, &d.source, PngRead);
+      png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+      png_read_info(png, d.info);
+    });
+    png_infop info = d.info;
+    const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
+    CheckPictureSize(w, h);
+    const int depth = png_get_bit_depth(png, info);
+    const int type = png_get_color_type(png, info);
+    const int channels = png_get_channels(png, info);
+    // Deflate expands at most 1032 times: a file this small cannot fill such a picture.
+    const std::uint64_t rawBytes = (std::uint64_t{w} * channels * depth + 7) / 8 * h + h;
+    if (rawBytes / 1032 > data.size()) throw PictureError("PNG: too little data for its size");
+
+    DecodedPicture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.sourceBitsPerPixel = depth * channels;
+    const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
+    picture.alphaFromSource = (type & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+    int passes = 1;
+    d.Run([&] {
+      if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+      if (type == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+      if (transparency) png_set_tRNS_to_alpha(png);
+      if (depth == 16) png_set_scale_16(png);
+      if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+      png_set_bgr(png);
+      if (!picture.alphaFromSource) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+      passes = png_set_interlace_handling(png);
+      png_read_update_info(png, info);
+    });
+    if (png_get_rowbytes(png, info) != std::size_t{w} * 4)
+      throw PictureError("PNG: unexpected row layout");
+
+    ProgressSteps steps(progress);
+    picture.bgra.resize(std::size_t{w} * h * 4);
+    constexpr png_uint_32 kBand = 16;
+    for (int pass = 0; pass < passes; ++pass) {
+      for (png_uint_32 y = 0; y < h; y += kBand) {
+        png_bytep rows[kBand];
+        const png_uint_32 band = std::min(kBand, h - y);
+        for (png_uint_32 i = 0; i < band; ++i) rows[i] = &picture.bgra[std::size_t{y + i} * w * 4];
+        d.Run([&] { png_read_rows(png, rows, nullptr, band); });
+        steps.Step(static_cast<std::uint64_t>(pass) * h + y + band,
+                   static_cast<std::uint64_t>(passes) * h);
+      }
+    }
+    steps.Done();
+    return picture;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// GIF
+
+struct GifSource {
+  std::span<const std::uint8_t> data;
+  std::size_t pos = 0;
+};
+
+constexpr std::uint64_t kScreenWithoutData = 16u << 20;  // pixels
+
+int GifRead(GifFileType* gif, GifByteType* out, int count) {
+  auto* source = static_cast<GifSource*>(gif->UserData);
+  const std::size_t n = std::min<std::size_t>(count, source->data.size() - source->pos);
+  std::memcpy(out, source->data.data() + source->pos, n);
+  source->pos += n;
+  return static_cast<int>(n);
+}
+
+class GifFile {
+ public:
+  explicit GifFile(GifSource& source) {
+    int error = 0;
+    gif_ = DGifOpen(&source, GifRead, &error);
+    if (!gif_) Fail(error);
+  }
+  ~GifFile() {
+    int error;
+    DGifCloseFile(gif_, &error);
+  }
+  GifFileType* operator->() const { return gif_; }
+  GifFileType* Get() const { return gif_; }
+  void Check(int result) const {
+    if (result == GIF_ERROR) Fail(gif_->Error);
+  }
+  [[noreturn]] static void Fail(int error) {
+    const char* text = GifErrorString(error);
+    throw PictureError(std::string("GIF: ") + (text ? text : "unreadable file"));
+  }
+
+ private:
+  GifFileType* gif_ = nullptr;
+};
+
+class GifReaderImpl : public PictureReader {
+ public:
+  DecodedPicture Read(std::span<const std::uint8_t> data,
+                      const ProgressFn& progress) const override {
+    GifSource source{data};
+    GifFile gif(source);
+    int transparent = -1;
+    for (;;) {
+      GifRecordType record;
+      gif.Check(DGifGetRecordType(gif.Get(), &record));
+      if (record == TERMINATE_RECORD_TYPE) throw PictureError("GIF: no image in the file");
+      if (record == EXTENSION_RECORD_TYPE) {
+        int code;
+        GifByteType* block = nullptr;
+        gif.Check(DGifGetExtension(gif.Get(), &code, &block));
+        if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4)
+          transparent = (block[1] & 1) ? block[4] : -1;
+        while (block) gif.Check(DGifGetExtensionNext(gif.Get(), &block));
+        continue;
+      }
+      if (record == IMAGE_DESC_RECORD_TYPE) break;
+    }
+    gif.Check(DGifGetImageDesc(gif.Get()));
+    const GifImageDesc& frame = gif->Image;
+    if (frame.Left < 0 || frame.Top < 0 || frame.Width < 1 || frame.Height < 1)
+      throw PictureError("GIF: bad frame rectangle");
+    const std::uint64_t fw = frame.Width, fh = frame.Height;
+    CheckPictureSize(fw, fh);
+    // An LZW code of at least 3 bits stands for at most 4096 pixels.
+    const std::uint64_t fillable = data.size() * 8 / 3 * 4096;
+    if (fw * fh > fillable) throw PictureError("GIF: too little data for its frame");
+    // The frame on the logical screen, which grows to hold it where it is too small. A huge
+    // screen around a frame of little data is dropped rather than allocated.
+    std::uint64_t left = frame.Left, top = frame.Top;
+    std::uint64_t w = std::max<std::uint64_t>(gif->SWidth, left + fw);
+    std::uint64_t h = std::max<std::uint64_t>(gif->SHeight, top + fh);
+    if (w * h > std::max<std::uint64_t>(fillable, kScreenWithoutData)) {
+      w = fw;
+      h = fh;
+      left = top = 0;
+    }
+    CheckPictureSize(w, h);
+    const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
+    std::uint32_t palette[256];
+    for (int i = 0; i < 256; ++i)  // without a colour table: a grey ramp
+      palette[i] = 0xFF000000u | static_cast<std::uint32_t>(i) * 0x010101u;
+    if (map)
+      for (int i = 0; i < std::min(map->ColorCount, 256); ++i) {
+        const GifColorType& c = map->Colors[i];
+        palette[i] =
+            0xFF000000u | std::uint32_t{c.Red} << 16 | std::uint32_t{c.Green} << 8 | c.Blue;
+      }
+    if (transparent >= 0) palette[transparent] = 0;
+    const int mapBits = map ? map->BitsPerPixel : 8;
+
+    DecodedPicture picture;
+    picture.width = static_cast<std::uint32_t>(w);
+    picture.height = static_cast<std::uint32_t>(h);
+    picture.sourceBitsPerPixel = mapBits <= 1 ? 1 : mapBits <= 4 ? 4 : 8;
+    picture.alphaFromSource = transparent >= 0 || fw != w || fh != h;
+    picture.bgra.assign(static_cast<std::size_t>(w * h * 4), 0);  // outside the frame: clear
+
+    ProgressSteps steps(progress);
+    std::vector<GifPixelType> line(fw);
+    // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th
+    // from 2, every 2nd from 1.
+    static constexpr int kStart[] = {0, 4, 2, 1}, kStep[] = {8, 8, 4, 2};
+    const int passes = frame.Interlace ? 4 : 1;
+    std::uint64_t done = 0;
+    for (int pass = 0; pass < passes; ++pass) {
+      const std::uint64_t start = frame.Interlace ? kStart[pass] : 0;
+      const std::uint64_t step = frame.Interlace ? kStep[pass] : 1;
+      for (std::uint64_t y = start; y < fh; y += step) {
+        gif.Check(DGifGetLine(gif.Get(), line.data(), frame.Width));
+        std::uint8_t* out = &picture.bgra[((top + y) * w + left) * 4];
+        for (std::uint64_t x = 0; x < fw; ++x) std::memcpy(out + x * 4, &palette[line[x]], 4);
+        steps.Step(++done, fh);
+      }
+    }
+    steps.Done();
+    return picture;
+  }
+};
+
+// ---------------------------------------------------------------------------------------------
+// TIFF
+
+struct TiffSource {
+  std::span<const std::uint8_t> data;
+  std::uint64_t pos = 0;
+  char message[256] = {};
+};
+
+tmsize_t TiffRead(thandle_t handle, void* out, tmsize_t count) {
+  auto* source = static_cast<TiffSource*>(handle);
+  if (count < 0 || source->pos >= source->data.size()) return 0;
+  const std::size_t n =
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(count), source->data.size() - source->pos);
+  std::memcpy(out, source->data.data() + source->pos, n);
+  source->pos += n;
+  return static_cast<tmsize_t>(n);
+}
+
+tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return -1; }
+
+toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
+  auto* source = static_cast<TiffSource*>(handle);
+  const std::uint64_t base = whence == SEEK_CUR   ? source->pos
+                             : whence == SEEK_END ? source->data.size()
+                                                  : 0;
+  if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
+  source->pos = base + offset;
+  return source->pos;
+}
+
+int TiffClose(thandle_t) { return 0; }
+toff_t TiffSize(thandle_t handle) { return static_cast<TiffSource*>(handle)->data.size(); }
+// Mapping hands libtiff the bytes themselves; it only reads a mapped file (it maps real files
+// read-only).
+int TiffMap(thandle_t handle, void** base, toff_t* size) {
+  auto* source = static_cast<TiffSource*>(handle);
+  *base = const_cast<std::uint8_t*>(source->data.data());
+  *size = source->data.size();
+  return 1;
+}
+void TiffUnmap(thandle_t, void*, toff_t) {}
+
+int TiffError(TIFF*, void* user, const char* module, const char* format, va_list args) {
+  auto* source = static_cast<TiffSource*>(user);
+  char text[200];
+  std::vsnprintf(text, sizeof text, format, args);
+  if (!source->message[0])
+    std::snprintf(source->message, sizeof source->message, "%s%s%s", module ? module : "",
+                  module ? ": " : "", text);
+  return 1;
+}
+
+int TiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+class TiffReaderImpl : public PictureReader {
+ public:
+  DecodedPicture Read(std::span<const std::uint8_t> data,
+                      const ProgressFn& progress) const override {
+    TiffSource source{data};
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &source);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, nullptr);
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{512} << 20);
+    TIFF* tif = TIFFClientOpenExt("picture", "r", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
+                                  TiffSize, TiffMap, TiffUnmap, options);
+    TIFFOpenOptionsFree(options);
+    auto fail = [&](const char* what) {
+      throw PictureError(std::string("TIFF: ") + (source.message[0] ? source.message : what));
+    };
+    if (!tif) fail("not a TIFF file");
+    struct Closer {
+      TIFF* tif;
+      ~Closer() { TIFFClose(tif); }
+    } closer{tif};
+
+    std::uint32_t w = 0, h = 0;
+    std::uint16_t bitsPerSample = 1, samplesPerPixel = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
+    CheckPictureSize(w, h);
+    char why[1024] = {};
+    TIFFRGBAImage image{};
+    if (!TIFFRGBAImageOK(tif, why) || !TIFFRGBAImageBegin(&image, tif, 1, why)) fail(why);
+    struct Ender {
+      TIFFRGBAImage* image;
+      ~Ender() { TIFFRGBAImageEnd(image); }
+    } ender{&image};
+    image.req_orientation = ORIENTATION_TOPLEFT;
+
+    DecodedPicture picture;
+    picture.width = w;
+    picture.height = h;
+    picture.sourceBitsPerPixel = bitsPerSample * samplesPerPixel;
+    picture.bgra.resize(std::size_t{w} * h * 4);
+    // Bands of whole strips or tiles, so that none is decoded twice.
+    std::uint32_t band = 0;
+    if (TIFFIsTiled(tif))
+      TIFFGetFieldDefaulted(tif, TIFFTAG_TILELENGTH, &band);
+    else
+      TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
+    band = std::clamp<std::uint32_t>(band, 1, h);
+    if (band < 64) band *= (64 + band - 1) / band;
+    ProgressSteps steps(progress);
+    for (std::uint32_t y = 0; y < h; y += band) {
+      const std::uint32_t rows = std::min(band, h - y);
+      image.row_offset = static_cast<int>(y);
+      image.col_offset = 0;
+      auto* raster = reinterpret_cast<std::uint32_t*>(&picture.bgra[std::size_t{y} * w * 4]);
+      if (!TIFFRGBAImageGet(&image, raster, w, rows)) fail("cannot decode the image");
+      steps.Step(y + rows, h);
+    }
+    // Packed ABGR to BGRA bytes. Colours come premultiplied, which is the picture laid over
+    // black, so alpha becomes 255.
+    for (std::size_t i = 0; i < picture.bgra.size(); i += 4) {
+      std::swap(picture.bgra[i], picture.bgra[i + 2]);
+      picture.bgra[i + 3] = 255;
+    }
+    steps.Done();
+    return picture;
+  }
+};
+
+}  // namespace
+
+const PictureReader& JpegReader() {
+  static const JpegReaderImpl reader;
+  return reader;
+}
+
+const PictureReader& PngReader() {
+  static const PngReaderImpl reader;
+  return reader;
+}
+
+const PictureReader& GifReader() {
+  static const GifReaderImpl reader;
+  return reader;
+}
+
+const PictureReader& TiffReader() {
+  static const TiffReaderImpl reader;
+  return reader;
+}
+
+}  // namespace velmora

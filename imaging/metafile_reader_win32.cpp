@@ -1,0 +1,78 @@
+#include <windows.h>
+
+#include <cstring>
+
+#include "platform/win32/scoped_handle.h"
+#include "imaging/metafile_reader.h"
+
+namespace velmora {
+namespace {
+
+inline void DeleteDcHandle(HDC dc) { ::DeleteDC(dc); }
+inline void DeleteEnhMetafileHandle(HENHMETAFILE h) { ::DeleteEnhMetaFile(h); }
+inline void DeleteMetafileHandle(HMETAFILE h) { ::DeleteMetaFile(h); }
+using ScopedDc = ScopedHandle<HDC, NullInvalid<HDC, DeleteDcHandle>>;
+using ScopedEnhMetafile =
+    ScopedHandle<HENHMETAFILE, NullInvalid<HENHMETAFILE, DeleteEnhMetafileHandle>>;
+using ScopedMetafile = ScopedHandle<HMETAFILE, NullInvalid<HMETAFILE, DeleteMetafileHandle>>;
+
+[[noreturn]] void Fail(const char* call) {
+  throw PictureError(std::string("metafile: ") + call + " failed (system error " +
+                     std::to_string(::GetLastError()) + ")");
+}
+
+}  // namespace
+
+DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t width,
+                            std::uint32_t height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof(info.bmiHeader);
+  info.bmiHeader.biWidth = static_cast<LONG>(width);
+  info.bmiHeader.biHeight = -static_cast<LONG>(height);  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  ScopedDc dc(::CreateCompatibleDC(nullptr));
+  if (!dc.Valid()) Fail("CreateCompatibleDC");
+  void* bits = nullptr;
+  ScopedGdiObject dib(::CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!dib.Valid() || bits == nullptr) Fail("CreateDIBSection");
+  const HGDIOBJ previous = ::SelectObject(dc.Get(), dib.Get());
+  ::PatBlt(dc.Get(), 0, 0, static_cast<int>(width), static_cast<int>(height), WHITENESS);
+
+  BOOL played = FALSE;
+  if (IsEnhancedMetafile(data)) {
+    ScopedEnhMetafile emf(::SetEnhMetaFileBits(static_cast<UINT>(data.size()), data.data()));
+    if (!emf.Valid()) Fail("SetEnhMetaFileBits");
+    const RECT target{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+    played = ::PlayEnhMetaFile(dc.Get(), emf.Get(), &target);
+  } else {
+    // The placeable header's bounds (or the records' own window) map onto the whole bitmap,
+    // also when the records never set a window themselves.
+    const MetafileWindow window = WmfWindow(data);
+    const auto records = data.subspan(window.headerAt);
+    ScopedMetafile wmf(::SetMetaFileBitsEx(static_cast<UINT>(records.size()), records.data()));
+    if (!wmf.Valid()) Fail("SetMetaFileBitsEx");
+    ::SetMapMode(dc.Get(), MM_ANISOTROPIC);
+    ::SetWindowOrgEx(dc.Get(), window.left, window.top, nullptr);
+    ::SetWindowExtEx(dc.Get(), window.width, window.height, nullptr);
+    ::SetViewportOrgEx(dc.Get(), 0, 0, nullptr);
+    ::SetViewportExtEx(dc.Get(), static_cast<int>(width), static_cast<int>(height), nullptr);
+    played = ::PlayMetaFile(dc.Get(), wmf.Get());
+  }
+  ::GdiFlush();
+  ::SelectObject(dc.Get(), previous);
+  if (!played) Fail("playing the metafile");
+
+  DecodedPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.sourceBitsPerPixel = 32;
+  const std::size_t size = std::size_t{width} * height * 4;
+  picture.bgra.resize(size);
+  std::memcpy(picture.bgra.data(), bits, size);
+  for (std::size_t i = 3; i < size; i += 4) picture.bgra[i] = 255;  // GDI leaves alpha at 0
+  return picture;
+}
+
+}  // namespace velmora

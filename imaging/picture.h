@@ -1,0 +1,51 @@
+// A picture loaded from a file by the reader that the file's extension selects (see
+// picture_formats.h). Used on the UI thread: the change cycle and the preview turn it into a
+// TBitmap32, the thumbnail queue draws it scaled.
+#pragma once
+
+#include <string>
+
+#include "platform/files.h"
+#include "imaging/picture_formats.h"
+#include "imaging/picture_reader.h"
+#include "imaging/resample.h"
+
+namespace velmora {
+
+class TBitmap32;
+
+class TPicture {
+ public:
+  // Reads the whole file through `files` and decodes it. Throws PictureError for an extension
+  // that is not registered ("Unknown picture file extension (.ext)"), a file that cannot be read,
+  // data the reader rejects, or a picture too large for memory; the picture then keeps what it
+  // held.
+  void LoadFromFile(FileSystem& files, const std::string& path);
+
+  int Width() const { return static_cast<int>(content_.width); }
+  int Height() const { return static_cast<int>(content_.height); }
+  bool Empty() const { return content_.width == 0 || content_.height == 0; }
+  PictureFamily Family() const { return family_; }
+
+  // The pixels as a bitmap takes them: alpha 255, transparent parts laid over black, except
+  // that a 32-bit Windows bitmap keeps its fourth bytes (alphaFromSource tells which).
+  const DecodedPicture& Content() const { return content_; }
+  // Moves the content out; the picture is empty afterwards.
+  DecodedPicture TakeContent();
+
+  // Resamples the whole picture into `rect` of `destination`, as TBitmap32::DrawTo does. A
+  // metafile is played again straight at the rectangle's size instead, so it stays sharp.
+  void Draw(TBitmap32& destination, const TRect& rect,
+            TStretchFilter filter = TStretchFilter::Linear) const;
+
+  // Called while loading with percentDone from 0 (first) to 100 (last, on success), never
+  // going back. An exception it throws abandons the load.
+  ProgressFn OnProgress;
+
+ private:
+  DecodedPicture content_;
+  PictureFamily family_ = PictureFamily::Bitmap;
+  std::string metafile_;  // a metafile's bytes, kept for drawing at other sizes
+};
+
+}  // namespace velmora

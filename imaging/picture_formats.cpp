@@ -1,0 +1,202 @@
+#include "imaging/picture_formats.h"
+
+#include "imaging/autodesk_reader.h"
+#include "imaging/bmp_reader.h"
+#include "imaging/codec_readers.h"
+#include "imaging/eps_reader.h"
+#include "imaging/fax_reader.h"
+#include "imaging/halo_cut_reader.h"
+#include "imaging/ico_reader.h"
+#include "imaging/metafile_reader.h"
+#include "imaging/pcx_reader.h"
+#include "imaging/photocd_reader.h"
+#include "imaging/pnm_reader.h"
+#include "imaging/psd_reader.h"
+#include "imaging/psp_reader.h"
+#include "imaging/rla_reader.h"
+#include "imaging/sgi_reader.h"
+#include "imaging/tga_reader.h"
+
+namespace velmora {
+namespace {
+
+using F = PictureFamily;
+
+constexpr PictureFormat kFormats[] = {
+    {"wmf", "Metafiles", F::Metafile},
+    {"emf", "Enhanced Metafiles", F::Metafile},
+    {"ico", "Icons", F::Icon},
+    {"bmp", "Bitmaps", F::Bitmap},
+    {"gif", "GIF Image", F::Gif},
+    {"jpeg", "JPEG Image File", F::Jpeg},
+    {"jpg", "JPEG Image File", F::Jpeg},
+    {"bmp", "Windows bitmaps", F::Bitmap},
+    {"ico", "Windows icons", F::Icon},
+    {"wmf", "Windows metafiles", F::Metafile},
+    {"emf", "Windows enhanced meta files", F::Metafile},
+    {"jfif", "JFIF images", F::Jpeg},
+    {"jpg", "JPG images", F::Jpeg},
+    {"jpe", "JPE images", F::Jpeg},
+    {"jpeg", "JPEG images", F::Jpeg},
+    {"rle", "Run length encoded Windows bitmaps", F::Bitmap},
+    {"dib", "Device independant Windows bitmaps", F::Bitmap},
+    {"win", "Truevision images", F::Targa},
+    {"vst", "Truevision images", F::Targa},
+    {"vda", "Truevision images", F::Targa},
+    {"tga", "Truevision images", F::Targa},
+    {"icb", "Truevision images", F::Targa},
+    {"tiff", "Macintosh TIFF images", F::Tiff},
+    {"tif", "PC TIF images", F::Tiff},
+    {"fax", "GFI fax images", F::Fax},
+    {"eps", "Encapsulated Postscript images", F::Eps},
+    {"pcx", "ZSoft Paintbrush images", F::Pcx},
+    {"pcc", "ZSoft Paintbrush images", F::Pcx},
+    {"scr", "Word 5.x screen capture images", F::Pcx},
+    {"rpf", "Alias/Wavefront images", F::Rla},
+    {"rla", "Alias/Wavefront images", F::Rla},
+    {"sgi", "SGI true color images", F::Sgi},
+    {"rgba", "SGI true color images with alpha", F::Sgi},
+    {"rgb", "SGI true color images", F::Sgi},
+    {"bw", "SGI black/white images", F::Sgi},
+    {"psd", "Photoshop images", F::Photoshop},
+    {"pdd", "Photoshop images", F::Photoshop},
+    {"ppm", "Portable pixel map images", F::Pnm},
+    {"pgm", "Portable gray map images", F::Pnm},
+    {"pbm", "Portable bitmap images", F::Pnm},
+    {"cel", "Autodesk images", F::Autodesk},
+    {"pic", "Autodesk images", F::Autodesk},
+    {"pcd", "Kodak Photo-CD images", F::PhotoCd},
+    {"cut", "Dr. Halo images", F::HaloCut},
+    {"psp", "Paintshop Pro images", F::PaintShopPro},
+    {"png", "Portable network graphic images", F::Png},
+};
+static_assert(std::size(kFormats) == 46);
+
+const char* FamilyName(PictureFamily family) {
+  switch (family) {
+    case F::Metafile:
+      return "metafile";
+    case F::Icon:
+      return "icon";
+    case F::Bitmap:
+      return "Windows bitmap";
+    case F::Gif:
+      return "GIF";
+    case F::Jpeg:
+      return "JPEG";
+    case F::Targa:
+      return "Truevision";
+    case F::Tiff:
+      return "TIFF";
+    case F::Fax:
+      return "fax";
+    case F::Eps:
+      return "Encapsulated PostScript";
+    case F::Pcx:
+      return "ZSoft Paintbrush";
+    case F::Rla:
+      return "Alias/Wavefront";
+    case F::Sgi:
+      return "SGI";
+    case F::Photoshop:
+      return "Photoshop";
+    case F::Pnm:
+      return "portable bitmap";
+    case F::Autodesk:
+      return "Autodesk";
+    case F::PhotoCd:
+      return "Kodak Photo-CD";
+    case F::HaloCut:
+      return "Dr. Halo";
+    case F::PaintShopPro:
+      return "Paint Shop Pro";
+    case F::Png:
+      return "PNG";
+  }
+  return "unknown";
+}
+
+char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool EqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::span<const PictureFormat> PictureFormats() { return kFormats; }
+
+const PictureFormat& PictureFormatForFile(std::string_view path) {
+  const std::size_t nameStart = path.find_last_of("\\/:");
+  const std::string_view name =
+      nameStart == std::string_view::npos ? path : path.substr(nameStart + 1);
+  const std::size_t dot = name.rfind('.');
+  const std::string_view extension =
+      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+  if (dot != std::string_view::npos)
+    for (std::size_t i = std::size(kFormats); i-- > 0;)
+      if (EqualNoCase(extension, kFormats[i].extension)) return kFormats[i];
+  throw PictureError("Unknown picture file extension (." + std::string(extension) + ")");
+}
+
+const PictureReader& ReaderForFamily(PictureFamily family) {
+  switch (family) {
+    case F::Bitmap:
+      return BmpReader();
+    case F::Icon:
+      return IcoReader();
+    case F::Gif:
+      return GifReader();
+    case F::Jpeg:
+      return JpegReader();
+    case F::Tiff:
+      return TiffReader();
+    case F::Png:
+      return PngReader();
+    case F::Metafile:
+      return MetafileReader();
+    case F::Photoshop:
+      return PsdReader();
+    case F::PaintShopPro:
+      return PspReader();
+    case F::Rla:
+      return RlaReader();
+    case F::Targa:
+      return TargaReader();
+    case F::Pcx:
+      return PcxReader();
+    case F::Sgi:
+      return SgiReader();
+    case F::Pnm:
+      return PnmReader();
+    case F::Autodesk:
+      return AutodeskReader();
+    case F::PhotoCd:
+      return PhotoCdReader();
+    case F::HaloCut:
+      return HaloCutReader();
+    case F::Eps:
+      return EpsReader();
+    case F::Fax:
+      return FaxReader();
+    default:
+      break;
+  }
+  throw PictureError(std::string("no reader for ") + FamilyName(family) + " pictures yet");
+}
+
+std::string PictureFilterText() {
+  std::string patterns, entries;
+  for (std::size_t i = std::size(kFormats); i-- > 0;) {
+    const std::string pattern = std::string("*.") + kFormats[i].extension;
+    if (!patterns.empty()) patterns += ';', entries += '|';
+    patterns += pattern;
+    entries += std::string(kFormats[i].description) + " (" + pattern + ")|" + pattern;
+  }
+  return "All (" + patterns + ")|" + patterns + "|" + entries;
+}
+
+}  // namespace velmora

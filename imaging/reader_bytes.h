@@ -1,0 +1,115 @@
+// Small tools the rare-format readers share: a cursor over the file's bytes that throws
+// PictureError instead of reading past the end, and a progress reporter that calls back only
+// when the percentage moves.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <string>
+
+#include "imaging/picture_reader.h"
+
+namespace velmora {
+
+class ByteCursor {
+ public:
+  ByteCursor(std::span<const std::uint8_t> data, const char* format)
+      : data_(data), format_(format) {}
+
+  std::size_t Pos() const { return pos_; }
+  std::size_t Size() const { return data_.size(); }
+  std::size_t Left() const { return data_.size() - pos_; }
+
+  void Seek(std::uint64_t pos) {
+    if (pos > data_.size()) Fail("offset past the end of the file");
+    pos_ = static_cast<std::size_t>(pos);
+  }
+  void Skip(std::uint64_t count) {
+    if (count > Left()) Fail("file ends early");
+    pos_ += static_cast<std::size_t>(count);
+  }
+  std::span<const std::uint8_t> Bytes(std::uint64_t count) {
+    if (count > Left()) Fail("file ends early");
+    auto part = data_.subspan(pos_, static_cast<std::size_t>(count));
+    pos_ += static_cast<std::size_t>(count);
+    return part;
+  }
+
+  // Whether the next bytes are these, without moving.
+  bool LooksAt(const void* bytes, std::size_t count) const {
+    return count <= Left() && std::memcmp(data_.data() + pos_, bytes, count) == 0;
+  }
+
+  std::uint8_t U8() { return Bytes(1)[0]; }
+  std::uint16_t U16BE() {
+    auto b = Bytes(2);
+    return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
+  }
+  std::uint32_t U32BE() {
+    auto b = Bytes(4);
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+  }
+  std::uint64_t U64BE() {
+    const std::uint64_t high = U32BE();
+    return high << 32 | U32BE();
+  }
+  std::uint16_t U16LE() {
+    auto b = Bytes(2);
+    return static_cast<std::uint16_t>(b[1] << 8 | b[0]);
+  }
+  std::uint32_t U32LE() {
+    auto b = Bytes(4);
+    return std::uint32_t{b[3]} << 24 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0];
+  }
+
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw PictureError(std::string(format_) + ": " + what);
+  }
+
+ private:
+  std::span<const std::uint8_t> data_;
+  const char* format_;
+  std::size_t pos_ = 0;
+};
+
+class ProgressSteps {
+ public:
+  explicit ProgressSteps(const ProgressFn& progress) : progress_(progress) { Report(0); }
+  // Reports done/total of the work as a percentage.
+  void Step(std::uint64_t done, std::uint64_t total) {
+    if (total == 0) return;
+    Report(static_cast<std::uint8_t>(done >= total ? 100 : done * 100 / total));
+  }
+  void Done() { Report(100); }
+
+ private:
+  void Report(std::uint8_t percent) {
+    if (!progress_ || percent == last_) return;
+    last_ = percent;
+    progress_(percent);
+  }
+  const ProgressFn& progress_;
+  int last_ = -1;
+};
+
+// A reader made of one decode function, reporting the start and the end of its work.
+template <DecodedPicture (*Decode)(std::span<const std::uint8_t>, ProgressSteps&)>
+class DecodingReader final : public PictureReader {
+ public:
+  DecodedPicture Read(std::span<const std::uint8_t> data,
+                      const ProgressFn& progress) const override {
+    ProgressSteps steps(progress);
+    DecodedPicture picture = Decode(data, steps);
+    steps.Done();
+    return picture;
+  }
+};
+
+// 16-bit sample to 8 bits, rounded.
+inline std::uint8_t Narrow16(std::uint32_t value) {
+  return static_cast<std::uint8_t>((value * 255 + 32767) / 65535);
+}
+
+}  // namespace velmora

@@ -1,0 +1,86 @@
+#include "app/main_form.h"
+
+#include <gtest/gtest.h>
+
+#include "core/dispatcher.h"
+#include "support/app_fixture.h"
+
+namespace velmora {
+namespace {
+
+class MainFormTest : public ::testing::Test, public AppFixture {
+ protected:
+  MainFormTest() : form(state) {
+    view.onClose = [this] { form.FormClose(); };
+    state.WriteSettings = [this] { calls.push_back("settings"); };
+  }
+  TMainForm form;
+  std::vector<std::string> calls;
+};
+
+TEST_F(MainFormTest, CreationSetsUpTheProcessAndShowsTheFirstCollection) {
+  fake.files.Put(kDatabase, "*b\r\n:enddir\r\nC:\\1.jpg\r\n:endcol\r\n*A\r\n:enddir\r\n:endcol\r\n");
+  fake.system.windowsDir = "C:\\WINDOWS";
+  EXPECT_FALSE(form.AppMessage(123456));  // not installed yet
+  form.FormCreate();
+  EXPECT_TRUE(fake.system.idlePriority);
+  EXPECT_EQ(state.WindowsDir, "C:\\WINDOWS\\");
+  EXPECT_EQ(state.AppDir, "C:\\Velmora\\");
+  EXPECT_EQ(state.CurCollectionName, "A");
+  EXPECT_EQ(state.Combo.ItemIndex(), 0);
+  EXPECT_EQ(state.CurCollectionLine, 4);
+  EXPECT_EQ(view.log.back(), "drop target");
+}
+
+TEST_F(MainFormTest, AnUnreadableDatabaseEndsCreationAndIsNotWrittenAtClose) {
+  fake.files.Put(kDatabase, "*A\r\n:enddir\r\n:endcol\r\n");
+  fake.files.failRead.insert(FakeFileSystem::Fold(kDatabase));
+  EXPECT_FALSE(Dispatch(state, [&] { form.FormCreate(); }));
+  EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "drop target"), 0);
+  EXPECT_TRUE(Dispatch(state, [&] { form.LMDButton6Click(); }));
+  EXPECT_EQ(fake.files.writes, 0);
+  EXPECT_EQ(calls, std::vector<std::string>{"settings"});  // the settings are still written
+  EXPECT_EQ(view.log.back(), "quit");
+}
+
+TEST_F(MainFormTest, ExitStoresSavesWritesSettingsAndQuitsOnce) {
+  form.FormCreate();
+  state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
+  state.ListView1.Add({"a.jpg", "C:\\a.jpg"});
+  form.LMDButton6Click();
+  EXPECT_EQ(fake.files.Get(kDatabase),
+            "*My Wallpaper Collection\r\n:enddir\r\nC:\\a.jpg\r\n:endcol\r\n");
+  EXPECT_EQ(calls, std::vector<std::string>{"settings"});
+  EXPECT_EQ(state.SettingsKey, nullptr);
+  EXPECT_TRUE(state.Closing);
+  EXPECT_EQ(state.ListLock.Depth(), 0);
+  form.FormClose();  // a second close (end of session after Exit) does nothing more
+  EXPECT_EQ(fake.files.writes, 1);
+  EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "quit"), 1);
+}
+
+TEST_F(MainFormTest, AFailedSaveSkipsTheSettingsButStillEndsTheRun) {
+  form.FormCreate();
+  fake.files.failWrite.insert(FakeFileSystem::Fold(std::string(kDatabase) + ".tmp"));
+  EXPECT_FALSE(Dispatch(state, [&] { form.LMDButton6Click(); }));
+  EXPECT_TRUE(calls.empty());
+  EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "quit"), 1);
+  EXPECT_EQ(state.ListLock.Depth(), 0);
+}
+
+TEST_F(MainFormTest, ShowInstanceMessageShowsTheMainWindowAndNothingElseIsTaken) {
+  form.FormCreate();
+  view.log.clear();
+  EXPECT_TRUE(form.AppMessage(123456));
+  EXPECT_FALSE(form.AppMessage(123457));
+  EXPECT_EQ(view.log, std::vector<std::string>{"show"});
+}
+
+TEST_F(MainFormTest, AppExceptionPutsTheListBrushBack) {
+  EXPECT_FALSE(Dispatch(state, [] { throw Error("boom"); }));
+  EXPECT_EQ(view.log,
+            (std::vector<std::string>{"release capture", "brush solid", "repaint"}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,74 @@
+// The engine over the real Options dialog: its controls are read at each use; the tray menu, the
+// global hot key (in every change order) and Timer3 reach it.
+#include "app/options_wallpaper_settings.h"
+
+#include <gtest/gtest.h>
+
+#include "app/main_form.h"
+#include "support/app_fixture.h"
+#include "wallpaper/last_time.h"
+
+namespace velmora {
+namespace {
+
+class OptionsWallpaperSettingsTest : public ::testing::Test, public AppFixture {
+ protected:
+  OptionsWallpaperSettingsTest()
+      : options(state),
+        settings(options),
+        engine(state, settings, [this](const std::string& path, TBitmap32& bitmap, const ProgressFn&) {
+          loads.push_back(path);
+          bitmap.SetSize(4, 2);
+        }) {
+    state.WindowsDir = "C:\\windows\\";
+    state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
+    state.ListView1.Add({"a.jpg", "C:\\a.jpg"});
+    options.FormCreate();
+    ConnectWallpaperEngine(state, options, engine);
+  }
+  std::string DesktopText(const char* name) {
+    return fake.registry.Find(kDesktopKeyPath, name)->data;
+  }
+  TOptions options;
+  OptionsWallpaperSettings settings;
+  WallpaperEngine engine;
+  std::vector<std::string> loads;
+};
+
+TEST_F(OptionsWallpaperSettingsTest, TheTrayAndTheHotKeyChangeInEveryChangeOrder) {
+  const FakeHotKeys::Combination ctrlShiftW{kModControl | kModShift, 0x57};
+  TMainForm form(state);
+  for (int order : {0, 1, 2, -1}) {
+    options.Radio1.SetItemIndex(order);
+    loads.clear();
+    EXPECT_TRUE(fake.hotKeys.Press(ctrlShiftW));
+    form.ChangeWallpaper1Click();
+    EXPECT_EQ(loads.size(), 2u) << "order " << order;
+  }
+}
+
+TEST_F(OptionsWallpaperSettingsTest, TheControlsAreReadAtTheMomentOfUse) {
+  options.Radio4.SetItemIndex(2);
+  options.ColorEdit.SetText("$00102030");
+  options.Check3.Checked = false;
+  engine.ChangeWallpaper();
+  EXPECT_EQ(DesktopText("TileWallpaper"), "1");
+  EXPECT_EQ(fake.desktop.SystemColor(kColorBackground), 0x00102030u);
+  EXPECT_EQ(fake.pump.calls, 0);  // no progress window, so no wait
+
+  options.Radio4.SetItemIndex(3);
+  options.Radio1.SetItemIndex(0);
+  options.Radio3.SetItemIndex(1);  // hours: Spin2
+  options.Spin1.SetValue(1000);
+  options.Spin2.SetValue(2);
+  WriteLastTime(*state.SettingsKey, {2026, 12, 20, 10, 0, 0, 0});  // two hours before the clock
+  loads.clear();
+  TMainForm(state).Timer3Timer();
+  EXPECT_EQ(loads.size(), 1u);
+  EXPECT_TRUE(view.TimerEnabled(MainTimer::Timer3));
+  EXPECT_EQ(DesktopText("TileWallpaper"), "0");
+  EXPECT_EQ(fake.files.Get("C:\\windows\\Velmora.bmp").size(), 54u + 4 * 1920 * 1080);
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,228 @@
+#include "collections/collection_database.h"
+
+#include <gtest/gtest.h>
+
+#include "support/app_fixture.h"
+#include "base/text_lines.h"
+
+namespace velmora {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class CollectionDatabaseTest : public ::testing::Test, public AppFixture {
+ protected:
+  void PutDatabase(const std::string& bytes) { fake.files.Put(kDatabase, bytes); }
+  void PutDatabase(const Lines& lines) { PutDatabase(JoinLines(lines)); }
+
+  // Start-up as the main window does it: read, select the first name, locate, load.
+  void Start() {
+    LoadCollectionDatabase(state);
+    Show(0);
+  }
+  void Show(int comboIndex) {
+    state.Combo.SetItemIndex(comboIndex);
+    state.CurCollectionName = state.Combo.Text();
+    LocateCollection(state);
+    LoadCollection(state);
+  }
+  Lines Folders() const {
+    Lines out;
+    for (const auto& f : state.ListView2.Items()) out.push_back(f.path);
+    return out;
+  }
+  Lines Pictures() const {
+    Lines out;
+    for (const auto& p : state.ListView1.Items()) out.push_back(p.path);
+    return out;
+  }
+  std::string Saved() const { return fake.files.Get(kDatabase); }
+};
+
+TEST_F(CollectionDatabaseTest, NoFileGivesTheDefaultCollectionAndWritesItAtClose) {
+  Start();
+  EXPECT_EQ(state.Combo.Items(), Lines{"My Wallpaper Collection"});
+  EXPECT_EQ(state.CurCollectionLine, 0);
+  EXPECT_EQ(state.DirEndLine, 1);
+  EXPECT_EQ(state.ColEndLine, 2);
+  EXPECT_FALSE(fake.files.Has(kDatabase));  // nothing is written before the close
+  StoreCollection(state);
+  SaveCollectionDatabase(state);
+  EXPECT_EQ(Saved(), "*My Wallpaper Collection\r\n:enddir\r\n:endcol\r\n");
+  EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".tmp"));
+}
+
+TEST_F(CollectionDatabaseTest, LoadsTheLocatedRecordIntoBothLists) {
+  PutDatabase(Lines{"*zeta", ":enddir", "C:\\z.jpg", ":endcol",  //
+                    "*Alpha", "C:\\Pics\\Sea", "C:\\Pics\\Beach", "D:\\", ":enddir",
+                    "C:\\Pics\\b.jpg", "C:\\a.bmp", "C:\\PICS\\B.JPG", "C:\\a.bmp", ":endcol"});
+  state.ThumbFiles.Add("c:\\a.BMP");
+  LoadCollectionDatabase(state);
+  EXPECT_EQ(state.Combo.Items(), (Lines{"Alpha", "zeta"}));  // sorted ignoring case
+  Show(0);
+  EXPECT_EQ(state.CurCollectionLine, 4);
+  EXPECT_EQ(state.DirEndLine, 8);
+  EXPECT_EQ(state.ColEndLine, 13);
+  EXPECT_EQ(Folders(), (Lines{"D:\\", "C:\\Pics\\Beach", "C:\\Pics\\Sea"}));  // by caption
+  EXPECT_EQ(state.ListView2.Item(0).caption, "");
+  EXPECT_EQ(Pictures(), (Lines{"C:\\Pics\\b.jpg", "C:\\a.bmp", "C:\\PICS\\B.JPG", "C:\\a.bmp"}));
+  EXPECT_EQ(state.ListView1.Item(0).caption, "b.jpg");
+  EXPECT_EQ(state.ListView1.Item(1).imageIndex, -1);
+  // Queued once per path ignoring case, and not when the cache has it.
+  EXPECT_EQ(state.PendingThumbs.Lines(), Lines{"C:\\Pics\\b.jpg"});
+  EXPECT_TRUE(view.TimerEnabled(MainTimer::Timer2));
+}
+
+TEST_F(CollectionDatabaseTest, OnlyTheFirstOfTwoEqualNamesIsEverShownOrRewritten) {
+  const Lines file{"*Holiday", ":enddir", "C:\\1.jpg", ":endcol",
+                   "*HOLIDAY", ":enddir", "C:\\2.jpg", ":endcol"};
+  PutDatabase(file);
+  LoadCollectionDatabase(state);
+  EXPECT_EQ(state.Combo.Count(), 2);
+  Show(1);  // the second entry still locates the first record
+  EXPECT_EQ(state.CurCollectionLine, 0);
+  state.ListView1.Add({"3.jpg", "C:\\3.jpg"});
+  StoreCollection(state);
+  SaveCollectionDatabase(state);
+  EXPECT_EQ(SplitLines(Saved()), (Lines{"*Holiday", ":enddir", "C:\\1.jpg", "C:\\3.jpg", ":endcol",
+                                        "*HOLIDAY", ":enddir", "C:\\2.jpg", ":endcol"}));
+}
+
+TEST_F(CollectionDatabaseTest, AnythingButTheShownRecordComesBackByteForByte) {
+  // LF line ends, lines outside records, marker look-alikes, no break after the last line.
+  const std::string file =
+      "; kept as it is\n"
+      "*Shown\n:EndDir\n:enddir \n:enddir\nC:\\b.png\nC:\\a.png\n:endcol\n"
+      "between records\n\n"
+      "*Other \xE9t\xE9\nD:\\F2\nD:\\F1\n:enddir\n:endcol";
+  PutDatabase(file);
+  LoadCollectionDatabase(state);
+  Show(state.Combo.IndexOfNoCase("shown"));
+  EXPECT_EQ(Folders(), (Lines{":EndDir", ":enddir "}));  // not markers, so folder lines
+  StoreCollection(state);
+  SaveCollectionDatabase(state);
+  std::string want = file;
+  for (std::size_t at = 0; (at = want.find('\n', at)) != std::string::npos; at += 2)
+    want.replace(at, 1, "\r\n");
+  want += "\r\n";
+  EXPECT_EQ(Saved(), want);
+}
+
+TEST_F(CollectionDatabaseTest, WriteBackSortsFoldersAndKeepsPictureOrder) {
+  PutDatabase(Lines{"*A", ":enddir", ":endcol", "*B", ":enddir", "C:\\keep.jpg", ":endcol"});
+  Start();
+  state.ListView2.Add("C:\\x\\Zoo");
+  state.ListView2.Add("C:\\y\\Ant");
+  state.ListView1.Add({"2.jpg", "C:\\2.jpg"});
+  state.ListView1.Add({"1.jpg", "C:\\1.jpg"});
+  StoreCollection(state);
+  EXPECT_EQ(state.CollectionList.Lines(),
+            (Lines{"*A", "C:\\y\\Ant", "C:\\x\\Zoo", ":enddir", "C:\\2.jpg", "C:\\1.jpg", ":endcol",
+                   "*B", ":enddir", "C:\\keep.jpg", ":endcol"}));
+}
+
+TEST_F(CollectionDatabaseTest, DamagedRecordsNeverReachIntoTheNextRecord) {
+  struct Case {
+    const char* what;
+    Lines file;
+    Lines folders, pictures;
+    Lines afterStore;  // with one picture "C:\new.jpg" added
+  } cases[] = {
+      {"no :endcol",
+       {"*A", "C:\\F", ":enddir", "C:\\a.jpg", "*B", ":enddir", "C:\\b.jpg", ":endcol"},
+       {"C:\\F"},
+       {"C:\\a.jpg"},
+       {"*A", "C:\\F", ":enddir", "C:\\a.jpg", "C:\\new.jpg", ":endcol", "*B", ":enddir",
+        "C:\\b.jpg", ":endcol"}},
+      {"no :enddir",
+       {"*A", "C:\\a.jpg", ":endcol", "*B", ":enddir", ":endcol"},
+       {},
+       {"C:\\a.jpg"},
+       {"*A", ":enddir", "C:\\a.jpg", "C:\\new.jpg", ":endcol", "*B", ":enddir", ":endcol"}},
+      {"no markers at the end of the file",
+       {"*B", ":enddir", ":endcol", "*A", "C:\\a.jpg"},
+       {},
+       {"C:\\a.jpg"},
+       {"*B", ":enddir", ":endcol", "*A", ":enddir", "C:\\a.jpg", "C:\\new.jpg", ":endcol"}},
+      {"markers in the wrong order",
+       {"*A", ":endcol", ":enddir", "C:\\a.jpg", "*B", ":enddir", ":endcol"},
+       {},
+       {"C:\\a.jpg"},
+       {"*A", ":enddir", "C:\\a.jpg", "C:\\new.jpg", ":endcol", "*B", ":enddir", ":endcol"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppFixture f;
+    f.fake.files.Put(kDatabase, JoinLines(c.file));
+    LoadCollectionDatabase(f.state);
+    f.state.Combo.SetItemIndex(f.state.Combo.IndexOfNoCase("A"));
+    LocateCollection(f.state);
+    LoadCollection(f.state);
+    Lines folders, pictures;
+    for (const auto& e : f.state.ListView2.Items()) folders.push_back(e.path);
+    for (const auto& e : f.state.ListView1.Items()) pictures.push_back(e.path);
+    EXPECT_EQ(folders, c.folders);
+    EXPECT_EQ(pictures, c.pictures);
+    f.state.ListView1.Add({"new.jpg", "C:\\new.jpg"});
+    StoreCollection(f.state);
+    EXPECT_EQ(f.state.CollectionList.Lines(), c.afterStore);
+  }
+}
+
+TEST_F(CollectionDatabaseTest, FileWithoutCollectionsGetsTheDefaultAfterItsOwnLines) {
+  PutDatabase("just a note\r\n\r\n");
+  Start();
+  EXPECT_EQ(state.Combo.Items(), Lines{"My Wallpaper Collection"});
+  EXPECT_EQ(state.CurCollectionLine, 2);
+  StoreCollection(state);
+  SaveCollectionDatabase(state);
+  EXPECT_EQ(Saved(), "just a note\r\n\r\n*My Wallpaper Collection\r\n:enddir\r\n:endcol\r\n");
+}
+
+TEST_F(CollectionDatabaseTest, AFailedSaveLeavesThePreviousDatabaseIntact) {
+  const std::string before = "*Mine\r\n:enddir\r\nC:\\old.jpg\r\n:endcol\r\n";
+  PutDatabase(before);
+  Start();
+  state.ListView1.Add({"new.jpg", "C:\\new.jpg"});
+  StoreCollection(state);
+  const std::string fresh = FakeFileSystem::Fold(std::string(kDatabase) + ".tmp");
+  fake.files.failWriteMidway.insert(fresh);
+  EXPECT_THROW(SaveCollectionDatabase(state), PlatformError);
+  EXPECT_EQ(Saved(), before);
+  EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".tmp"));
+
+  fake.files.failWriteMidway.clear();
+  SaveCollectionDatabase(state);
+  EXPECT_EQ(Saved(), "*Mine\r\n:enddir\r\nC:\\old.jpg\r\nC:\\new.jpg\r\n:endcol\r\n");
+}
+
+TEST_F(CollectionDatabaseTest, AnUnreadableFileIsNeverWrittenOver) {
+  PutDatabase("*Mine\r\n:enddir\r\n:endcol\r\n");
+  fake.files.failRead.insert(FakeFileSystem::Fold(kDatabase));
+  EXPECT_THROW(LoadCollectionDatabase(state), PlatformError);
+  EXPECT_TRUE(state.DatabaseUnreadable);
+  EXPECT_EQ(state.Combo.Count(), 0);
+  LocateCollection(state);
+  EXPECT_EQ(state.CurCollectionLine, -1);
+  StoreCollection(state);
+  SaveCollectionDatabase(state);
+  EXPECT_EQ(fake.files.writes, 0);
+}
+
+TEST_F(CollectionDatabaseTest, NothingLocatedMeansEmptyListsAndNoWriteBack) {
+  PutDatabase(Lines{"*A", ":enddir", "C:\\a.jpg", ":endcol"});
+  LoadCollectionDatabase(state);
+  state.Combo.SetText("missing");
+  LocateCollection(state);
+  EXPECT_EQ(state.CurCollectionLine, -1);
+  EXPECT_EQ(state.DirEndLine, -1);
+  EXPECT_EQ(state.ColEndLine, -1);
+  LoadCollection(state);
+  EXPECT_EQ(state.ListView1.Count(), 0);
+  state.ListView1.Add({"x.jpg", "C:\\x.jpg"});
+  StoreCollection(state);
+  EXPECT_EQ(state.CollectionList.Lines(), (Lines{"*A", ":enddir", "C:\\a.jpg", ":endcol"}));
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,97 @@
+#include "imaging/photocd_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "support/picture_test_support.h"
+
+namespace velmora {
+namespace {
+
+using test::Bytes;
+
+constexpr std::size_t kBase = 0x30000, kRowPair = 768 * 3;
+
+// An image pac whose Base image has luma `y` and chroma (c1, c2) everywhere, but for a white
+// 2 x 2 block at the top left.
+Bytes ImagePac(unsigned orientation, std::uint8_t y, std::uint8_t c1, std::uint8_t c2) {
+  Bytes out(kBase + kRowPair * 256, 0);
+  std::memcpy(out.data() + 0x800, "PCD_IPI", 7);
+  out[0xE02] = static_cast<std::uint8_t>(orientation);
+  for (std::size_t pair = 0; pair < 256; ++pair) {
+    std::uint8_t* row = out.data() + kBase + pair * kRowPair;
+    std::fill_n(row, 768 * 2, y);
+    std::fill_n(row + 1536, 384, c1);
+    std::fill_n(row + 1920, 384, c2);
+  }
+  out[kBase] = out[kBase + 1] = out[kBase + 768] = out[kBase + 769] = 255;
+  return out;
+}
+
+TEST(PhotoCdReader, ConvertsPhotoYccAndTurnsUpright) {
+  // Luma 100 with C2 20 above neutral: R = 1.3584 * 100 + 1.8215 * 20, G = 135.84 - 0.509 * 36.43.
+  constexpr std::uint32_t kColour = 0xFFAC7588;
+  constexpr std::uint32_t W = 0xFFFFFFFF;
+  struct Case {
+    unsigned orientation;
+    std::uint32_t width, height;
+    std::uint32_t whiteX, whiteY;  // where the stored top-left corner ends up
+  } cases[] = {
+      {0, 768, 512, 0, 0},
+      {1, 512, 768, 0, 767},
+      {2, 768, 512, 767, 511},
+      {3, 512, 768, 511, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("orientation " + std::to_string(c.orientation));
+    const DecodedPicture p = test::Decode(PhotoCdReader(), ImagePac(c.orientation, 100, 156, 157));
+    ASSERT_EQ(p.width, c.width);
+    ASSERT_EQ(p.height, c.height);
+    EXPECT_EQ(p.sourceBitsPerPixel, 24);
+    EXPECT_EQ(test::Argb(p, c.whiteX, c.whiteY), W);
+    EXPECT_EQ(test::Argb(p, c.width / 2, c.height / 2), kColour);
+    EXPECT_EQ(test::Argb(p, c.width - 1 - c.whiteX, c.height - 1 - c.whiteY), kColour);
+  }
+}
+
+TEST(PhotoCdReader, RejectsCorruptFiles) {
+  const Bytes good = ImagePac(0, 1, 2, 3);
+  Bytes unsigned_ = good;
+  unsigned_[0x800] = 'X';
+  struct Case {
+    const char* name;
+    Bytes data;
+  } cases[] = {
+      {"empty", {}},
+      {"no signature", unsigned_},
+      {"before the Base image", Bytes(good.begin(), good.begin() + kBase)},
+      {"Base image cut", Bytes(good.begin(), good.end() - 1)},
+  };
+  for (const auto& c : cases)
+    EXPECT_THROW(PhotoCdReader().Read(c.data, {}), PictureError) << c.name;
+}
+
+// ImageMagick maps PhotoYCC's range of 0 to 346 linearly onto 0 to 255; we clip at 255 so that
+// reference white stays white. Its values are stretched back before they are compared.
+TEST(PhotoCdReader, MatchesImageMagick) {
+  if (!test::HaveConvert()) GTEST_SKIP() << "no " << test::kConvert;
+  const test::MagickDir dir;
+  for (const char* turn : {"", "-rotate 90"}) {
+    SCOPED_TRACE(turn);
+    const auto file = dir / "picture.pcd";
+    ASSERT_TRUE(dir.Convert(std::string("rose: -resize 768x512! -blur 0x2 ") + turn + " '" +
+                            file.string() + "'"));
+    Bytes data = test::ReadFileBytes(file);
+    const DecodedPicture ours = test::Decode(PhotoCdReader(), data);
+    Bytes theirs = dir.Rgba(file);
+    for (std::size_t i = 0; i < theirs.size(); ++i)
+      if (i % 4 != 3)
+        theirs[i] = static_cast<std::uint8_t>(std::min(255.0, theirs[i] * 346.0 / 255.0 + 0.5));
+    test::ExpectSameAsMagick(ours, theirs, 3, false, turn);
+  }
+}
+
+}  // namespace
+}  // namespace velmora

@@ -1,0 +1,185 @@
+// RenderWallpaper: the size of the written file per position mode, the pixels of the scaled
+// draw, the preview's filter, and "LastTime" written last and only on success.
+#include <gtest/gtest.h>
+
+#include "support/engine_fixture.h"
+#include <utility>
+
+#include "imaging/resample.h"
+
+namespace velmora {
+namespace {
+
+std::uint32_t U32(const std::string& bytes, std::size_t at) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+  return v;
+}
+
+class WallpaperRenderTest : public ::testing::Test, public EngineFixture {
+ protected:
+  TBitmap32 Picture(int w, int h) {
+    TBitmap32 b;
+    b.SetSize(w, h);
+    Paint(b);
+    return b;
+  }
+  ScreenSize FileSize() {
+    const std::string& file = fake.files.Get(kWallpaper);
+    EXPECT_EQ(file.size(), 54 + 4ull * U32(file, 18) * U32(file, 22));
+    EXPECT_EQ(U32(file, 2), file.size());
+    return {static_cast<int>(U32(file, 18)), static_cast<int>(U32(file, 22))};
+  }
+};
+
+TEST_F(WallpaperRenderTest, TheFileHasTheSizeOfItsMode) {
+  struct Case {
+    int mode;
+    ScreenSize picture, screen, want;
+  } cases[] = {
+      {0, {1000, 500}, {1920, 1080}, {1920, 960}},   // wider than the screen
+      {0, {500, 1000}, {1920, 1080}, {540, 1080}},   // taller
+      {0, {1280, 720}, {1920, 1080}, {1920, 1080}},  // the screen's ratio: the second branch
+      {0, {64, 48}, {1920, 1080}, {1440, 1080}},     // smaller than the screen: enlarged
+      {0, {4000, 1}, {1920, 1080}, {1920, 1}},       // a side that floors to 0 is 1
+      {0, {1, 4000}, {1920, 1080}, {1, 1080}},
+      {3, {64, 48}, {1920, 1080}, {1920, 1080}},
+      {3, {3000, 100}, {800, 600}, {800, 600}},
+      {1, {64, 48}, {1920, 1080}, {64, 48}},  // never scaled
+      {2, {3000, 100}, {800, 600}, {3000, 100}},
+      {7, {64, 48}, {1920, 1080}, {64, 48}},  // an index outside the list saves as it is
+      {-1, {64, 48}, {1920, 1080}, {64, 48}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", picture " + std::to_string(c.picture.width) +
+                 "x" + std::to_string(c.picture.height));
+    settings.positionMode = c.mode;
+    fake.desktop.screen = c.screen;
+    TBitmap32 source = Picture(c.picture.width, c.picture.height);
+    engine.RenderWallpaper(source);
+    const ScreenSize have = FileSize();
+    EXPECT_EQ(have.width, c.want.width);
+    EXPECT_EQ(have.height, c.want.height);
+    EXPECT_EQ(*DesktopValue("TileWallpaper"), RegistryValue::String(c.mode == 2 ? "1" : "0"));
+  }
+}
+
+TEST_F(WallpaperRenderTest, CenteredAndTiledWriteTheSameBytesDifferingOnlyInTheTileFlag) {
+  TBitmap32 source = Picture(33, 17);
+  settings.positionMode = 1;
+  engine.RenderWallpaper(source);
+  const std::string centered = fake.files.Get(kWallpaper);
+  EXPECT_EQ(*DesktopValue("TileWallpaper"), RegistryValue::String("0"));
+  settings.positionMode = 2;
+  engine.RenderWallpaper(source);
+  EXPECT_EQ(fake.files.Get(kWallpaper), centered);
+  EXPECT_EQ(*DesktopValue("TileWallpaper"), RegistryValue::String("1"));
+  // The source's own pixels, bottom row first.
+  EXPECT_EQ(centered.compare(54, 33 * 4, reinterpret_cast<const char*>(source.ScanLine(16)), 33 * 4),
+            0);
+}
+
+TEST_F(WallpaperRenderTest, ScaledResizeDrawsOnePixelBeyondTheBitmapWithTheSpline) {
+  fake.desktop.screen = {16, 9};
+  TBitmap32 source = Picture(10, 4);  // fits as 16 x 6, drawn at 17 x 7
+  engine.RenderWallpaper(source);
+  ASSERT_EQ(FileSize().width, 16);
+  auto drawn = [&](TRect rect, TStretchFilter filter) {
+    TBitmap32 want;
+    want.SetSize(16, 6);
+    ResampleInto(std::as_const(source).View(), want.View(), rect, filter);
+    std::string rows;
+    for (int y = 5; y >= 0; --y) rows.append(reinterpret_cast<const char*>(want.ScanLine(y)), 64);
+    return rows;
+  };
+  const std::string pixels = fake.files.Get(kWallpaper).substr(54);
+  EXPECT_EQ(pixels, drawn({0, 0, 17, 7}, TStretchFilter::Spline));
+  EXPECT_NE(pixels, drawn({0, 0, 16, 6}, TStretchFilter::Spline));
+  EXPECT_NE(pixels, drawn({0, 0, 17, 7}, TStretchFilter::Linear));
+}
+
+TEST_F(WallpaperRenderTest, OnlyThePreviewsBitmapIsLeftOnLinearAndOnlyWhenScaled) {
+  struct Case {
+    int mode;
+    bool preview;
+    TStretchFilter want;
+  } cases[] = {
+      {0, true, TStretchFilter::Linear},  {3, true, TStretchFilter::Linear},
+      {0, false, TStretchFilter::Spline}, {3, false, TStretchFilter::Spline},
+      {1, true, TStretchFilter::Nearest}, {2, true, TStretchFilter::Nearest},
+  };
+  for (const auto& c : cases) {
+    settings.positionMode = c.mode;
+    TBitmap32 source = Picture(8, 8);
+    engine.SetPreviewBitmap(c.preview ? &source : nullptr);
+    engine.RenderWallpaper(source);
+    EXPECT_EQ(source.StretchFilter(), c.want) << "mode " << c.mode << " preview " << c.preview;
+  }
+}
+
+TEST_F(WallpaperRenderTest, LastTimeIsTheLocalTimeWrittenLast) {
+  fake.clock.now = {2027, 3, 4, 18, 30, 0, 0};
+  TBitmap32 source = Picture(8, 8);
+  engine.RenderWallpaper(source);
+  ASSERT_FALSE(fake.registry.writeLog.empty());
+  EXPECT_EQ(fake.registry.writeLog.back(), std::string(kSettingsKeyPath) + "\\LastTime");
+  EXPECT_EQ(ReadLastTime(*state.SettingsKey), DayCount(fake.clock.now));
+}
+
+TEST_F(WallpaperRenderTest, AnEmptySourceDoesNothing) {
+  TBitmap32 empty;
+  engine.SetPreviewBitmap(&empty);
+  engine.RenderWallpaper(empty);
+  EXPECT_EQ(fake.files.writes, 0);
+  EXPECT_TRUE(fake.registry.writeLog.empty());
+  EXPECT_TRUE(fake.desktop.log.empty());
+  EXPECT_EQ(empty.StretchFilter(), TStretchFilter::Nearest);
+}
+
+TEST_F(WallpaperRenderTest, NothingIsWrittenOnceTheSettingsKeyIsClosed) {
+  state.SettingsKey.reset();
+  TBitmap32 source = Picture(8, 8);
+  EXPECT_THROW(engine.RenderWallpaper(source), Error);
+  EXPECT_EQ(fake.files.writes, 0);
+  EXPECT_TRUE(fake.desktop.log.empty());
+}
+
+TEST_F(WallpaperRenderTest, AFailureLeavesTheFileTheDesktopAndLastTimeAsTheyWere) {
+  struct Case {
+    const char* what;
+    std::function<void(FakePlatform&)> fail;
+    bool fileReplaced;
+  } cases[] = {
+      {"the file cannot be replaced",
+       [](FakePlatform& f) { f.files.failWrite.insert(FakeFileSystem::Fold(kWallpaper)); }, false},
+      {"the temporary file cannot be written",
+       [](FakePlatform& f) { f.files.failWriteMidway.insert(FakeFileSystem::Fold(std::string(kWallpaper) + ".tmp")); },
+       false},
+      {"the desktop key cannot be opened",
+       [](FakePlatform& f) { f.registry.failOpen.insert(kDesktopKeyPath); }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakePlatform& f = fake;
+    f.files = FakeFileSystem();
+    f.registry.failOpen.clear();
+    f.files.Put(kWallpaper, "old wallpaper");
+    WriteLastTime(*state.SettingsKey, CivilFromDayCount(1234.5));
+    f.desktop.log.clear();
+    c.fail(f);
+    settings.positionMode = 0;
+    TBitmap32 source = Picture(8, 8);
+    engine.SetPreviewBitmap(&source);
+    EXPECT_ANY_THROW(engine.RenderWallpaper(source));
+    EXPECT_EQ(ReadLastTime(*state.SettingsKey), 1234.5);
+    EXPECT_TRUE(f.desktop.log.empty());
+    if (!c.fileReplaced) {
+      EXPECT_EQ(f.files.Get(kWallpaper), "old wallpaper");
+      EXPECT_EQ(f.files.Paths().size(), 1u) << "a temporary file was left behind";
+    }
+    EXPECT_EQ(source.StretchFilter(), TStretchFilter::Linear);  // reset before the save
+  }
+}
+
+}  // namespace
+}  // namespace velmora

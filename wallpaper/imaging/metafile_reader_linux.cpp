@@ -1,9 +1,0 @@
-#include "wallpaper/imaging/metafile_reader.h"
-
-namespace velmora {
-
-DecodedPicture PlayMetafile(std::span<const std::uint8_t>, std::uint32_t, std::uint32_t) {
-  throw PictureError("metafiles can only be shown on Windows");
-}
-
-}  // namespace velmora
