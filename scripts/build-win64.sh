@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds velmora.exe and the Wine test programs into build/win64.
+# VELMORA_WERROR=ON makes warnings errors, as the test script does.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 cmake -S "$ROOT" -B "$ROOT/build/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release >/dev/null
+  -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR="${VELMORA_WERROR:-OFF}" >/dev/null
 cmake --build "$ROOT/build/win64" -j"$(nproc)" "$@"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: native core tests (plain and with ASan+UBSan), short
-# fuzz runs, then the Windows build's tests under Wine with Xvfb. Fails when any test fails.
+# Checks the layer rule and the formatting, builds everything with warnings as errors and runs
+# every test: native core tests (plain and with ASan+UBSan), short fuzz runs, then the Windows
+# build's tests under Wine with Xvfb. Fails when any check or test fails.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 JOBS="$(nproc)"
@@ -8,14 +9,20 @@ bash "$ROOT/scripts/deps.sh" test
 
 step() { echo; echo "=== $*"; }
 
+step "layer rule and formatting"
+cmake -DROOT="$ROOT" -P "$ROOT/cmake/check_layers.cmake"
+(cd "$ROOT" && find base platform core imaging ui app collections settings wallpaper listwindow \
+  search tests bench fuzz -name '*.h' -o -name '*.cpp' | sort | xargs clang-format --dry-run --Werror)
+echo "ok"
+
 step "native build and core tests"
-cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON >/dev/null
 cmake --build "$ROOT/build/native" -j"$JOBS"
 "$ROOT/build/native/velmora_core_tests" --gtest_brief=1
 
 step "core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S "$ROOT" -B "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
-  -DVELMORA_BENCH=OFF >/dev/null
+  -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON >/dev/null
 cmake --build "$ROOT/build/asan" -j"$JOBS" --target velmora_core_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$ROOT/build/asan/velmora_core_tests" --gtest_brief=1
@@ -26,7 +33,7 @@ if compgen -G "$ROOT/fuzz/*_fuzz.cpp" >/dev/null; then
 fi
 
 step "Windows build"
-bash "$ROOT/scripts/build-win64.sh"
+VELMORA_WERROR=ON bash "$ROOT/scripts/build-win64.sh"
 
 step "tests under Wine"
 source "$ROOT/scripts/wine-env.sh"
