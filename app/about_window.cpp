@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "ui/window_classes.h"
 #include "ui/command_button.h"
 #include "ui/control_table.h"
 #include "ui/ui_font.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 // hidden at start-up and shown modally by the main window's "About" and the tray menu.
 #pragma once
 
-#include "ui/base_window.h"
 #include "platform/win32/scoped_handle.h"
+#include "ui/base_window.h"
 
 namespace velmora {
 

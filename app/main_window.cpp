@@ -7,14 +7,14 @@
 #include <functional>
 
 #include "app/app_icon.h"
-#include "core/dispatcher.h"
 #include "app/tray_window.h"
-#include "ui/window_classes.h"
+#include "core/dispatcher.h"
+#include "platform/win32/win32_platform.h"
 #include "ui/command_button.h"
 #include "ui/control_table.h"
 #include "ui/group_box.h"
 #include "ui/ui_font.h"
-#include "platform/win32/win32_platform.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 

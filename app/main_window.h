@@ -20,9 +20,9 @@
 #include <string>
 #include <vector>
 
-#include "ui/base_window.h"
 #include "app/main_form.h"
 #include "platform/win32/scoped_handle.h"
+#include "ui/base_window.h"
 
 namespace velmora {
 

@@ -9,9 +9,9 @@
 
 #include <windows.h>
 
-#include "ui/base_window.h"
 #include "app/main_form.h"
 #include "platform/win32/scoped_handle.h"
+#include "ui/base_window.h"
 
 namespace velmora {
 

@@ -15,8 +15,8 @@
 #include <jpeglib.h>
 
 #include "base/error.h"
-#include "platform/files.h"
 #include "imaging/bitmap32.h"
+#include "platform/files.h"
 
 namespace velmora {
 

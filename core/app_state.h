@@ -7,14 +7,14 @@
 #include <random>
 #include <string>
 
+#include "core/collection_combo.h"
+#include "core/folder_list.h"
+#include "core/line_list.h"
 #include "core/list_lock.h"
 #include "core/main_form_view.h"
 #include "core/modal_form.h"
-#include "core/collection_combo.h"
-#include "core/line_list.h"
 #include "core/wallpaper_list.h"
 #include "platform/platform.h"
-#include "core/folder_list.h"
 
 namespace velmora {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
 #include "imaging/picture_reader.h"
 #include "imaging/resample.h"
+#include "platform/files.h"
 
 namespace velmora {
 

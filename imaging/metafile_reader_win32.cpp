@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/win32/scoped_handle.h"
 #include "imaging/metafile_reader.h"
+#include "platform/win32/scoped_handle.h"
 
 namespace velmora {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <string>
 
-#include "platform/files.h"
 #include "imaging/picture_formats.h"
 #include "imaging/picture_reader.h"
 #include "imaging/resample.h"
+#include "platform/files.h"
 
 namespace velmora {
 

@@ -3,9 +3,9 @@
 // pointers are non-owning: the owner outlives every user.
 #pragma once
 
+#include "base/error.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
-#include "base/error.h"
 #include "platform/files.h"
 #include "platform/hotkey.h"
 #include "platform/message_pump.h"

@@ -21,7 +21,7 @@ class Windowing {
   virtual void BringToTop(WindowHandle window) = 0;
   // Does not wait for the receiver.
   virtual void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                           std::intptr_t lParam) = 0;
+                    std::intptr_t lParam) = 0;
 };
 
 }  // namespace velmora

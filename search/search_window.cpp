@@ -2,11 +2,11 @@
 
 #include <commctrl.h>
 
-#include "ui/window_classes.h"
 #include "ui/command_button.h"
 #include "ui/control_table.h"
 #include "ui/group_box.h"
 #include "ui/ui_font.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 

@@ -2,8 +2,8 @@
 // folder being searched and "Cancel". Created hidden at start-up and reused for the whole run.
 #pragma once
 
-#include "ui/base_window.h"
 #include "platform/win32/scoped_handle.h"
+#include "ui/base_window.h"
 
 namespace velmora {
 

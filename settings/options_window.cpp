@@ -9,11 +9,11 @@
 #include <string>
 
 #include "core/dispatcher.h"
-#include "ui/window_classes.h"
+#include "settings/color_text.h"
 #include "ui/control_table.h"
 #include "ui/group_box.h"
 #include "ui/ui_font.h"
-#include "settings/color_text.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 

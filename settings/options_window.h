@@ -7,8 +7,8 @@
 
 #include <memory>
 
-#include "ui/base_window.h"
 #include "settings/options_form.h"
+#include "ui/base_window.h"
 
 namespace velmora {
 

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "core/dispatcher.h"
-#include "ui/window_classes.h"
 #include "platform/win32/win32_platform.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 

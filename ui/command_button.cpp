@@ -4,8 +4,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "ui/dpi_scale.h"
 #include "platform/win32/scoped_handle.h"
+#include "ui/dpi_scale.h"
 
 namespace velmora {
 

@@ -5,8 +5,8 @@
 // positive fraction: -1.25 is 1899-12-29 06:00.
 #pragma once
 
-#include "platform/clock.h"
 #include "base/error.h"
+#include "platform/clock.h"
 #include "platform/registry.h"
 
 namespace velmora {

@@ -4,10 +4,10 @@
 
 #include <algorithm>
 
-#include "ui/window_classes.h"
 #include "ui/control_table.h"
 #include "ui/group_box.h"
 #include "ui/ui_font.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 

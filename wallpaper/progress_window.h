@@ -3,8 +3,8 @@
 // the change cycle shows it while a picture loads.
 #pragma once
 
-#include "ui/base_window.h"
 #include "platform/win32/scoped_handle.h"
+#include "ui/base_window.h"
 #include "wallpaper/progress_view.h"
 
 namespace velmora {

@@ -8,11 +8,16 @@ namespace velmora {
 unsigned char FoldCase1252(unsigned char c) {
   if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 32);
   switch (c) {
-    case 0x9A: return 0x8A;  // s caron
-    case 0x9C: return 0x8C;  // oe
-    case 0x9E: return 0x8E;  // z caron
-    case 0xFF: return 0x9F;  // y diaeresis
-    default: break;
+    case 0x9A:
+      return 0x8A;  // s caron
+    case 0x9C:
+      return 0x8C;  // oe
+    case 0x9E:
+      return 0x8E;  // z caron
+    case 0xFF:
+      return 0x9F;  // y diaeresis
+    default:
+      break;
   }
   if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return static_cast<unsigned char>(c - 32);
   return c;
@@ -35,7 +40,7 @@ int FakeTextCompare::Compare(std::string_view a, std::string_view b) {
   for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
     if (a[i] == b[i]) continue;
     return FoldCase1252(static_cast<unsigned char>(a[i])) == static_cast<unsigned char>(a[i]) ? 1
-                                                                                               : -1;
+                                                                                              : -1;
   }
   return 0;
 }
@@ -107,9 +112,7 @@ std::unique_ptr<RegistryKey> FakeRegistry::OpenCurrentUserKey(const std::string&
 
 FakeRegistry::Values& FakeRegistry::Key(const std::string& path) { return keys_[Folded(path)]; }
 
-bool FakeRegistry::HasKey(const std::string& path) const {
-  return keys_.count(Folded(path)) != 0;
-}
+bool FakeRegistry::HasKey(const std::string& path) const { return keys_.count(Folded(path)) != 0; }
 
 const RegistryValue* FakeRegistry::Find(const std::string& path, const std::string& name) const {
   auto key = keys_.find(Folded(path));
@@ -202,7 +205,7 @@ WindowHandle FakeWindowing::LastActivePopupOf(WindowHandle window) {
 void FakeWindowing::BringToTop(WindowHandle window) { broughtToTop.push_back(window); }
 
 void FakeWindowing::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                std::intptr_t lParam) {
+                         std::intptr_t lParam) {
   posted.push_back({window, message, wParam, lParam});
 }
 
@@ -240,7 +243,8 @@ WindowHandle FakeDesktop::FindTopLevelWindow(const std::string& className) {
 namespace {
 class FakeNamedLock : public NamedLock {
  public:
-  FakeNamedLock(std::set<std::string>& held, std::string name) : held_(held), name_(std::move(name)) {}
+  FakeNamedLock(std::set<std::string>& held, std::string name)
+      : held_(held), name_(std::move(name)) {}
   ~FakeNamedLock() override { held_.erase(name_); }
 
  private:

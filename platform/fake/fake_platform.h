@@ -56,7 +56,9 @@ class FakeFileSystem : public FileSystem {
   bool MoveTo(const std::string& from, const std::string& to) override;
 
   // Test access. Paths compare without regard to case, as on Windows.
-  void Put(const std::string& path, std::string bytes) { files_[Fold(path)] = {path, std::move(bytes)}; }
+  void Put(const std::string& path, std::string bytes) {
+    files_[Fold(path)] = {path, std::move(bytes)};
+  }
   void AddFolder(const std::string& path) { folders_.insert(Fold(path)); }
   bool Has(const std::string& path) const { return files_.count(Fold(path)) != 0; }
   const std::string& Get(const std::string& path) const { return files_.at(Fold(path)).bytes; }
@@ -99,7 +101,7 @@ class FakeWindowing : public Windowing {
   WindowHandle LastActivePopupOf(WindowHandle window) override;
   void BringToTop(WindowHandle window) override;
   void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                   std::intptr_t lParam) override;
+            std::intptr_t lParam) override;
 
   std::vector<Window> windows;
   std::vector<WindowHandle> broughtToTop;
@@ -152,7 +154,7 @@ class FakeDesktop : public Desktop {
 
   std::map<int, std::uint32_t> systemColors{{kColorBackground, 0x00A56E3A}};
   ScreenSize screen{1920, 1080};
-  std::vector<std::string> log;  // "color 0x00BBGGRR", "wallpaper <path>", "find <class>"
+  std::vector<std::string> log;     // "color 0x00BBGGRR", "wallpaper <path>", "find <class>"
   std::function<void()> afterFind;  // runs after each lookup, e.g. to replace the window
 
  private:

@@ -33,7 +33,7 @@ class Win32Windowing : public Windowing {
   WindowHandle LastActivePopupOf(WindowHandle window) override;
   void BringToTop(WindowHandle window) override;
   void Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                   std::intptr_t lParam) override;
+            std::intptr_t lParam) override;
 };
 
 class Win32System : public System {

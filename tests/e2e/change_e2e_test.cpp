@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "ui/window_classes.h"
 #include "e2e/program.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 namespace {
@@ -56,7 +56,8 @@ std::string ReadText(const char* path, const char* name) {
   char buffer[MAX_PATH * 2] = {};
   DWORD size = sizeof buffer - 1, type = 0;
   HKEY key = nullptr;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return "(no key)";
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return "(no key)";
   const LONG status =
       ::RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
   ::RegCloseKey(key);
@@ -70,9 +71,10 @@ double ReadLastTime() {
   double value = 0;
   DWORD size = sizeof value, type = 0;
   HKEY key = nullptr;
-  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS) return 0;
-  const LONG status = ::RegQueryValueExA(key, "LastTime", nullptr, &type,
-                                         reinterpret_cast<BYTE*>(&value), &size);
+  if (::RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key) != ERROR_SUCCESS)
+    return 0;
+  const LONG status =
+      ::RegQueryValueExA(key, "LastTime", nullptr, &type, reinterpret_cast<BYTE*>(&value), &size);
   ::RegCloseKey(key);
   return status == ERROR_SUCCESS && type == REG_BINARY && size == 8 ? value : 0;
 }
@@ -120,9 +122,8 @@ TEST(ChangeE2E, ADueSchedulerAppliesTheCollectionsOnlyPicture) {
   HWND main = WaitForWindow(program.Id(), kMainClass, /*visible=*/false);
   ASSERT_NE(main, nullptr);
   // The first tick comes 10 s after the settings are loaded.
-  const bool changed = WaitUntil(60000, [&] {
-    return FileSize(wallpaper) == want && ReadLastTime() > oldTime;
-  });
+  const bool changed =
+      WaitUntil(60000, [&] { return FileSize(wallpaper) == want && ReadLastTime() > oldTime; });
   EXPECT_TRUE(changed) << "have a wallpaper file of " << FileSize(wallpaper) << " bytes, want "
                        << want << "; LastTime " << ReadLastTime();
   EXPECT_EQ(ReadText(kDesktopKey, "Wallpaper"), wallpaper);

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/main_window.h"
-#include "ui/window_classes.h"
 #include "e2e/program.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 namespace {

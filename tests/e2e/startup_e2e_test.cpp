@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "ui/window_classes.h"
 #include "e2e/program.h"
+#include "ui/window_classes.h"
 
 namespace velmora {
 namespace {

@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "support/reader_test_support.h"
 #include "imaging/picture_reader.h"
+#include "support/reader_test_support.h"
 
 namespace velmora::test {
 

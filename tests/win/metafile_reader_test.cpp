@@ -6,9 +6,9 @@
 
 #include <vector>
 
-#include "platform/fake/fake_platform.h"
 #include "imaging/bitmap32.h"
 #include "imaging/picture.h"
+#include "platform/fake/fake_platform.h"
 
 namespace velmora {
 namespace {

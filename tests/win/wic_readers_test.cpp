@@ -7,10 +7,10 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/fake/fake_platform.h"
 #include "imaging/bitmap32.h"
 #include "imaging/codec_readers.h"
 #include "imaging/picture.h"
+#include "platform/fake/fake_platform.h"
 
 namespace velmora {
 namespace {

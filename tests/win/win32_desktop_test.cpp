@@ -1,7 +1,6 @@
 // The desktop calls of the Win32 platform under Wine.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include "platform/win32/win32_platform.h"
 

@@ -1,9 +1,8 @@
 // The Win32 platform against Wine's real registry and files.
-#include <windows.h>
+#include "platform/win32/win32_platform.h"
 
 #include <gtest/gtest.h>
-
-#include "platform/win32/win32_platform.h"
+#include <windows.h>
 
 namespace velmora {
 namespace {

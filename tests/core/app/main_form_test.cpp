@@ -19,7 +19,8 @@ class MainFormTest : public ::testing::Test, public AppFixture {
 };
 
 TEST_F(MainFormTest, CreationSetsUpTheProcessAndShowsTheFirstCollection) {
-  fake.files.Put(kDatabase, "*b\r\n:enddir\r\nC:\\1.jpg\r\n:endcol\r\n*A\r\n:enddir\r\n:endcol\r\n");
+  fake.files.Put(kDatabase,
+                 "*b\r\n:enddir\r\nC:\\1.jpg\r\n:endcol\r\n*A\r\n:enddir\r\n:endcol\r\n");
   fake.system.windowsDir = "C:\\WINDOWS";
   EXPECT_FALSE(form.AppMessage(123456));  // not installed yet
   form.FormCreate();
@@ -78,8 +79,7 @@ TEST_F(MainFormTest, ShowInstanceMessageShowsTheMainWindowAndNothingElseIsTaken)
 
 TEST_F(MainFormTest, AppExceptionPutsTheListBrushBack) {
   EXPECT_FALSE(Dispatch(state, [] { throw Error("boom"); }));
-  EXPECT_EQ(view.log,
-            (std::vector<std::string>{"release capture", "brush solid", "repaint"}));
+  EXPECT_EQ(view.log, (std::vector<std::string>{"release capture", "brush solid", "repaint"}));
 }
 
 }  // namespace

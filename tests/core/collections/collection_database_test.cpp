@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "support/app_fixture.h"
 #include "base/text_lines.h"
+#include "support/app_fixture.h"
 
 namespace velmora {
 namespace {

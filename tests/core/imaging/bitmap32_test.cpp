@@ -6,8 +6,8 @@
 #include <climits>
 #include <string>
 
-#include "platform/fake/fake_platform.h"
 #include "imaging/picture_reader.h"
+#include "platform/fake/fake_platform.h"
 
 namespace velmora {
 namespace {

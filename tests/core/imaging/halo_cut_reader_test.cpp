@@ -4,10 +4,10 @@
 
 #include <cstring>
 
-#include "support/picture_test_support.h"
-#include "platform/fake/fake_platform.h"
 #include "imaging/bitmap32.h"
 #include "imaging/picture.h"
+#include "platform/fake/fake_platform.h"
+#include "support/picture_test_support.h"
 
 namespace velmora {
 namespace {
@@ -78,8 +78,8 @@ TEST(HaloCutReader, ReadsPaletteEntriesPastTheFirstBlock) {
 }
 
 TEST(HaloCutReader, LoadingAFileTakesThePaletteBesideIt) {
-  const Bytes palette = HaloPalette({{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 63},
-                                     {21, 42, 63}});
+  const Bytes palette =
+      HaloPalette({{0, 0, 0}, {63, 0, 0}, {0, 63, 0}, {0, 0, 63}, {63, 63, 63}, {21, 42, 63}});
   auto text = [](const Bytes& b) { return std::string(b.begin(), b.end()); };
   struct Case {
     const char* what;

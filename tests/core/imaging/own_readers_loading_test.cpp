@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "platform/fake/fake_platform.h"
 #include "imaging/picture.h"
+#include "platform/fake/fake_platform.h"
 
 namespace velmora {
 namespace {

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "support/picture_fixtures.h"
-#include "platform/fake/fake_platform.h"
 #include "imaging/bitmap32.h"
+#include "platform/fake/fake_platform.h"
+#include "support/picture_fixtures.h"
 
 namespace velmora {
 namespace {

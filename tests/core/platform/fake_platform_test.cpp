@@ -1,7 +1,7 @@
 // The fake platform must behave like the real one where the logic relies on it.
-#include <gtest/gtest.h>
-
 #include "platform/fake/fake_platform.h"
+
+#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
@@ -12,12 +12,10 @@ TEST(FakeTextCompare, FoldsWindows1252Letters) {
     std::string a, b;
     bool equal;
   } cases[] = {
-      {"Holiday", "HOLIDAY", true},
-      {"\xE9t\xE9", "\xC9T\xC9", true},  // e acute
-      {"\xFF", "\x9F", true},            // y diaeresis
-      {"\xF7", "\xD7", false},           // division and multiplication signs are not letters
-      {"a ", "a", false},
-      {"", "", true},
+      {"Holiday", "HOLIDAY", true}, {"\xE9t\xE9", "\xC9T\xC9", true},  // e acute
+      {"\xFF", "\x9F", true},                                          // y diaeresis
+      {"\xF7", "\xD7", false},  // division and multiplication signs are not letters
+      {"a ", "a", false},           {"", "", true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(text.CompareNoCase(c.a, c.b) == 0, c.equal) << "have " << c.a << " vs " << c.b;

@@ -137,7 +137,6 @@ TEST_F(ChangeCycleTest, AFailedLoadKeepsTheIndexOnItAndChangesNothingElse) {
   EXPECT_EQ(progress.log.back(), "hide");
 }
 
-
 TEST_F(ChangeCycleTest, TheProgramsLoaderReadsByExtensionAndReportsProgress) {
   WallpaperEngine real(state, settings, LoadPictureFile(fake.files));
   real.SetProgressView(&progress);

@@ -86,8 +86,10 @@ TEST_F(ChangeSchedulerTest, AChangeRestartsThePeriod) {
 
 TEST_F(ChangeSchedulerTest, AnUnreadableLastTimeMakesTheTickDoNothing) {
   const RegistryValue bad[] = {
-      RegistryValue::Dword(1), RegistryValue::Binary(std::string(7, '\0')),
-      RegistryValue::Binary(std::string(9, '\0')), RegistryValue::String("46000.5"),
+      RegistryValue::Dword(1),
+      RegistryValue::Binary(std::string(7, '\0')),
+      RegistryValue::Binary(std::string(9, '\0')),
+      RegistryValue::String("46000.5"),
       RegistryValue::Binary(std::string("\0\0\0\0\0\0\xF8\x7F", 8)),  // not a number
   };
   EXPECT_FALSE(Tick());  // missing

@@ -2,10 +2,10 @@
 // draw, the preview's filter, and "LastTime" written last and only on success.
 #include <gtest/gtest.h>
 
-#include "support/engine_fixture.h"
 #include <utility>
 
 #include "imaging/resample.h"
+#include "support/engine_fixture.h"
 
 namespace velmora {
 namespace {
@@ -75,8 +75,8 @@ TEST_F(WallpaperRenderTest, CenteredAndTiledWriteTheSameBytesDifferingOnlyInTheT
   EXPECT_EQ(fake.files.Get(kWallpaper), centered);
   EXPECT_EQ(*DesktopValue("TileWallpaper"), RegistryValue::String("1"));
   // The source's own pixels, bottom row first.
-  EXPECT_EQ(centered.compare(54, 33 * 4, reinterpret_cast<const char*>(source.ScanLine(16)), 33 * 4),
-            0);
+  EXPECT_EQ(
+      centered.compare(54, 33 * 4, reinterpret_cast<const char*>(source.ScanLine(16)), 33 * 4), 0);
 }
 
 TEST_F(WallpaperRenderTest, ScaledResizeDrawsOnePixelBeyondTheBitmapWithTheSpline) {
@@ -153,7 +153,9 @@ TEST_F(WallpaperRenderTest, AFailureLeavesTheFileTheDesktopAndLastTimeAsTheyWere
       {"the file cannot be replaced",
        [](FakePlatform& f) { f.files.failWrite.insert(FakeFileSystem::Fold(kWallpaper)); }, false},
       {"the temporary file cannot be written",
-       [](FakePlatform& f) { f.files.failWriteMidway.insert(FakeFileSystem::Fold(std::string(kWallpaper) + ".tmp")); },
+       [](FakePlatform& f) {
+         f.files.failWriteMidway.insert(FakeFileSystem::Fold(std::string(kWallpaper) + ".tmp"));
+       },
        false},
       {"the desktop key cannot be opened",
        [](FakePlatform& f) { f.registry.failOpen.insert(kDesktopKeyPath); }, true},
