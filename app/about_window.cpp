@@ -6,6 +6,7 @@
 
 #include "ui/command_button.h"
 #include "ui/control_table.h"
+#include "ui/scoped_gdi.h"
 #include "ui/ui_font.h"
 #include "ui/window_classes.h"
 
@@ -41,20 +42,16 @@ ScopedFont MakeNameFont(int height, UINT dpi) {
 
 void FillShape(HDC dc, COLORREF color, const POINT* points, int count) {
   ScopedBrush brush(::CreateSolidBrush(color));
-  const HGDIOBJ oldBrush = ::SelectObject(dc, brush.Get());
-  const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+  const ScopedSelection selectedBrush(dc, brush.Get());
+  const ScopedSelection selectedPen(dc, ::GetStockObject(NULL_PEN));
   ::Polygon(dc, points, count);
-  ::SelectObject(dc, oldPen);
-  ::SelectObject(dc, oldBrush);
 }
 
 void FillCircle(HDC dc, COLORREF color, int x, int y, int radius) {
   ScopedBrush brush(::CreateSolidBrush(color));
-  const HGDIOBJ oldBrush = ::SelectObject(dc, brush.Get());
-  const HGDIOBJ oldPen = ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+  const ScopedSelection selectedBrush(dc, brush.Get());
+  const ScopedSelection selectedPen(dc, ::GetStockObject(NULL_PEN));
   ::Ellipse(dc, x - radius, y - radius, x + radius + 1, y + radius + 1);
-  ::SelectObject(dc, oldPen);
-  ::SelectObject(dc, oldBrush);
 }
 
 // The product's name as a picture: a small sunlit landscape and the name beside it.
@@ -72,7 +69,7 @@ void DrawNamePicture(HDC dc, HFONT font, UINT dpi) {
   const POINT ground[] = {at(6, 98), at(352, 98), at(352, 100), at(6, 100)};
   FillShape(dc, RGB(214, 196, 150), ground, 4);
 
-  const int saved = ::SaveDC(dc);
+  const ScopedSavedDc saved(dc);
   ::SelectObject(dc, font);
   ::SetBkMode(dc, TRANSPARENT);
   RECT text{at(116, 18).x, at(116, 18).y, box.left + ScaleForDpi(kNameRight, dpi), at(0, 86).y};
@@ -83,7 +80,6 @@ void DrawNamePicture(HDC dc, HFONT font, UINT dpi) {
   ::DrawTextA(dc, "Velmora", -1, &shadow, format);
   ::SetTextColor(dc, RGB(38, 88, 108));
   ::DrawTextA(dc, "Velmora", -1, &text, format);
-  ::RestoreDC(dc, saved);
 }
 
 }  // namespace
@@ -102,12 +98,13 @@ void AboutWindow::MakeFonts() {
   // The largest size up to 52 pixels at which the name fits beside the landscape.
   int height = 52;
   nameFont_ = MakeNameFont(height, Dpi());
-  if (HDC dc = ::GetDC(Handle())) {
-    const HGDIOBJ old = ::SelectObject(dc, nameFont_.Get());
+  const ScopedWindowDc windowDc(Handle());
+  if (HDC dc = windowDc.Dc()) {
     SIZE size{};
-    ::GetTextExtentPoint32A(dc, "Velmora", 7, &size);
-    ::SelectObject(dc, old);
-    ::ReleaseDC(Handle(), dc);
+    {
+      const ScopedSelection selected(dc, nameFont_.Get());
+      ::GetTextExtentPoint32A(dc, "Velmora", 7, &size);
+    }
     const int room = Scale(kNameRight - 116);
     if (size.cx > room) {
       height = std::max(12, height * room / static_cast<int>(size.cx));
@@ -127,17 +124,15 @@ void AboutWindow::DpiChanged() {
 }
 
 void AboutWindow::Paint() {
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(Handle(), &paint);
+  const ScopedPaint paint(Handle());
+  const HDC dc = paint.Dc();
   DrawNamePicture(dc, nameFont_.Get(), Dpi());
-  const int saved = ::SaveDC(dc);
+  const ScopedSavedDc saved(dc);
   ::SelectObject(dc, versionFont_.Get());
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, RGB(90, 90, 90));
   RECT version = Scaled(kVersion, Dpi());
   ::DrawTextA(dc, "v1.0", -1, &version, DT_SINGLELINE | DT_LEFT | DT_TOP | DT_NOPREFIX);
-  ::RestoreDC(dc, saved);
-  ::EndPaint(Handle(), &paint);
 }
 
 LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -13,6 +13,7 @@
 #include "ui/command_button.h"
 #include "ui/control_table.h"
 #include "ui/group_box.h"
+#include "ui/scoped_gdi.h"
 #include "ui/ui_font.h"
 #include "ui/window_classes.h"
 
@@ -425,14 +426,13 @@ void MainWindow::DpiChanged() {
 }
 
 void MainWindow::Paint() {
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(Handle(), &paint);
+  const ScopedPaint paint(Handle());
+  const HDC dc = paint.Dc();
   const Areas a = ComputeAreas();
   for (std::size_t i = 0; i < a.group.size(); ++i)
     DrawGroupBox(dc, a.group[i], groupCaptions_[i], captionFont_.Get(), Dpi());
   RECT panel = a.previewPanel;
   ::DrawEdge(dc, &panel, BDR_SUNKENOUTER, BF_RECT);
-  ::EndPaint(Handle(), &paint);
 }
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {

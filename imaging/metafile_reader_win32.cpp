@@ -8,10 +8,8 @@
 namespace velmora {
 namespace {
 
-inline void DeleteDcHandle(HDC dc) { ::DeleteDC(dc); }
 inline void DeleteEnhMetafileHandle(HENHMETAFILE h) { ::DeleteEnhMetaFile(h); }
 inline void DeleteMetafileHandle(HMETAFILE h) { ::DeleteMetaFile(h); }
-using ScopedDc = ScopedHandle<HDC, NullInvalid<HDC, DeleteDcHandle>>;
 using ScopedEnhMetafile =
     ScopedHandle<HENHMETAFILE, NullInvalid<HENHMETAFILE, DeleteEnhMetafileHandle>>;
 using ScopedMetafile = ScopedHandle<HMETAFILE, NullInvalid<HMETAFILE, DeleteMetafileHandle>>;
@@ -32,36 +30,37 @@ DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t wi
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 32;
   info.bmiHeader.biCompression = BI_RGB;
-  ScopedDc dc(::CreateCompatibleDC(nullptr));
+  ScopedMemoryDc dc(::CreateCompatibleDC(nullptr));
   if (!dc.Valid()) Fail("CreateCompatibleDC");
   void* bits = nullptr;
   ScopedGdiObject dib(::CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dib.Valid() || bits == nullptr) Fail("CreateDIBSection");
-  const HGDIOBJ previous = ::SelectObject(dc.Get(), dib.Get());
-  ::PatBlt(dc.Get(), 0, 0, static_cast<int>(width), static_cast<int>(height), WHITENESS);
-
   BOOL played = FALSE;
-  if (IsEnhancedMetafile(data)) {
-    ScopedEnhMetafile emf(::SetEnhMetaFileBits(static_cast<UINT>(data.size()), data.data()));
-    if (!emf.Valid()) Fail("SetEnhMetaFileBits");
-    const RECT target{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-    played = ::PlayEnhMetaFile(dc.Get(), emf.Get(), &target);
-  } else {
-    // The placeable header's bounds (or the records' own window) map onto the whole bitmap,
-    // also when the records never set a window themselves.
-    const MetafileWindow window = WmfWindow(data);
-    const auto records = data.subspan(window.headerAt);
-    ScopedMetafile wmf(::SetMetaFileBitsEx(static_cast<UINT>(records.size()), records.data()));
-    if (!wmf.Valid()) Fail("SetMetaFileBitsEx");
-    ::SetMapMode(dc.Get(), MM_ANISOTROPIC);
-    ::SetWindowOrgEx(dc.Get(), window.left, window.top, nullptr);
-    ::SetWindowExtEx(dc.Get(), window.width, window.height, nullptr);
-    ::SetViewportOrgEx(dc.Get(), 0, 0, nullptr);
-    ::SetViewportExtEx(dc.Get(), static_cast<int>(width), static_cast<int>(height), nullptr);
-    played = ::PlayMetaFile(dc.Get(), wmf.Get());
+  {
+    const ScopedSelection selected(dc.Get(), dib.Get());
+    ::PatBlt(dc.Get(), 0, 0, static_cast<int>(width), static_cast<int>(height), WHITENESS);
+
+    if (IsEnhancedMetafile(data)) {
+      ScopedEnhMetafile emf(::SetEnhMetaFileBits(static_cast<UINT>(data.size()), data.data()));
+      if (!emf.Valid()) Fail("SetEnhMetaFileBits");
+      const RECT target{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
+      played = ::PlayEnhMetaFile(dc.Get(), emf.Get(), &target);
+    } else {
+      // The placeable header's bounds (or the records' own window) map onto the whole bitmap,
+      // also when the records never set a window themselves.
+      const MetafileWindow window = WmfWindow(data);
+      const auto records = data.subspan(window.headerAt);
+      ScopedMetafile wmf(::SetMetaFileBitsEx(static_cast<UINT>(records.size()), records.data()));
+      if (!wmf.Valid()) Fail("SetMetaFileBitsEx");
+      ::SetMapMode(dc.Get(), MM_ANISOTROPIC);
+      ::SetWindowOrgEx(dc.Get(), window.left, window.top, nullptr);
+      ::SetWindowExtEx(dc.Get(), window.width, window.height, nullptr);
+      ::SetViewportOrgEx(dc.Get(), 0, 0, nullptr);
+      ::SetViewportExtEx(dc.Get(), static_cast<int>(width), static_cast<int>(height), nullptr);
+      played = ::PlayMetaFile(dc.Get(), wmf.Get());
+    }
+    ::GdiFlush();
   }
-  ::GdiFlush();
-  ::SelectObject(dc.Get(), previous);
   if (!played) Fail("playing the metafile");
 
   DecodedPicture picture;

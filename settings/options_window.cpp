@@ -12,6 +12,7 @@
 #include "settings/color_text.h"
 #include "ui/control_table.h"
 #include "ui/group_box.h"
+#include "ui/scoped_gdi.h"
 #include "ui/ui_font.h"
 #include "ui/window_classes.h"
 
@@ -382,7 +383,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     ::FillRect(dc, &r, ::GetSysColorBrush(COLOR_BTNFACE));
     char text[32] = {};
     const int length = ::GetWindowTextA(item.hwndItem, text, sizeof text);
-    const int saved = ::SaveDC(dc);
+    const ScopedSavedDc saved(dc);
     ::SelectObject(dc, font_.Get());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
@@ -399,12 +400,11 @@ class OptionsWindow : public DialogWindow, public OptionsView {
       ::InflateRect(&textRect, 1, 1);
       ::DrawFocusRect(dc, &textRect);
     }
-    ::RestoreDC(dc, saved);
   }
 
   void Paint() {
-    PAINTSTRUCT paint;
-    HDC dc = ::BeginPaint(Handle(), &paint);
+    const ScopedPaint paint(Handle());
+    const HDC dc = paint.Dc();
     const auto groups = Groups();
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const RECT& b = kGroups[g].box;
@@ -413,7 +413,6 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     }
     RECT divider = ScaleRect(kDividerX, kDividerTop, 2, kDividerBottom - kDividerTop, Dpi());
     ::DrawEdge(dc, &divider, EDGE_ETCHED, BF_LEFT);
-    ::EndPaint(Handle(), &paint);
   }
 
   TOptions& form_;

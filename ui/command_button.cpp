@@ -6,6 +6,7 @@
 
 #include "platform/win32/scoped_handle.h"
 #include "ui/dpi_scale.h"
+#include "ui/scoped_gdi.h"
 
 namespace velmora {
 
@@ -93,7 +94,7 @@ constexpr COLORREF kWhite = RGB(255, 255, 255);
 }  // namespace
 
 void DrawButtonGlyph(HDC dc, ButtonGlyph glyph, const RECT& box, bool enabled) {
-  const int saved = ::SaveDC(dc);
+  const ScopedSavedDc saved(dc);
   {
     GlyphPainter p(dc, box, enabled);
     switch (glyph) {
@@ -179,7 +180,6 @@ void DrawButtonGlyph(HDC dc, ButtonGlyph glyph, const RECT& box, bool enabled) {
         break;
     }
   }
-  ::RestoreDC(dc, saved);
 }
 
 void DrawCommandButton(const DRAWITEMSTRUCT& item, const ButtonLook& look, UINT dpi) {
@@ -195,27 +195,28 @@ void DrawCommandButton(const DRAWITEMSTRUCT& item, const ButtonLook& look, UINT 
 
   char caption[128] = {};
   const int length = ::GetWindowTextA(item.hwndItem, caption, sizeof caption);
-  const int saved = ::SaveDC(dc);
-  if (look.font) ::SelectObject(dc, look.font);
-  SIZE text{};
-  ::GetTextExtentPoint32A(dc, caption, length, &text);
+  {
+    const ScopedSavedDc saved(dc);
+    if (look.font) ::SelectObject(dc, look.font);
+    SIZE text{};
+    ::GetTextExtentPoint32A(dc, caption, length, &text);
 
-  const int glyph = look.glyph == ButtonGlyph::None ? 0 : ScaleForDpi(kGlyphSize, dpi);
-  const int gap = glyph && length ? ScaleForDpi(kGlyphGap, dpi) : 0;
-  const int shift = pressed ? 1 : 0;
-  const int width = r.right - r.left, height = r.bottom - r.top;
-  int x = r.left + std::max<int>(2, (width - glyph - gap - text.cx) / 2) + shift;
-  if (glyph) {
-    const int top = r.top + (height - glyph) / 2 + shift;
-    DrawButtonGlyph(dc, look.glyph, {x, top, x + glyph, top + glyph}, enabled);
-    x += glyph + gap;
+    const int glyph = look.glyph == ButtonGlyph::None ? 0 : ScaleForDpi(kGlyphSize, dpi);
+    const int gap = glyph && length ? ScaleForDpi(kGlyphGap, dpi) : 0;
+    const int shift = pressed ? 1 : 0;
+    const int width = r.right - r.left, height = r.bottom - r.top;
+    int x = r.left + std::max<int>(2, (width - glyph - gap - text.cx) / 2) + shift;
+    if (glyph) {
+      const int top = r.top + (height - glyph) / 2 + shift;
+      DrawButtonGlyph(dc, look.glyph, {x, top, x + glyph, top + glyph}, enabled);
+      x += glyph + gap;
+    }
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    RECT textRect{x, r.top + shift, r.right - 2, r.bottom + shift};
+    ::DrawTextA(dc, caption, length, &textRect,
+                DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-  RECT textRect{x, r.top + shift, r.right - 2, r.bottom + shift};
-  ::DrawTextA(dc, caption, length, &textRect,
-              DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
-  ::RestoreDC(dc, saved);
 
   if ((item.itemState & ODS_FOCUS) && !(item.itemState & ODS_NOFOCUSRECT)) {
     RECT focus = item.rcItem;

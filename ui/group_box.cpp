@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "ui/dpi_scale.h"
+#include "ui/scoped_gdi.h"
 
 namespace velmora {
 
 void DrawGroupBox(HDC dc, const RECT& box, std::string_view caption, HFONT font, UINT dpi) {
   if (box.right <= box.left || box.bottom <= box.top) return;
-  const int saved = ::SaveDC(dc);
+  const ScopedSavedDc saved(dc);
   if (font) ::SelectObject(dc, font);
   const int length = static_cast<int>(caption.size());
   SIZE text{};
@@ -27,16 +28,13 @@ void DrawGroupBox(HDC dc, const RECT& box, std::string_view caption, HFONT font,
     ::DrawTextA(dc, caption.data(), length, &label,
                 DT_CENTER | DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
-  ::RestoreDC(dc, saved);
 }
 
 void PaintFillingPanel(HWND window, UINT edge) {
-  PAINTSTRUCT paint;
-  HDC dc = ::BeginPaint(window, &paint);
+  const ScopedPaint paint(window);
   RECT r{};
   ::GetClientRect(window, &r);
-  ::DrawEdge(dc, &r, edge, BF_RECT);
-  ::EndPaint(window, &paint);
+  ::DrawEdge(paint.Dc(), &r, edge, BF_RECT);
 }
 
 }  // namespace velmora

@@ -64,5 +64,23 @@ using ScopedFont = ScopedHandle<HFONT, NullInvalid<HFONT, DeleteGdiHandle<HFONT>
 using ScopedBrush = ScopedHandle<HBRUSH, NullInvalid<HBRUSH, DeleteGdiHandle<HBRUSH>>>;
 using ScopedIcon = ScopedHandle<HICON, NullInvalid<HICON, DestroyIconHandle>>;
 using ScopedMenu = ScopedHandle<HMENU, NullInvalid<HMENU, DestroyMenuHandle>>;
+inline void DeleteDcHandle(HDC dc) { ::DeleteDC(dc); }
+using ScopedMemoryDc = ScopedHandle<HDC, NullInvalid<HDC, DeleteDcHandle>>;
+
+// An object selected into a DC for the scope; the previous one goes back at its end, so the
+// object is no longer selected when its owner deletes it. Declare it after the object's owner.
+class ScopedSelection {
+ public:
+  ScopedSelection(HDC dc, HGDIOBJ object) : dc_(dc), previous_(::SelectObject(dc, object)) {}
+  ~ScopedSelection() {
+    if (previous_ && previous_ != HGDI_ERROR) ::SelectObject(dc_, previous_);
+  }
+  ScopedSelection(const ScopedSelection&) = delete;
+  ScopedSelection& operator=(const ScopedSelection&) = delete;
+
+ private:
+  HDC dc_;
+  HGDIOBJ previous_;
+};
 
 }  // namespace velmora
