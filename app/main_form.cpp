@@ -47,7 +47,7 @@ void TMainForm::FormClose() {
   state_.CollectionList.Clear();
   state_.ThumbFiles.Clear();
   state_.PendingThumbs.Clear();
-  if (state_.WriteSettings) state_.WriteSettings();
+  if (links_.Settings) links_.Settings->WriteSettings();
   state_.SettingsKey.reset();
 }
 
@@ -75,14 +75,14 @@ void TMainForm::LMDButton5Click() {
 }
 
 void TMainForm::ChangeWallpaper1Click() {
-  if (state_.ChangeWallpaper) state_.ChangeWallpaper();
+  if (links_.Wallpaper) links_.Wallpaper->ChangeWallpaper();
 }
 
 void TMainForm::ComboSelect() {}
 void TMainForm::Timer1Timer() {}
 void TMainForm::Timer2Timer() {}
 void TMainForm::Timer3Timer() {
-  if (state_.Timer3Timer) state_.Timer3Timer();
+  if (links_.Wallpaper) links_.Wallpaper->Timer3Timer();
 }
 
 }  // namespace velmora

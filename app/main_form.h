@@ -12,12 +12,21 @@
 #include <cstdint>
 
 #include "core/app_state.h"
+#include "core/subsystem_calls.h"
 
 namespace velmora {
 
+// The subsystems the main form's handlers call; non-owning, handed down by the composition root
+// (app/app_root.h). A missing one makes its handlers do nothing.
+struct MainFormLinks {
+  SettingsWriter* Settings = nullptr;
+  WallpaperChanger* Wallpaper = nullptr;
+};
+
 class TMainForm {
  public:
-  explicit TMainForm(AppState& state) : state_(state) {}
+  explicit TMainForm(AppState& state, MainFormLinks links = {}) : state_(state), links_(links) {}
+  void Link(MainFormLinks links) { links_ = links; }
 
   // The main window creation steps; an error ends them at that step.
   void FormCreate();
@@ -38,7 +47,7 @@ class TMainForm {
   // The tray menu's "Change Wallpaper".
   void ChangeWallpaper1Click();
 
-  // Events whose work belongs to other parts; they do nothing until those parts fill them.
+  // Events whose work belongs to subsystems still to come; they do nothing yet.
   void ComboSelect();
   void Timer1Timer();
   void Timer2Timer();
@@ -50,6 +59,7 @@ class TMainForm {
 
  private:
   AppState& state_;
+  MainFormLinks links_;
   bool appMessageInstalled_ = false;
   bool closed_ = false;
 };

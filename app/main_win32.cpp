@@ -9,18 +9,15 @@
 
 #include "app/about_window.h"
 #include "app/app_icon.h"
+#include "app/app_root.h"
 #include "app/application_window.h"
-#include "app/main_form.h"
 #include "app/main_window.h"
-#include "app/options_wallpaper_settings.h"
 #include "app/startup.h"
 #include "core/dispatcher.h"
 #include "platform/win32/win32_platform.h"
 #include "search/search_window.h"
-#include "settings/options_form.h"
 #include "settings/options_window.h"
 #include "wallpaper/progress_window.h"
-#include "wallpaper/wallpaper_engine.h"
 
 using namespace velmora;
 
@@ -78,7 +75,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Dispatch(state,
            [&] { state.SettingsKey = platform.registry->OpenCurrentUserKey(kSettingsKeyPath); });
 
-  TMainForm form(state);
+  AppRoot root(state, LoadPictureFile(win32.files));
+  TMainForm& form = root.MainForm;
+  TOptions& optionsForm = root.Options;
   win32.pump.filter = [&](MSG& message) { return FilterMessage(state, form, message); };
 
   MainWindow main(form, state);
@@ -87,14 +86,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!mainCreated || !main.Handle()) return 1;  // no window: nothing could ever end the run
 
   AboutWindow about(state, win32.pump);
-  TOptions optionsForm(state);
   std::unique_ptr<DialogWindow> options;
   SearchWindow search(state, win32.pump);
   ProgressWindow progress(state);
-  OptionsWallpaperSettings wallpaperSettings(optionsForm);
-  WallpaperEngine engine(state, wallpaperSettings, LoadPictureFile(win32.files));
-  engine.SetProgressView(&progress);
-  ConnectWallpaperEngine(state, optionsForm, engine);
+  root.Engine.SetProgressView(&progress);
   Dispatch(state, [&] { about.Create(application.Handle()); });
   Dispatch(state, [&] {
     options = CreateOptionsWindow(state, optionsForm, win32.pump, application.Handle());
@@ -117,7 +112,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   win32.pump.filter = nullptr;
   state.About = nullptr;
   state.Options = nullptr;
-  state.ChangeWallpaper = nullptr;
-  state.Timer3Timer = nullptr;
+  root.Engine.SetProgressView(nullptr);
   return exitCode;
 }

@@ -1,5 +1,4 @@
-// The engine's options read from the Options dialog's controls at the moment of use, and the
-// engine hooked to the tray menu, the global hot key and Timer3.
+// The engine's options read from the Options dialog's controls at the moment of use.
 #pragma once
 
 #include "settings/options_form.h"
@@ -26,13 +25,5 @@ class OptionsWallpaperSettings : public WallpaperSettings {
  private:
   TOptions& options_;
 };
-
-// Hooks the engine to its callers: the tray menu's "Change Wallpaper", the global hot key's
-// key-down (whatever the change order) and Timer3. `engine` outlives the hooks, or they are reset.
-inline void ConnectWallpaperEngine(AppState& state, TOptions& options, WallpaperEngine& engine) {
-  state.ChangeWallpaper = [&engine] { engine.ChangeWallpaper(); };
-  state.Timer3Timer = [&engine] { engine.Timer3Timer(); };
-  options.ChangeWallpaper = [&engine] { engine.ChangeWallpaper(); };
-}
 
 }  // namespace velmora

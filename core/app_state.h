@@ -2,7 +2,6 @@
 // entry point (or a test) and passed by reference to every subsystem.
 #pragma once
 
-#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -22,27 +21,20 @@ inline constexpr char kSettingsKeyPath[] = "Software\\Brightloom\\Velmora";
 inline constexpr char kDatabaseFileName[] = "VelmoraSettings.dat";
 inline constexpr char kDefaultCollectionName[] = "My Wallpaper Collection";
 
-struct AppState {
-  explicit AppState(Platform p)
-      : platform(p),
-        CollectionList(*p.text),
-        ThumbFiles(*p.text),
-        PendingThumbs(*p.text),
-        Combo(*p.text),
-        ListView2(*p.text) {}
-  AppState(const AppState&) = delete;
-  AppState& operator=(const AppState&) = delete;
+// The parts of the state. Each is a plain struct that a subsystem can take on its own; AppState
+// joins them, so `state.CollectionList` and the other names read the same everywhere.
 
-  Platform platform;
-  MainFormView* view = nullptr;  // non-owning; set once the main window exists
-
+// Where the program keeps its settings and files.
+struct ProcessPaths {
   // Open from start-up to the shutdown sequence; null before and after.
   std::unique_ptr<RegistryKey> SettingsKey;
-
   std::string AppDir;      // the program's folder, with a trailing backslash
   std::string WindowsDir;  // the Windows directory, with a trailing backslash
+};
 
-  // The collection database in memory and the shown collection's place in it.
+// The collection database in memory and the shown collection's place in it.
+struct CollectionState {
+  explicit CollectionState(TextCompare& text) : CollectionList(text) {}
   LineList CollectionList;
   int CurCollectionLine = -1;
   int DirEndLine = -1;
@@ -54,28 +46,39 @@ struct AppState {
   int CurComboIndex = 0;
   // The database file existed but could not be read at start-up: this run never writes over it.
   bool DatabaseUnreadable = false;
+};
 
-  // Thumbnails.
+struct ThumbnailState {
+  explicit ThumbnailState(TextCompare& text) : ThumbFiles(text), PendingThumbs(text) {}
   LineList ThumbFiles;
   LineList PendingThumbs;
   bool ThumbsDirty = false;
+};
 
-  // The controls whose content the logic reads and changes.
+// The controls whose content the logic reads and changes.
+struct ControlModels {
+  explicit ControlModels(TextCompare& text) : Combo(text), ListView2(text) {}
   CollectionCombo Combo;
   WallpaperList ListView1;
   FolderList ListView2;
+};
 
+// What the running operations tell the handlers nested inside them.
+struct ProcessFlags {
   bool Closing = false;
   bool MovingItems = false;
   bool ChangingCollection = false;
   RecursiveListLock ListLock;
+};
 
-  // The settings write of the shutdown sequence; set by the Options dialog when it exists.
-  std::function<void()> WriteSettings;
-  // `ChangeWallpaper`, for the tray menu; set by the change cycle when it exists.
-  std::function<void()> ChangeWallpaper;
-  // The change scheduler's tick, for Timer3; set by the wallpaper engine when it exists.
-  std::function<void()> Timer3Timer;
+struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, ProcessFlags {
+  explicit AppState(Platform p)
+      : CollectionState(*p.text), ThumbnailState(*p.text), ControlModels(*p.text), platform(p) {}
+  AppState(const AppState&) = delete;
+  AppState& operator=(const AppState&) = delete;
+
+  Platform platform;
+  MainFormView* view = nullptr;  // non-owning; set once the main window exists
 
   // The modal windows as the handlers reach them; non-owning, set by the entry point.
   ModalForm* About = nullptr;

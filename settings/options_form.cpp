@@ -82,10 +82,9 @@ TOptions::TOptions(AppState& state)
   LMDGlobalHotKey1.OnKeyDown = [this](std::uint8_t key, ShiftState shift) {
     LMDGlobalHotKey1KeyDown(key, shift);
   };
-  state_.WriteSettings = [this] { WriteSettings(); };
 }
 
-TOptions::~TOptions() { state_.WriteSettings = nullptr; }
+TOptions::~TOptions() = default;
 
 RegistryKey& TOptions::SettingsKey() {
   if (!state_.SettingsKey) throw Error("the settings key is not open");

@@ -5,13 +5,14 @@
 // `SettingsKey`, arms the start-with-Windows entry and the global hot key and switches the
 // scheduler's timer on. Its window (settings/options_window.cpp) shows it modally on request and
 // calls the change handlers below as the user works; there is no Cancel. The shutdown sequence
-// writes the settings back through AppState::WriteSettings, which the constructor sets.
+// writes the settings back through WriteSettings (the composition root links it to TMainForm).
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "core/app_state.h"
+#include "core/subsystem_calls.h"
 #include "settings/global_hotkey.h"
 #include "settings/option_controls.h"
 
@@ -28,19 +29,19 @@ class OptionsView {
   virtual void CloseDialog() = 0;
 };
 
-class TOptions {
+class TOptions : public SettingsWriter {
  public:
   explicit TOptions(AppState& state);
   TOptions(const TOptions&) = delete;
   TOptions& operator=(const TOptions&) = delete;
-  ~TOptions();
+  ~TOptions() override;
 
   // The load: fills in missing values with their built-in defaults, reads all back into the
   // controls, then hot key, colour, Run value and Timer3. A value of another type stops it there:
   // that control and those after it keep their defaults and nothing later happens.
   void FormCreate();
   // Writes the eleven values in their fixed order; the first failing write ends it.
-  void WriteSettings();
+  void WriteSettings() override;
 
   // The user's changes.
   void Check1Change();     // rewrites the Run value
@@ -56,7 +57,7 @@ class TOptions {
   OptionColorEdit ColorEdit;
   GlobalHotKey LMDGlobalHotKey1;
 
-  // The change of wallpaper that the hot key starts; none until the wallpaper engine sets it.
+  // The change of wallpaper that the hot key starts; set by the composition root.
   std::function<void()> ChangeWallpaper;
   OptionsView* view = nullptr;  // non-owning; set by the window
 

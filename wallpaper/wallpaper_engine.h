@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/subsystem_calls.h"
 #include "imaging/bitmap32.h"
 #include "imaging/picture_reader.h"
 #include "wallpaper/progress_view.h"
@@ -35,7 +36,7 @@ using PictureLoader =
 // bitmap and released at once.
 PictureLoader LoadPictureFile(FileSystem& files);
 
-class WallpaperEngine {
+class WallpaperEngine : public WallpaperChanger {
  public:
   // The references outlive the engine.
   WallpaperEngine(AppState& state, WallpaperSettings& settings, PictureLoader loader)
@@ -57,12 +58,12 @@ class WallpaperEngine {
   // were. Changes only `source`'s stretch filter.
   void RenderWallpaper(TBitmap32& source);
   // Picks the next (or a random) item of ListView1, loads it and renders it.
-  void ChangeWallpaper();
+  void ChangeWallpaper() override;
   // The picture's progress handler while the progress window is shown.
   void LoadProgress(std::uint8_t percentDone);
   // The scheduler's tick: changes the wallpaper once the chosen period has passed since
   // "LastTime". Timer3 is off while it runs and on again afterwards, whatever happened.
-  void Timer3Timer();
+  void Timer3Timer() override;
 
   // The ListView1 index last chosen, -1 when none; survives collection switches.
   int LastWallpaperIndex = -1;

@@ -38,10 +38,15 @@ TEST_F(TrayTest, MenuHoldsTheItemsInOrderWithOpenAsTheDefault) {
   EXPECT_EQ(::GetMenuDefaultItem(menu, FALSE, 0), static_cast<UINT>(kTrayOpen));
 
   Command(kTrayChangeWallpaper1);  // nothing to call yet: nothing happens
-  int changes = 0;
-  state.ChangeWallpaper = [&] { ++changes; };
+  struct CountingChanger : WallpaperChanger {
+    void ChangeWallpaper() override { ++changes; }
+    void Timer3Timer() override {}
+    int changes = 0;
+  } changer;
+  form.Link({nullptr, &changer});
   Command(kTrayChangeWallpaper1);
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changer.changes, 1);
+  form.Link({});
 }
 
 TEST_F(TrayTest, CloseAndMinimizeOnlyHideTheMainWindowAndOpenBringsItBack) {

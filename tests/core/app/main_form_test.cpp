@@ -8,12 +8,12 @@
 namespace velmora {
 namespace {
 
-class MainFormTest : public ::testing::Test, public AppFixture {
+class MainFormTest : public ::testing::Test, public AppFixture, public SettingsWriter {
  protected:
-  MainFormTest() : form(state) {
+  MainFormTest() : form(state, MainFormLinks{this, nullptr}) {
     view.onClose = [this] { form.FormClose(); };
-    state.WriteSettings = [this] { calls.push_back("settings"); };
   }
+  void WriteSettings() override { calls.push_back("settings"); }
   TMainForm form;
   std::vector<std::string> calls;
 };

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/main_form.h"
+#include "app/app_root.h"
 #include "support/app_fixture.h"
 #include "wallpaper/last_time.h"
 
@@ -14,31 +14,27 @@ namespace {
 class OptionsWallpaperSettingsTest : public ::testing::Test, public AppFixture {
  protected:
   OptionsWallpaperSettingsTest()
-      : options(state),
-        settings(options),
-        engine(state, settings,
-               [this](const std::string& path, TBitmap32& bitmap, const ProgressFn&) {
-                 loads.push_back(path);
-                 bitmap.SetSize(4, 2);
-               }) {
+      : root(state, [this](const std::string& path, TBitmap32& bitmap, const ProgressFn&) {
+          loads.push_back(path);
+          bitmap.SetSize(4, 2);
+        }) {
     state.WindowsDir = "C:\\windows\\";
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     state.ListView1.Add({"a.jpg", "C:\\a.jpg"});
     options.FormCreate();
-    ConnectWallpaperEngine(state, options, engine);
   }
   std::string DesktopText(const char* name) {
     return fake.registry.Find(kDesktopKeyPath, name)->data;
   }
-  TOptions options;
-  OptionsWallpaperSettings settings;
-  WallpaperEngine engine;
   std::vector<std::string> loads;
+  AppRoot root;
+  TOptions& options = root.Options;
+  WallpaperEngine& engine = root.Engine;
+  TMainForm& form = root.MainForm;
 };
 
 TEST_F(OptionsWallpaperSettingsTest, TheTrayAndTheHotKeyChangeInEveryChangeOrder) {
   const FakeHotKeys::Combination ctrlShiftW{kModControl | kModShift, 0x57};
-  TMainForm form(state);
   for (int order : {0, 1, 2, -1}) {
     options.Radio1.SetItemIndex(order);
     loads.clear();
@@ -64,7 +60,7 @@ TEST_F(OptionsWallpaperSettingsTest, TheControlsAreReadAtTheMomentOfUse) {
   options.Spin2.SetValue(2);
   WriteLastTime(*state.SettingsKey, {2026, 12, 20, 10, 0, 0, 0});  // two hours before the clock
   loads.clear();
-  TMainForm(state).Timer3Timer();
+  form.Timer3Timer();
   EXPECT_EQ(loads.size(), 1u);
   EXPECT_TRUE(view.TimerEnabled(MainTimer::Timer3));
   EXPECT_EQ(DesktopText("TileWallpaper"), "0");

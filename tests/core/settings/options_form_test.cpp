@@ -164,7 +164,7 @@ TEST_F(OptionsTest, WithoutTheSettingsKeyNothingIsLoadedOrWritten) {
   EXPECT_TRUE(fake.registry.writeLog.empty());
   EXPECT_TRUE(fake.hotKeys.log.empty());
   EXPECT_FALSE(view.TimerEnabled(MainTimer::Timer3));
-  EXPECT_THROW(state.WriteSettings(), Error);
+  EXPECT_THROW(options.WriteSettings(), Error);
 }
 
 TEST_F(OptionsTest, TheShutdownWriteGoesInOrderAndStopsAtTheFirstFailure) {
@@ -173,7 +173,7 @@ TEST_F(OptionsTest, TheShutdownWriteGoesInOrderAndStopsAtTheFirstFailure) {
   options.Spin2.SetValue(99);
   options.HotKey1.Value = 0xC070;
   fake.registry.writeLog.clear();
-  state.WriteSettings();
+  options.WriteSettings();
   std::vector<std::string> want;
   for (const char* name : kNames) want.push_back(std::string(kSettingsKeyPath) + "\\" + name);
   EXPECT_EQ(fake.registry.writeLog, want);
@@ -184,7 +184,7 @@ TEST_F(OptionsTest, TheShutdownWriteGoesInOrderAndStopsAtTheFirstFailure) {
 
   fake.registry.writeLog.clear();
   fake.registry.failWriteValue.insert("Radio3");
-  EXPECT_THROW(state.WriteSettings(), PlatformError);
+  EXPECT_THROW(options.WriteSettings(), PlatformError);
   want.resize(5);
   EXPECT_EQ(fake.registry.writeLog, want);
 }
@@ -252,7 +252,6 @@ TEST_F(OptionsTest, TheGlobalHotKeyIsUnregisteredWhenDestroyed) {
     EXPECT_EQ(fake.hotKeys.registered.size(), 1u);
   }
   EXPECT_TRUE(fake.hotKeys.registered.empty());
-  EXPECT_FALSE(state.WriteSettings);  // the hook goes with its dialog
 }
 
 TEST_F(OptionsTest, Check1WritesOrRemovesTheRunValue) {
