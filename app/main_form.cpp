@@ -1,6 +1,7 @@
 #include "app/main_form.h"
 
 #include "app/startup.h"
+#include "base/path.h"
 #include "collections/collection_database.h"
 
 namespace velmora {
@@ -13,7 +14,7 @@ void TMainForm::FormCreate() {
 
   state_.WindowsDir = platform.system->WindowsDirectory() + "\\";
   const std::string modulePath = platform.system->ModulePath();
-  state_.AppDir = modulePath.substr(0, modulePath.find_last_of('\\') + 1);
+  state_.AppDir = std::string(SplitPath(modulePath).folder);
   if (state_.AppDir.empty() || state_.AppDir.back() != '\\') state_.AppDir += "\\";
 
   state_.CollectionList.Clear();

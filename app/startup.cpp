@@ -2,10 +2,12 @@
 
 #include <cstring>
 
+#include "base/path.h"
+
 namespace velmora {
 
 std::string AppTitleFromModulePath(const std::string& modulePath, TextCompare& text) {
-  std::string name = modulePath.substr(modulePath.find_last_of("\\/:") + 1);
+  std::string name(SplitPath(modulePath).name);
   name = name.substr(0, name.find('.'));
   if (name.size() > 1) name = name.substr(0, 1) + text.LowerCase(name.substr(1));
   return name;

@@ -1,5 +1,7 @@
 #include "core/wallpaper_list.h"
 
+#include "base/path.h"
+
 namespace velmora {
 
 int WallpaperList::Add(WallpaperEntry entry) {
@@ -61,9 +63,6 @@ void WallpaperList::Changed(int index) {
   if (observer_) observer_->ItemChanged(index);
 }
 
-std::string FileNamePart(const std::string& path) {
-  const std::size_t cut = path.find_last_of("\\:");
-  return cut == std::string::npos ? path : path.substr(cut + 1);
-}
+std::string FileNamePart(const std::string& path) { return std::string(SplitPath(path).name); }
 
 }  // namespace velmora

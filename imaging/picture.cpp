@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "base/path.h"
 #include "imaging/bitmap32.h"
 #include "imaging/halo_cut_reader.h"
 #include "imaging/metafile_reader.h"
@@ -31,10 +32,9 @@ void FlattenOntoBlack(DecodedPicture& picture) {
 // A Dr. Halo picture keeps its colours in a palette file of the same name beside it; without
 // one (or with one that can't be read) it shows in grey.
 std::string HaloPaletteBeside(FileSystem& files, const std::string& path) {
-  const std::size_t dot = path.find_last_of('.');
-  const std::size_t slash = path.find_last_of("\\/:");
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
-  const std::string palette = path.substr(0, dot) + ".pal";
+  const std::size_t dot = SplitPath(path).name.rfind('.');
+  if (dot == std::string_view::npos) return {};
+  const std::string palette = path.substr(0, SplitPath(path).folder.size() + dot) + ".pal";
   try {
     if (files.IsFile(palette)) return files.ReadWholeFile(palette);
   } catch (const PlatformError&) {

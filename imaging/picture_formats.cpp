@@ -1,5 +1,7 @@
 #include "imaging/picture_formats.h"
 
+#include "base/ascii.h"
+#include "base/path.h"
 #include "imaging/autodesk_reader.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/codec_readers.h"
@@ -116,29 +118,18 @@ const char* FamilyName(PictureFamily family) {
   return "unknown";
 }
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
-  return true;
-}
-
 }  // namespace
 
 std::span<const PictureFormat> PictureFormats() { return kFormats; }
 
 const PictureFormat& PictureFormatForFile(std::string_view path) {
-  const std::size_t nameStart = path.find_last_of("\\/:");
-  const std::string_view name =
-      nameStart == std::string_view::npos ? path : path.substr(nameStart + 1);
+  const std::string_view name = SplitPath(path).name;
   const std::size_t dot = name.rfind('.');
   const std::string_view extension =
       dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
   if (dot != std::string_view::npos)
     for (std::size_t i = std::size(kFormats); i-- > 0;)
-      if (EqualNoCase(extension, kFormats[i].extension)) return kFormats[i];
+      if (EqualNoCaseAscii(extension, kFormats[i].extension)) return kFormats[i];
   throw PictureError("Unknown picture file extension (." + std::string(extension) + ")");
 }
 

@@ -9,6 +9,7 @@
 #include <span>
 #include <string>
 
+#include "base/byte_order.h"
 #include "imaging/picture_reader.h"
 
 namespace velmora {
@@ -43,26 +44,14 @@ class ByteCursor {
   }
 
   std::uint8_t U8() { return Bytes(1)[0]; }
-  std::uint16_t U16BE() {
-    auto b = Bytes(2);
-    return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
-  }
-  std::uint32_t U32BE() {
-    auto b = Bytes(4);
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-  }
+  std::uint16_t U16BE() { return Be16(Bytes(2).data()); }
+  std::uint32_t U32BE() { return Be32(Bytes(4).data()); }
   std::uint64_t U64BE() {
     const std::uint64_t high = U32BE();
     return high << 32 | U32BE();
   }
-  std::uint16_t U16LE() {
-    auto b = Bytes(2);
-    return static_cast<std::uint16_t>(b[1] << 8 | b[0]);
-  }
-  std::uint32_t U32LE() {
-    auto b = Bytes(4);
-    return std::uint32_t{b[3]} << 24 | std::uint32_t{b[2]} << 16 | std::uint32_t{b[1]} << 8 | b[0];
-  }
+  std::uint16_t U16LE() { return Le16(Bytes(2).data()); }
+  std::uint32_t U32LE() { return Le32(Bytes(4).data()); }
 
   [[noreturn]] void Fail(const std::string& what) const {
     throw PictureError(std::string(format_) + ": " + what);

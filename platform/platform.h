@@ -6,7 +6,9 @@
 #include "base/error.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/dialogs.h"
 #include "platform/files.h"
+#include "platform/folders.h"
 #include "platform/hotkey.h"
 #include "platform/message_pump.h"
 #include "platform/registry.h"
@@ -26,6 +28,8 @@ struct Platform {
   TextCompare* text = nullptr;
   Desktop* desktop = nullptr;
   HotKeys* hotKeys = nullptr;
+  Dialogs* dialogs = nullptr;
+  FolderListing* folders = nullptr;
 };
 
 }  // namespace velmora

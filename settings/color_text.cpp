@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "base/ascii.h"
+
 namespace velmora {
 
 namespace {
@@ -22,15 +24,6 @@ constexpr NamedColor kColorNames[] = {
     {"clWhite", 0xFFFFFF}, {"clMoneyGreen", 0xC0DCC0}, {"clSkyBlue", 0xF0CAA6},
     {"clCream", 0xF0FBFF}, {"clMedGray", 0xA4A0A0},
 };
-
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
 
 int DigitValue(char c, int base) {
   int v = c >= '0' && c <= '9'   ? c - '0'
@@ -65,7 +58,7 @@ std::string ColorToText(std::uint32_t color) {
 
 std::optional<std::uint32_t> ColorFromText(std::string_view text) {
   for (const auto& c : kColorNames)
-    if (EqualNoCase(text, c.name)) return c.value;
+    if (EqualNoCaseAscii(text, c.name)) return c.value;
   if (text.starts_with('$')) return ParseNumber(text.substr(1), 16);
   return ParseNumber(text, 10);
 }

@@ -185,6 +185,13 @@ class FakeHotKeys : public HotKeys {
 };
 
 // Owns one of each fake and hands out the Platform view of them.
+}  // namespace velmora
+
+#include "platform/fake/fake_dialogs.h"
+#include "platform/fake/fake_folders.h"
+
+namespace velmora {
+
 class FakePlatform {
  public:
   FakeRegistry registry;
@@ -196,9 +203,12 @@ class FakePlatform {
   FakeTextCompare text;
   FakeDesktop desktop{windowing};
   FakeHotKeys hotKeys;
+  FakeDialogs dialogs;
+  FakeFolderListing folders{files};
 
   Platform View() {
-    return {&registry, &files, &windowing, &system, &clock, &pump, &text, &desktop, &hotKeys};
+    return {&registry, &files,   &windowing, &system,  &clock,  &pump,
+            &text,     &desktop, &hotKeys,   &dialogs, &folders};
   }
 };
 

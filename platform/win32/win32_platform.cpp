@@ -161,12 +161,20 @@ bool Win32FileSystem::MoveTo(const std::string& from, const std::string& to) {
 // ---------------------------------------------------------------------------------------------
 
 void Win32Windowing::EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) {
+  // The callback only collects: the visits run after EnumWindows has returned, so nothing
+  // unwinds through the system's frame.
+  std::vector<WindowHandle> windows;
   ::EnumWindows(
       [](HWND window, LPARAM context) -> BOOL {
-        (*reinterpret_cast<const std::function<void(WindowHandle)>*>(context))(FromHwnd(window));
-        return TRUE;
+        try {
+          reinterpret_cast<std::vector<WindowHandle>*>(context)->push_back(FromHwnd(window));
+          return TRUE;
+        } catch (...) {
+          return FALSE;  // out of memory: the windows so far
+        }
       },
-      reinterpret_cast<LPARAM>(&visit));
+      reinterpret_cast<LPARAM>(&windows));
+  for (WindowHandle window : windows) visit(window);
 }
 
 std::string Win32Windowing::ClassNameOf(WindowHandle window) {

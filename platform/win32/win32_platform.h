@@ -105,6 +105,22 @@ class Win32HotKeys : public HotKeys {
   std::map<int, std::function<void()>> pressed_;
 };
 
+class Win32Dialogs : public Dialogs {
+ public:
+  DialogAnswer ShowMessageBox(const std::string& text, const std::string& caption,
+                              std::uint32_t flags) override;
+  // Not built yet: throws PlatformError.
+  bool InputQuery(const std::string& caption, const std::string& prompt,
+                  std::string& value) override;
+  std::vector<std::string> OpenPictures(const std::string& filter, bool multiSelect) override;
+  std::string BrowseForFolder(const std::string& title) override;
+};
+
+class Win32FolderListing : public FolderListing {
+ public:
+  std::vector<FoundFile> List(const std::string& pattern, std::uint32_t attributes) override;
+};
+
 // Owns one of each and hands out the Platform view of them.
 class Win32Platform {
  public:
@@ -117,9 +133,12 @@ class Win32Platform {
   Win32TextCompare text;
   Win32Desktop desktop;
   Win32HotKeys hotKeys;
+  Win32Dialogs dialogs;
+  Win32FolderListing folders;
 
   Platform View() {
-    return {&registry, &files, &windowing, &system, &clock, &pump, &text, &desktop, &hotKeys};
+    return {&registry, &files,   &windowing, &system,  &clock,  &pump,
+            &text,     &desktop, &hotKeys,   &dialogs, &folders};
   }
 };
 

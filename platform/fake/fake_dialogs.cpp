@@ -1,0 +1,49 @@
+#include "platform/fake/fake_dialogs.h"
+
+#include "base/error.h"
+
+namespace velmora {
+
+namespace {
+
+template <typename T>
+T Next(std::deque<T>& answers, const char* kind) {
+  if (answers.empty()) throw Error(std::string("no scripted answer for the ") + kind);
+  T answer = std::move(answers.front());
+  answers.pop_front();
+  return answer;
+}
+
+}  // namespace
+
+DialogAnswer FakeDialogs::ShowMessageBox(const std::string& text, const std::string& caption,
+                                         std::uint32_t) {
+  log.push_back("message " + caption + ": " + text);
+  if (insideCall) insideCall();
+  return Next(messageAnswers, "message box");
+}
+
+bool FakeDialogs::InputQuery(const std::string&, const std::string& prompt, std::string& value) {
+  log.push_back("input " + prompt);
+  if (insideCall) insideCall();
+  const std::optional<std::string> answer = Next(inputAnswers, "input box");
+  if (!answer) return false;
+  value = *answer;
+  return true;
+}
+
+std::vector<std::string> FakeDialogs::OpenPictures(const std::string&, bool multiSelect) {
+  log.push_back(multiSelect ? "open many" : "open");
+  if (insideCall) insideCall();
+  std::vector<std::string> answer = Next(pictureAnswers, "open dialog");
+  if (!multiSelect && answer.size() > 1) answer.resize(1);
+  return answer;
+}
+
+std::string FakeDialogs::BrowseForFolder(const std::string& title) {
+  log.push_back("browse " + title);
+  if (insideCall) insideCall();
+  return Next(folderAnswers, "folder browser");
+}
+
+}  // namespace velmora

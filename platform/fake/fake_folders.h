@@ -1,0 +1,38 @@
+// Folder listing over the fake file system's tree: its files (with the attributes and sizes set
+// here, archive by default) and folders, which exist once added here or once a file lies in them.
+// Names match the pattern without regard to case; entries come sorted by name.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "platform/folders.h"
+
+namespace velmora {
+
+class FakeFileSystem;
+
+class FakeFolderListing : public FolderListing {
+ public:
+  explicit FakeFolderListing(FakeFileSystem& files) : files_(files) {}
+  std::vector<FoundFile> List(const std::string& pattern, std::uint32_t attributes) override;
+
+  // A folder (with its parents) and its attributes beyond kAttrDirectory.
+  void AddFolder(const std::string& path, std::uint32_t attributes = 0);
+  // Sets the attributes of a file put into the file system.
+  void SetAttributes(const std::string& path, std::uint32_t attributes);
+
+  std::vector<std::string> log;      // every pattern listed
+  std::function<void()> insideCall;  // runs inside every listing, before it reads the tree
+
+ private:
+  FakeFileSystem& files_;
+  std::map<std::string, std::pair<std::string, std::uint32_t>> folders_;  // folded -> path, attrs
+  std::map<std::string, std::uint32_t> fileAttributes_;                   // folded path -> attrs
+};
+
+// Whole-name wildcard match, "*" and "?", without regard to ASCII case; "*.*" matches every name.
+bool WildcardMatch(const std::string& pattern, const std::string& name);
+
+}  // namespace velmora

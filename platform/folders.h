@@ -1,0 +1,38 @@
+// Listing a folder as find-first/find-next does: the entries whose names match a wildcard
+// pattern, each with its attributes. Paths are ANSI bytes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmora {
+
+// The FILE_ATTRIBUTE_ values.
+inline constexpr std::uint32_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
+                               kAttrDirectory = 0x10, kAttrArchive = 0x20;
+
+struct FoundFile {
+  std::string name;  // without the folder
+  std::uint32_t attributes = 0;
+  std::uint64_t size = 0;
+  bool operator==(const FoundFile&) const = default;
+};
+
+class FolderListing {
+ public:
+  virtual ~FolderListing() = default;
+  // The entries of `pattern` ("C:\\Pictures\\*.*"): "*" and "?" in the last part only; the
+  // entries "." and ".." come as the system gives them (in every folder but a drive's root).
+  // Normal files always come; hidden, system and directory entries only when `attributes`
+  // includes the attribute. A folder that does not exist or cannot be read lists nothing.
+  virtual std::vector<FoundFile> List(const std::string& pattern, std::uint32_t attributes) = 0;
+};
+
+// True when an entry with `entry` attributes passes a request for `requested`.
+inline bool AttributesRequested(std::uint32_t entry, std::uint32_t requested) {
+  const std::uint32_t special = kAttrHidden | kAttrSystem | kAttrDirectory;
+  return (entry & special & ~requested) == 0;
+}
+
+}  // namespace velmora

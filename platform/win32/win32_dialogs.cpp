@@ -1,0 +1,95 @@
+#include <windows.h>
+// The headers below need windows.h first.
+#include <commdlg.h>
+#include <shlobj.h>
+
+#include <cstring>
+
+#include "platform/win32/scoped_handle.h"
+#include "platform/win32/win32_platform.h"
+
+namespace velmora {
+
+namespace {
+
+// The program's window that the dialog belongs to, so that it is modal to it.
+HWND DialogOwner() { return ::GetActiveWindow(); }
+
+void CloseFind(HANDLE find) { ::FindClose(find); }
+
+}  // namespace
+
+DialogAnswer Win32Dialogs::ShowMessageBox(const std::string& text, const std::string& caption,
+                                          std::uint32_t flags) {
+  const int answer = ::MessageBoxA(DialogOwner(), text.c_str(), caption.c_str(), flags);
+  if (answer == 0) throw PlatformError("MessageBoxA", ::GetLastError());
+  return static_cast<DialogAnswer>(answer);
+}
+
+bool Win32Dialogs::InputQuery(const std::string&, const std::string&, std::string&) {
+  throw PlatformError("the input box is not available yet");
+}
+
+std::vector<std::string> Win32Dialogs::OpenPictures(const std::string& filter, bool multiSelect) {
+  // "Name|*.a|..." becomes the dialog's NUL-separated pairs.
+  std::string pairs = filter;
+  for (char& c : pairs)
+    if (c == '|') c = '\0';
+  pairs.append(2, '\0');
+  std::string buffer(64 * 1024, '\0');
+  OPENFILENAMEA ofn{};
+  ofn.lStructSize = sizeof ofn;
+  ofn.hwndOwner = DialogOwner();
+  ofn.lpstrFilter = pairs.c_str();
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
+              (multiSelect ? OFN_ALLOWMULTISELECT : 0);
+  if (!::GetOpenFileNameA(&ofn)) {
+    const DWORD error = ::CommDlgExtendedError();
+    if (error == 0) return {};  // cancelled
+    throw PlatformError("GetOpenFileNameA", error);
+  }
+  // One full path, or the folder followed by the names, each ended by a NUL.
+  std::vector<std::string> parts;
+  for (const char* p = buffer.c_str(); *p; p += std::strlen(p) + 1) parts.emplace_back(p);
+  if (parts.size() <= 1) return parts;
+  std::string folder = parts.front();
+  if (folder.back() != '\\') folder += '\\';
+  std::vector<std::string> files;
+  for (std::size_t i = 1; i < parts.size(); ++i) files.push_back(folder + parts[i]);
+  return files;
+}
+
+std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
+  BROWSEINFOA info{};
+  info.hwndOwner = DialogOwner();
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderA(&info);
+  if (!chosen) return {};
+  char path[MAX_PATH] = {};
+  const BOOL ok = ::SHGetPathFromIDListA(chosen, path);
+  ::CoTaskMemFree(chosen);
+  if (!ok) return {};
+  std::string folder = path;
+  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  return folder;
+}
+
+std::vector<FoundFile> Win32FolderListing::List(const std::string& pattern,
+                                                std::uint32_t attributes) {
+  std::vector<FoundFile> found;
+  WIN32_FIND_DATAA data{};
+  HANDLE find = ::FindFirstFileA(pattern.c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) return found;
+  const ScopedHandle<HANDLE, NullInvalid<HANDLE, CloseFind>> guard(find);
+  do {
+    if (!AttributesRequested(data.dwFileAttributes, attributes)) continue;
+    found.push_back({data.cFileName, data.dwFileAttributes,
+                     std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow});
+  } while (::FindNextFileA(find, &data));
+  return found;
+}
+
+}  // namespace velmora
