@@ -12,12 +12,18 @@ class OptionsWallpaperSettings : public WallpaperSettings {
   // `options` outlives this object.
   explicit OptionsWallpaperSettings(TOptions& options) : options_(options) {}
 
-  int PositionMode() override { return options_.Radio4.ItemIndex(); }
-  int SelectionMode() override { return options_.Radio2.ItemIndex(); }
+  WallpaperPosition PositionMode() override {
+    return PositionFromIndex(options_.Radio4.ItemIndex());
+  }
+  WallpaperSelection SelectionMode() override {
+    return SelectionFromIndex(options_.Radio2.ItemIndex());
+  }
   bool ShowProgressWindow() override { return options_.Check3.Checked; }
   std::uint32_t BackgroundColor() override { return options_.ColorEdit.Color(); }
-  int ChangeOrder() override { return options_.Radio1.ItemIndex(); }
-  int TimeUnit() override { return options_.Radio3.ItemIndex(); }
+  ChangeOrderMode ChangeOrder() override {
+    return ChangeOrderFromIndex(options_.Radio1.ItemIndex());
+  }
+  TimePeriodUnit TimeUnit() override { return TimeUnitFromIndex(options_.Radio3.ItemIndex()); }
   int PeriodMinutes() override { return options_.Spin1.Value(); }
   int PeriodHours() override { return options_.Spin2.Value(); }
   int PeriodDays() override { return options_.Spin3.Value(); }

@@ -14,12 +14,12 @@ namespace velmora {
 namespace {
 
 struct ScaledResizeSettings : WallpaperSettings {
-  int PositionMode() override { return 0; }
-  int SelectionMode() override { return 0; }
+  WallpaperPosition PositionMode() override { return WallpaperPosition::ScaledResize; }
+  WallpaperSelection SelectionMode() override { return WallpaperSelection::NextFile; }
   bool ShowProgressWindow() override { return false; }
   std::uint32_t BackgroundColor() override { return 0; }
-  int ChangeOrder() override { return 0; }
-  int TimeUnit() override { return 0; }
+  ChangeOrderMode ChangeOrder() override { return ChangeOrderMode::TimePeriods; }
+  TimePeriodUnit TimeUnit() override { return TimePeriodUnit::Minutes; }
   int PeriodMinutes() override { return 30; }
   int PeriodHours() override { return 1; }
   int PeriodDays() override { return 1; }

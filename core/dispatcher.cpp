@@ -2,6 +2,11 @@
 
 namespace velmora {
 
+std::exception_ptr& LastDispatchException() noexcept {
+  thread_local std::exception_ptr last;
+  return last;
+}
+
 void AppException(AppState& state) noexcept {
   try {
     if (!state.view) return;

@@ -14,12 +14,18 @@ namespace velmora {
 // background brush back to solid and makes the list repaint now.
 void AppException(AppState& state) noexcept;
 
+// For tests: the exception that ended the last handler Dispatch ran on this thread, null when
+// that handler returned. Lets a test of "this handler stops here" check which error stopped it.
+std::exception_ptr& LastDispatchException() noexcept;
+
 template <typename Handler>
 bool Dispatch(AppState& state, Handler&& handler) noexcept {
   try {
     std::forward<Handler>(handler)();
+    LastDispatchException() = nullptr;
     return true;
   } catch (...) {
+    LastDispatchException() = std::current_exception();
     AppException(state);
     return false;
   }

@@ -8,7 +8,7 @@ void WallpaperEngine::ChangeWallpaper() {
   if (count < 2) LastWallpaperIndex = -1;
   if (count == 0) return;
 
-  if (settings_.SelectionMode() == 0) {
+  if (settings_.SelectionMode() == WallpaperSelection::NextFile) {
     ++LastWallpaperIndex;
   } else {
     int r;

@@ -43,7 +43,7 @@ std::int64_t ElapsedSeconds(double now, double then) {
 
 void WallpaperEngine::Timer3Timer() {
   Timer3Pause pause(state_.view);
-  if (settings_.ChangeOrder() != 0) return;
+  if (settings_.ChangeOrder() != ChangeOrderMode::TimePeriods) return;
 
   if (!state_.SettingsKey) throw Error("the settings key is closed");
   const double lastTime = ReadLastTime(*state_.SettingsKey);
@@ -51,9 +51,13 @@ void WallpaperEngine::Timer3Timer() {
       ElapsedSeconds(DayCount(state_.platform.clock->LocalNow()), lastTime);
   const double seconds = static_cast<double>(elapsed);
 
-  if (settings_.TimeUnit() == 0 && seconds / 60.0 >= settings_.PeriodMinutes()) ChangeWallpaper();
-  if (settings_.TimeUnit() == 1 && seconds / 3600.0 >= settings_.PeriodHours()) ChangeWallpaper();
-  if (settings_.TimeUnit() == 2 && seconds / 86400.0 >= settings_.PeriodDays()) ChangeWallpaper();
+  using enum TimePeriodUnit;
+  if (settings_.TimeUnit() == Minutes && seconds / 60.0 >= settings_.PeriodMinutes())
+    ChangeWallpaper();
+  if (settings_.TimeUnit() == Hours && seconds / 3600.0 >= settings_.PeriodHours())
+    ChangeWallpaper();
+  if (settings_.TimeUnit() == Days && seconds / 86400.0 >= settings_.PeriodDays())
+    ChangeWallpaper();
 }
 
 }  // namespace velmora

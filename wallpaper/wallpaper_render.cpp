@@ -9,8 +9,6 @@ namespace velmora {
 
 namespace {
 
-enum PositionMode { kScaledResize = 0, kCentered = 1, kTiled = 2, kStretch = 3 };
-
 // The picture fitted into the screen with its aspect kept; a side that would come out as 0
 // pixels is made 1, so the file is never empty.
 ScreenSize FitToScreen(int pw, int ph, ScreenSize screen) {
@@ -36,12 +34,13 @@ void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
   Platform& platform = state_.platform;
   const std::string path = state_.WindowsDir + kWallpaperFileName;
 
-  const int mode = settings_.PositionMode();
-  if (mode == kScaledResize || mode == kStretch) {
+  using enum WallpaperPosition;
+  const WallpaperPosition mode = settings_.PositionMode();
+  if (mode == ScaledResize || mode == Stretch) {
     const ScreenSize screen = platform.desktop->PrimaryScreenSize();
     ScreenSize size{std::max(screen.width, 1), std::max(screen.height, 1)};
     TRect rect{0, 0, size.width, size.height};
-    if (mode == kScaledResize) {
+    if (mode == ScaledResize) {
       size = FitToScreen(source.Width(), source.Height(), size);
       // One pixel beyond the bitmap on both sides: the last column and row are cut off.
       rect = {0, 0, size.width + 1, size.height + 1};
@@ -57,7 +56,7 @@ void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
     source.SaveToFile(*platform.files, path);
   }
 
-  ApplyDesktopWallpaper(path, settings_.PositionMode() == kTiled);
+  ApplyDesktopWallpaper(path, settings_.PositionMode() == Tiled);
 
   WriteLastTime(*state_.SettingsKey, platform.clock->LocalNow());
 }

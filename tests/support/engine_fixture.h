@@ -14,12 +14,12 @@
 namespace velmora {
 
 struct FixedWallpaperSettings : WallpaperSettings {
-  int PositionMode() override { return positionMode; }
-  int SelectionMode() override { return selectionMode; }
+  WallpaperPosition PositionMode() override { return PositionFromIndex(positionMode); }
+  WallpaperSelection SelectionMode() override { return SelectionFromIndex(selectionMode); }
   bool ShowProgressWindow() override { return showProgress; }
   std::uint32_t BackgroundColor() override { return color; }
-  int ChangeOrder() override { return changeOrder; }
-  int TimeUnit() override { return timeUnit; }
+  ChangeOrderMode ChangeOrder() override { return ChangeOrderFromIndex(changeOrder); }
+  TimePeriodUnit TimeUnit() override { return TimeUnitFromIndex(timeUnit); }
   int PeriodMinutes() override { return minutes; }
   int PeriodHours() override { return hours; }
   int PeriodDays() override { return days; }

@@ -37,6 +37,7 @@ TEST_F(MainFormTest, AnUnreadableDatabaseEndsCreationAndIsNotWrittenAtClose) {
   fake.files.Put(kDatabase, "*A\r\n:enddir\r\n:endcol\r\n");
   fake.files.failRead.insert(FakeFileSystem::Fold(kDatabase));
   EXPECT_FALSE(Dispatch(state, [&] { form.FormCreate(); }));
+  EXPECT_THROW(std::rethrow_exception(LastDispatchException()), PlatformError);
   EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "drop target"), 0);
   EXPECT_TRUE(Dispatch(state, [&] { form.LMDButton6Click(); }));
   EXPECT_EQ(fake.files.writes, 0);
@@ -78,7 +79,10 @@ TEST_F(MainFormTest, ShowInstanceMessageShowsTheMainWindowAndNothingElseIsTaken)
 }
 
 TEST_F(MainFormTest, AppExceptionPutsTheListBrushBack) {
-  EXPECT_FALSE(Dispatch(state, [] { throw Error("boom"); }));
+  EXPECT_FALSE(Dispatch(state, [] { throw PlatformError("CreateFileA", 5); }));
+  EXPECT_THROW(std::rethrow_exception(LastDispatchException()), PlatformError);
+  EXPECT_TRUE(Dispatch(state, [] {}));
+  EXPECT_EQ(LastDispatchException(), nullptr);
   EXPECT_EQ(view.log, (std::vector<std::string>{"release capture", "brush solid", "repaint"}));
 }
 
