@@ -1,5 +1,5 @@
 // The one exception hierarchy of the program. Every entry from the outside (a message, a timer
-// tick, a creation step) runs inside the dispatcher of app/dispatcher.h, which catches these and
+// tick, a creation step) runs inside the dispatcher of core/dispatcher.h, which catches these and
 // hands them to AppException; nothing else catches them except where a handler says so.
 #pragma once
 

@@ -1,5 +1,5 @@
 // A window of the program that is shown modally (TAbout, TOptions, TSearch), as the logic
-// reaches it. Implemented by the Win32 windows (app/base_window.h) and by tests' fakes.
+// reaches it. Implemented by the Win32 windows (ui/base_window.h) and by tests' fakes.
 #pragma once
 
 namespace velmora {
