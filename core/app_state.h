@@ -12,6 +12,7 @@
 #include "core/list_lock.h"
 #include "core/main_form_view.h"
 #include "core/modal_form.h"
+#include "core/operation_gate.h"
 #include "core/wallpaper_list.h"
 #include "platform/platform.h"
 
@@ -69,6 +70,7 @@ struct ProcessFlags {
   bool MovingItems = false;
   bool ChangingCollection = false;
   RecursiveListLock ListLock;
+  OperationGate Gate;
 };
 
 struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, ProcessFlags {

@@ -7,6 +7,25 @@ std::exception_ptr& LastDispatchException() noexcept {
   return last;
 }
 
+void RunHeldCommands(AppState& state) noexcept {
+  OperationGate& gate = state.Gate;
+  if (gate.Draining()) return;
+  gate.SetDraining(true);
+  while (gate.HasHeld()) {
+    std::function<void()> command = gate.TakeHeld();
+    Dispatch(state, command);
+  }
+  gate.SetDraining(false);
+}
+
+void RunExclusive(AppState& state, std::function<void()> command) {
+  if (state.Gate.Nested()) {
+    state.Gate.Hold(std::move(command));
+    return;
+  }
+  command();
+}
+
 void AppException(AppState& state) noexcept {
   try {
     if (!state.view) return;

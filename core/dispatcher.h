@@ -4,6 +4,7 @@
 #pragma once
 
 #include <exception>
+#include <functional>
 #include <utility>
 
 #include "core/app_state.h"
@@ -18,17 +19,28 @@ void AppException(AppState& state) noexcept;
 // that handler returned. Lets a test of "this handler stops here" check which error stopped it.
 std::exception_ptr& LastDispatchException() noexcept;
 
+// Runs the commands that RunExclusive held; called by Dispatch when its outermost operation ends.
+void RunHeldCommands(AppState& state) noexcept;
+
 template <typename Handler>
 bool Dispatch(AppState& state, Handler&& handler) noexcept {
+  state.Gate.Enter();
+  bool done = false;
   try {
     std::forward<Handler>(handler)();
     LastDispatchException() = nullptr;
-    return true;
+    done = true;
   } catch (...) {
     LastDispatchException() = std::current_exception();
     AppException(state);
-    return false;
   }
+  if (state.Gate.Leave() && state.Gate.HasHeld()) RunHeldCommands(state);
+  return done;
 }
+
+// For a command that frees or rebuilds what other operations use: runs it now when no other
+// operation is under way, otherwise holds it until the outermost one has returned (see
+// OperationGate). Errors of a held command go to AppException like any other handler's.
+void RunExclusive(AppState& state, std::function<void()> command);
 
 }  // namespace velmora

@@ -1,0 +1,80 @@
+#include "core/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "support/app_fixture.h"
+
+namespace velmora {
+namespace {
+
+class DispatcherTest : public ::testing::Test, public AppFixture {
+ protected:
+  std::vector<std::string> log;
+};
+
+TEST_F(DispatcherTest, AnExclusiveCommandRunsAtOnceWhenItsOperationIsTheOnlyOne) {
+  RunExclusive(state, [&] { log.push_back("undispatched"); });
+  Dispatch(state, [&] {
+    RunExclusive(state, [&] { log.push_back("exit"); });
+    log.push_back("after");
+  });
+  EXPECT_EQ(log, (std::vector<std::string>{"undispatched", "exit", "after"}));
+}
+
+TEST_F(DispatcherTest, AnExclusiveCommandInsideANestedWaitRunsOnceTheOutermostOperationReturns) {
+  Dispatch(state, [&] {
+    log.push_back("change begins");
+    // A message handled inside the change's nested wait, two levels down.
+    Dispatch(state, [&] {
+      Dispatch(state, [&] { RunExclusive(state, [&] { log.push_back("close"); }); });
+      RunExclusive(state, [&] { log.push_back("switch"); });
+      log.push_back("inner returns");
+    });
+    log.push_back("change ends");
+  });
+  EXPECT_EQ(log, (std::vector<std::string>{"change begins", "inner returns", "change ends", "close",
+                                           "switch"}));
+  EXPECT_EQ(state.Gate.Depth(), 0);
+  EXPECT_FALSE(state.Gate.HasHeld());
+}
+
+TEST_F(DispatcherTest, AHeldCommandThatFailsGoesToAppExceptionAndTheNextStillRuns) {
+  Dispatch(state, [&] {
+    Dispatch(state, [&] {
+      RunExclusive(state, [] { throw Error("held failed"); });
+      RunExclusive(state, [&] { log.push_back("next"); });
+    });
+  });
+  EXPECT_EQ(log, std::vector<std::string>{"next"});
+  EXPECT_EQ(std::count(view.log.begin(), view.log.end(), "repaint"), 1);
+}
+
+TEST_F(DispatcherTest, AHeldCommandThatWaitsItselfHoldsWhatArrivesMeanwhile) {
+  Dispatch(state, [&] {
+    Dispatch(state, [&] {
+      RunExclusive(state, [&] {
+        log.push_back("switch");
+        Dispatch(state, [&] { RunExclusive(state, [&] { log.push_back("close"); }); });
+        log.push_back("switch ends");
+      });
+    });
+  });
+  EXPECT_EQ(log, (std::vector<std::string>{"switch", "switch ends", "close"}));
+}
+
+TEST_F(DispatcherTest, TheOwnModalWindowsLoopIsATopLevelOfItsOwn) {
+  Dispatch(state, [&] {
+    OperationGate::TopLevelLoop modal(state.Gate);
+    Dispatch(state, [&] { RunExclusive(state, [&] { log.push_back("exit"); }); });
+    log.push_back("modal ends");
+  });
+  EXPECT_EQ(log, (std::vector<std::string>{"exit", "modal ends"}));
+}
+
+}  // namespace
+}  // namespace velmora
