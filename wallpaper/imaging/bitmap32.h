@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "wallpaper/imaging/pixel_memory.h"
 #include "wallpaper/imaging/picture_reader.h"
 #include "wallpaper/imaging/resample.h"
 
@@ -66,7 +67,7 @@ class TBitmap32 {
   int height_ = 0;
   TStretchFilter filter_ = TStretchFilter::Nearest;
   int sourceBitsPerPixel_ = 32;
-  std::vector<std::uint8_t> pixels_;
+  PixelBytes pixels_;
 
   void Take(DecodedPicture&& content);
 };
