@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "platform/files.h"
-#include "wallpaper/imaging/pixel_memory.h"
 #include "wallpaper/imaging/picture_reader.h"
+#include "wallpaper/imaging/pixel_memory.h"
 #include "wallpaper/imaging/resample.h"
 
 namespace velmora {
