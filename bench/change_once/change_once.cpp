@@ -15,8 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "bench/change_rig.h"
 #include "bench/disk_files.h"
-#include "platform/fake/fake_platform.h"
 #include "wallpaper/imaging/bitmap32.h"
 #include "wallpaper/wallpaper_engine.h"
 
@@ -32,18 +32,6 @@ namespace {
 
 constexpr ScreenSize kScreen{1920, 1080};
 
-struct ScaledResizeSettings : WallpaperSettings {
-  int PositionMode() override { return 0; }
-  int SelectionMode() override { return 0; }
-  bool ShowProgressWindow() override { return false; }
-  std::uint32_t BackgroundColor() override { return 0; }
-  int ChangeOrder() override { return 0; }
-  int TimeUnit() override { return 0; }
-  int PeriodMinutes() override { return 30; }
-  int PeriodHours() override { return 1; }
-  int PeriodDays() override { return 1; }
-};
-
 template <class Work>
 void Timed(int repeat, const Work& work) {
   for (int i = 0; i < repeat; ++i) {
@@ -56,20 +44,8 @@ void Timed(int repeat, const Work& work) {
 
 void Change(const std::string& picture, std::string folder, int repeat) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
-  FakePlatform fake;
-  fake.desktop.screen = kScreen;
-  DiskFiles disk;
-  Platform platform = fake.View();
-  platform.files = &disk;
-  AppState app(platform);
-  app.WindowsDir = folder;
-  app.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
-  app.ListView1.Add({"picture", picture});
-  ScaledResizeSettings settings;
-  // The program's own loader: once the change passes the screen size to it for a scaled decode,
-  // this measures that too.
-  WallpaperEngine engine(app, settings, LoadPictureFile(disk));
-  Timed(repeat, [&] { engine.ChangeWallpaper(); });
+  ChangeRig rig(picture, folder);
+  Timed(repeat, [&] { rig.ChangeWallpaper(); });
 }
 
 #ifdef VELMORA_BENCH_CODECS
