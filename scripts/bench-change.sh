@@ -18,8 +18,13 @@ cmake --build "$B" -j8 --target velmora_change_once >/dev/null
 mkdir -p "$W/out"
 [[ -f "$W/photo_6000x4000.tif" ]] || "$B/velmora_change_once" make-inputs "$W"
 WINE_EXE=""
-if command -v wine64 >/dev/null && [[ -f "$ROOT/build/win64/velmora_change_once.exe" ]]; then
-  WINE_EXE="$ROOT/build/win64/velmora_change_once.exe"
+if [[ -f "$ROOT/build/win64/velmora_change_once.exe" ]]; then
+  source "$ROOT/scripts/wine-env.sh"
+  if command -v wine64 >/dev/null; then
+    wine_prefix_ready
+    WINE_EXE="$ROOT/build/win64/velmora_change_once.exe"
+    trap 'wineserver -k 2>/dev/null || true' EXIT
+  fi
 fi
 ROOT="$ROOT" W="$W" TOOL="$B/velmora_change_once" WINE_EXE="$WINE_EXE" RUNS="${RUNS:-7}" python3 - <<'PY'
 import os, statistics, subprocess, threading, time
@@ -140,7 +145,7 @@ for name, file, _, _ in inputs:
 
 exe = os.environ["WINE_EXE"]
 if exe:
-    env = dict(os.environ, WINEDEBUG="-all", WINEPREFIX=os.path.join(os.environ["ROOT"], "build/wineprefix"))
+    env = dict(os.environ)
     print("\nUNDER WINE (Windows codecs through Wine; not a Windows figure), in one process, ms: first, median of the rest")
     for name, file, _, _ in inputs:
         src = "Z:" + os.path.join(W, file).replace("/", "\\")
