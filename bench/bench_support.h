@@ -2,6 +2,7 @@
 // 24 Mpx JPEG that the scripts also hand to ImageMagick and libvips.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -15,57 +16,63 @@
 #include <jpeglib.h>
 
 #include "base/error.h"
+#include "bench/disk_files.h"
 #include "imaging/bitmap32.h"
-#include "platform/files.h"
 
 namespace velmora {
 
-// Smooth content with some noise, like a photograph, so that no path is unusually easy.
+// A photograph-like picture: plasma (smooth value noise over several scales, each channel its
+// own) plus a little grain, so that neither the codecs nor the resampler meet an easy case.
 inline TBitmap32 PhotoLike(int width, int height) {
   TBitmap32 b;
   b.SetSize(width, height);
   std::minstd_rand random(1);
+  struct Octave {
+    int cell, amplitude;
+  };
+  const Octave octaves[] = {{700, 70}, {180, 34}, {45, 14}, {11, 6}};
+  std::vector<int> sums(static_cast<std::size_t>(width) * 3);
+  std::vector<std::vector<float>> lattices;
+  for (const Octave& o : octaves) {
+    const int lw = width / o.cell + 2, lh = height / o.cell + 2;
+    std::vector<float> lattice(static_cast<std::size_t>(lw) * lh * 3);
+    for (float& v : lattice) v = static_cast<float>(random() % 2001) / 1000.0f - 1.0f;
+    lattices.push_back(std::move(lattice));
+  }
   for (int y = 0; y < height; ++y) {
+    std::fill(sums.begin(), sums.end(), 128 * 256);
+    for (std::size_t k = 0; k < std::size(octaves); ++k) {
+      const Octave& o = octaves[k];
+      const int lw = width / o.cell + 2;
+      const float fy = static_cast<float>(y % o.cell) / o.cell;
+      const float sy = fy * fy * (3 - 2 * fy);
+      const float* top = &lattices[k][static_cast<std::size_t>(y / o.cell) * lw * 3];
+      const float* bottom = top + static_cast<std::size_t>(lw) * 3;
+      for (int x = 0; x < width; ++x) {
+        const int cx = x / o.cell;
+        const float fx = static_cast<float>(x % o.cell) / o.cell;
+        const float sx = fx * fx * (3 - 2 * fx);
+        for (int c = 0; c < 3; ++c) {
+          const std::size_t i = static_cast<std::size_t>(cx) * 3 + c;
+          const float upper = top[i] + (top[i + 3] - top[i]) * sx;
+          const float lower = bottom[i] + (bottom[i + 3] - bottom[i]) * sx;
+          sums[static_cast<std::size_t>(x) * 3 + c] +=
+              static_cast<int>((upper + (lower - upper) * sy) * o.amplitude * 256);
+        }
+      }
+    }
     std::uint8_t* row = b.ScanLine(y);
     for (int x = 0; x < width; ++x) {
-      row[x * 4 + 0] = static_cast<std::uint8_t>((x * 255 / width) ^ (random() & 15));
-      row[x * 4 + 1] = static_cast<std::uint8_t>((y * 255 / height) ^ (random() & 15));
-      row[x * 4 + 2] = static_cast<std::uint8_t>(((x + y) / 16) & 255);
+      for (int c = 0; c < 3; ++c) {
+        const int grain = static_cast<int>(random() % 29) - 14;
+        row[x * 4 + c] = static_cast<std::uint8_t>(
+            std::clamp(sums[static_cast<std::size_t>(x) * 3 + c] / 256 + grain, 0, 255));
+      }
       row[x * 4 + 3] = 255;
     }
   }
   return b;
 }
-
-// Real files on the local disk, as the program's Win32 file system writes them.
-class DiskFiles : public FileSystem {
- public:
-  bool IsFile(const std::string& path) override {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (f) std::fclose(f);
-    return f != nullptr;
-  }
-  std::string ReadWholeFile(const std::string& path) override {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) throw PlatformError("fopen", 0);
-    std::string bytes;
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-    std::fclose(f);
-    return bytes;
-  }
-  void WriteWholeFile(const std::string& path, std::string_view bytes) override {
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) throw PlatformError("fopen", 0);
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    if (std::fclose(f) != 0 || !ok) throw PlatformError("fwrite", 0);
-  }
-  void MoveOver(const std::string& from, const std::string& to) override {
-    if (std::rename(from.c_str(), to.c_str()) != 0) throw PlatformError("rename", 0);
-  }
-  bool RemoveFile(const std::string& path) override { return std::remove(path.c_str()) == 0; }
-  bool MoveTo(const std::string&, const std::string&) override { return false; }
-};
 
 inline void WriteJpeg(const TBitmap32& picture, const std::string& path) {
   std::FILE* out = std::fopen(path.c_str(), "wb");

@@ -6,41 +6,20 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/change_rig.h"
 #include "bench_support.h"
-#include "platform/fake/fake_platform.h"
 #include "wallpaper/wallpaper_engine.h"
 
 namespace velmora {
 namespace {
 
-struct ScaledResizeSettings : WallpaperSettings {
-  WallpaperPosition PositionMode() override { return WallpaperPosition::ScaledResize; }
-  WallpaperSelection SelectionMode() override { return WallpaperSelection::NextFile; }
-  bool ShowProgressWindow() override { return false; }
-  std::uint32_t BackgroundColor() override { return 0; }
-  ChangeOrderMode ChangeOrder() override { return ChangeOrderMode::TimePeriods; }
-  TimePeriodUnit TimeUnit() override { return TimePeriodUnit::Minutes; }
-  int PeriodMinutes() override { return 30; }
-  int PeriodHours() override { return 1; }
-  int PeriodDays() override { return 1; }
-};
-
 void BM_ChangeWallpaper24MpxJpegTo1920x1080(benchmark::State& state) {
   const std::string dir = BenchDir();
   const std::string jpeg = BenchPhotoJpeg();
 
-  FakePlatform fake;
-  DiskFiles disk;
-  Platform platform = fake.View();
-  platform.files = &disk;
-  AppState app(platform);
-  app.WindowsDir = dir;
-  app.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
-  app.ListView1.Add({"photo_6000x4000.jpg", jpeg});
-  ScaledResizeSettings settings;
-  WallpaperEngine engine(app, settings, LoadPictureFile(disk));
+  ChangeRig rig(jpeg, dir);
 
-  for (auto _ : state) engine.ChangeWallpaper();
+  for (auto _ : state) rig.ChangeWallpaper();
   if (std::filesystem::file_size(dir + kWallpaperFileName) != 54 + 4 * 1620 * 1080)
     state.SkipWithError("the wallpaper file does not have the screen's size");
   state.SetItemsProcessed(state.iterations() * 6000 * 4000);

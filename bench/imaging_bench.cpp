@@ -61,6 +61,7 @@ void BM_DecodeFitSave24MpxJpeg(benchmark::State& state) {
   const std::string out = BenchDir() + "imaging_bench_wallpaper.bmp";
   for (auto _ : state) {
     TBitmap32 source;
+    // The one place to pass the destination size (1921 x 1081) once the picture load takes it.
     source.LoadFromFile(files, jpeg);
     source.SetStretchFilter(TStretchFilter::Spline);
     TBitmap32 screen;

@@ -9,11 +9,12 @@
 namespace velmora {
 namespace {
 
-void PutLE(std::string& out, std::size_t at, std::uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+void PutLE(PixelBytes& out, std::size_t at, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i)
+    out[at + i] = static_cast<std::uint8_t>((value >> (8 * i)) & 0xFF);
 }
 
-std::string EncodeBmp32(const TBitmap32& bitmap) {
+PixelBytes EncodeBmp32(const TBitmap32& bitmap) {
   constexpr std::size_t kHeaderBytes = 54;
   const std::size_t w = bitmap.Width(), h = bitmap.Height();
   const std::size_t rowBytes = w * 4;
@@ -21,7 +22,7 @@ std::string EncodeBmp32(const TBitmap32& bitmap) {
   if (kHeaderBytes + imageBytes > 0xFFFFFFFFu)
     throw PictureError("bitmap of " + std::to_string(w) + " x " + std::to_string(h) +
                        " pixels is too large for a BMP file");
-  std::string out(kHeaderBytes + imageBytes, '\0');
+  PixelBytes out(kHeaderBytes + imageBytes);
   out[0] = 'B';
   out[1] = 'M';
   PutLE(out, 2, static_cast<std::uint32_t>(out.size()), 4);
@@ -43,7 +44,7 @@ std::string EncodeBmp32(const TBitmap32& bitmap) {
 void TBitmap32::SetSize(int width, int height) {
   if (width < 1 || height < 1) width = height = 0;
   if (width == width_ && height == height_) return;
-  std::vector<std::uint8_t> pixels;
+  PixelBytes pixels;
   const std::uint64_t bytes =
       std::uint64_t{static_cast<std::uint32_t>(width)} * static_cast<std::uint32_t>(height) * 4;
   try {
@@ -96,7 +97,8 @@ void TBitmap32::LoadFromFile(FileSystem& files, const std::string& path) {
 }
 
 void TBitmap32::SaveToFile(FileSystem& files, const std::string& path) const {
-  WriteFileReplacing(files, path, EncodeBmp32(*this));
+  const PixelBytes bytes = EncodeBmp32(*this);
+  WriteFileReplacing(files, path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace velmora

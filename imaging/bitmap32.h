@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "imaging/picture_reader.h"
+#include "imaging/pixel_memory.h"
 #include "imaging/resample.h"
 #include "platform/files.h"
 
@@ -66,7 +67,7 @@ class TBitmap32 {
   int height_ = 0;
   TStretchFilter filter_ = TStretchFilter::Nearest;
   int sourceBitsPerPixel_ = 32;
-  std::vector<std::uint8_t> pixels_;
+  PixelBytes pixels_;
 
   void Take(DecodedPicture&& content);
 };

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "imaging/pixel_memory.h"
 
 namespace velmora {
 
@@ -32,7 +33,7 @@ std::uint64_t CheckPictureSize(std::uint64_t width, std::uint64_t height);
 struct DecodedPicture {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::vector<std::uint8_t> bgra;
+  PixelBytes bgra;
   int sourceBitsPerPixel = 32;   // the depth the file stored (1, 4, 8, 16, 24, 32, 48, 64, ...)
   bool alphaFromSource = false;  // the fourth bytes came from the file (else they are 255)
 };

@@ -103,9 +103,10 @@ class PspFile {
     if (composite_) {
       picture.width = composite_->width;
       picture.height = composite_->height;
-      picture.bgra =
+      const std::vector<std::uint8_t> composite =
           Render(*composite_, compositeDepth_,
                  compositePalette_.empty() ? palette_ : compositePalette_, picture.alphaFromSource);
+      picture.bgra.assign(composite.begin(), composite.end());
     } else {
       if (layers_.empty()) file_.Fail("neither a composite image nor a raster layer");
       picture.width = width_;

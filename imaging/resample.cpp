@@ -1,13 +1,16 @@
 #include "imaging/resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <exception>
+#include <thread>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define VELMORA_RESAMPLE_SSE2 1
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__SSE2__))
+#include <immintrin.h>
+#define VELMORA_RESAMPLE_X86 1
 #endif
 
 namespace velmora {
@@ -116,103 +119,56 @@ AxisTable MakeAxisTable(int sourceSize, std::int64_t rectSize, std::int64_t firs
 }
 
 // One row of the intermediate image: source columns [0, bytes / 4) of the window, each channel
-// the weighted sum of `taps` source rows, scaled by 2^kRowFractionBits.
-template <bool kSimd>
-void VerticalPass(const std::uint8_t* const* rows, const std::int16_t* w, int taps,
-                  std::size_t bytes, std::int16_t* out) {
-  std::size_t x = 0;
-#ifdef VELMORA_RESAMPLE_SSE2
-  if constexpr (kSimd) {
-    // Taps go in pairs (the last one with a zero partner): pmaddwd adds two rows' products.
-    const int pairs = (taps + 1) / 2;
-    __m128i weightPairs[kMaxSimdTaps / 2];
-    const std::uint8_t* pairRows[kMaxSimdTaps];
-    for (int p = 0; p < pairs; ++p) {
-      const int k = 2 * p;
-      const bool single = k + 1 == taps;
-      weightPairs[p] = _mm_set1_epi32(static_cast<std::uint16_t>(w[k]) |
-                                      (single ? 0u : static_cast<std::uint32_t>(w[k + 1]) << 16));
-      pairRows[k] = rows[k];
-      pairRows[k + 1] = single ? rows[k] : rows[k + 1];
-    }
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i round = _mm_set1_epi32(1 << (kRowFractionBits - 1));
-    for (; x + 16 <= bytes; x += 16) {
-      __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
-      for (int p = 0; p < pairs; ++p) {
-        const __m128i pair = weightPairs[p];
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRows[2 * p] + x));
-        const __m128i b =
-            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRows[2 * p + 1] + x));
-        // Bytes of the two rows interleaved, then widened: 16-bit pairs (a, b) per channel.
-        const __m128i abLo = _mm_unpacklo_epi8(a, b), abHi = _mm_unpackhi_epi8(a, b);
-        acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(abLo, zero), pair));
-        acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(abLo, zero), pair));
-        acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi8(abHi, zero), pair));
-        acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi8(abHi, zero), pair));
-      }
-      acc0 = _mm_srai_epi32(_mm_add_epi32(acc0, round), kRowFractionBits);
-      acc1 = _mm_srai_epi32(_mm_add_epi32(acc1, round), kRowFractionBits);
-      acc2 = _mm_srai_epi32(_mm_add_epi32(acc2, round), kRowFractionBits);
-      acc3 = _mm_srai_epi32(_mm_add_epi32(acc3, round), kRowFractionBits);
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(acc0, acc1));
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), _mm_packs_epi32(acc2, acc3));
-    }
-  }
-#endif
-  for (; x < bytes; ++x) {
+// the weighted sum of `taps` source rows, scaled by 2^kRowFractionBits. The SIMD forms do the
+// same integer sums in another order, so every form gives the same bytes.
+using VerticalPass = void (*)(const std::uint8_t* const* rows, const std::int16_t* w, int taps,
+                              std::size_t bytes, std::int16_t* out);
+
+void VerticalScalar(const std::uint8_t* const* rows, const std::int16_t* w, int taps,
+                    std::size_t from, std::size_t bytes, std::int16_t* out) {
+  for (std::size_t x = from; x < bytes; ++x) {
     std::int32_t acc = 0;
     for (int k = 0; k < taps; ++k) acc += rows[k][x] * w[k];
     out[x] = static_cast<std::int16_t>((acc + (1 << (kRowFractionBits - 1))) >> kRowFractionBits);
   }
 }
 
-// Each window's weights as pairs (w[k], w[k + 1]), each pair four times over: one 16-byte
-// pmaddwd operand per two taps.
-std::vector<std::int32_t> BroadcastPairs(const AxisTable& table) {
-  const int pairs = (table.taps + 1) / 2;
-  std::vector<std::int32_t> out(static_cast<std::size_t>(table.count) * pairs * 4);
-  for (int i = 0; i < table.count; ++i) {
-    const std::int16_t* w = &table.weights[static_cast<std::size_t>(i) * table.taps];
-    for (int k = 0; k < pairs; ++k) {
-      const std::uint32_t second =
-          2 * k + 1 < table.taps ? static_cast<std::uint16_t>(w[2 * k + 1]) : 0;
-      const std::uint32_t pair = static_cast<std::uint16_t>(w[2 * k]) | second << 16;
-      for (int c = 0; c < 4; ++c)
-        out[(static_cast<std::size_t>(i) * pairs + k) * 4 + c] = static_cast<std::int32_t>(pair);
-    }
-  }
-  return out;
+void VerticalPortable(const std::uint8_t* const* rows, const std::int16_t* w, int taps,
+                      std::size_t bytes, std::int16_t* out) {
+  VerticalScalar(rows, w, taps, 0, bytes, out);
 }
 
+// Taps go in pairs (the last one with a zero partner): pmaddwd adds two rows' products.
+struct TapPairs {
+  int count = 0;
+  std::uint32_t weights[kMaxSimdTaps / 2];
+  const std::uint8_t* rows[kMaxSimdTaps];
+  TapPairs(const std::uint8_t* const* r, const std::int16_t* w, int taps) {
+    count = (taps + 1) / 2;
+    for (int p = 0; p < count; ++p) {
+      const int k = 2 * p;
+      const bool single = k + 1 == taps;
+      weights[p] =
+          static_cast<std::uint16_t>(w[k]) |
+          (single ? 0u : static_cast<std::uint32_t>(static_cast<std::uint16_t>(w[k + 1])) << 16);
+      rows[k] = r[k];
+      rows[k + 1] = single ? r[k] : r[k + 1];
+    }
+  }
+};
+
 // One destination row from the intermediate row, whose pixel 0 is source column `rowStart`.
-template <bool kSimd>
-void HorizontalPass(const std::int16_t* row, int rowStart, const AxisTable& table,
-                    const std::vector<std::int32_t>& broadcast, std::uint8_t* out) {
+// `broadcast` holds each window's weight pairs four times over, `pairs` per window (see
+// BroadcastPairs); the portable form does not use it.
+using HorizontalPass = void (*)(const std::int16_t* row, int rowStart, const AxisTable& table,
+                                const std::int32_t* broadcast, int pairs, std::uint8_t* out);
+
+void HorizontalPortable(const std::int16_t* row, int rowStart, const AxisTable& table,
+                        const std::int32_t*, int, std::uint8_t* out) {
   const int taps = table.taps;
   for (int i = 0; i < table.count; ++i) {
     const std::int16_t* p = row + static_cast<std::size_t>(table.start[i] - rowStart) * 4;
     const std::int16_t* w = &table.weights[static_cast<std::size_t>(i) * taps];
-#ifdef VELMORA_RESAMPLE_SSE2
-    if constexpr (kSimd) {
-      // Pairs of neighbouring pixels against pre-broadcast weight pairs; an odd last tap reads
-      // one pixel of padding at weight 0.
-      const int pairs = (taps + 1) / 2;
-      const __m128i* weightPairs =
-          reinterpret_cast<const __m128i*>(broadcast.data()) + static_cast<std::size_t>(i) * pairs;
-      __m128i acc = _mm_setzero_si128();
-      for (int k = 0; k < pairs; ++k) {
-        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * 8));
-        acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(x, _mm_srli_si128(x, 8)),
-                                                _mm_loadu_si128(weightPairs + k)));
-      }
-      acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(1 << (kFinalShift - 1))), kFinalShift);
-      const __m128i packed = _mm_packs_epi32(acc, acc);
-      const std::int32_t bgra = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
-      std::memcpy(out + static_cast<std::size_t>(i) * 4, &bgra, 4);
-      continue;
-    }
-#endif
     for (int c = 0; c < 4; ++c) {
       std::int32_t acc = 0;
       for (int k = 0; k < taps; ++k) acc += p[k * 4 + c] * w[k];
@@ -222,9 +178,185 @@ void HorizontalPass(const std::int16_t* row, int rowStart, const AxisTable& tabl
   }
 }
 
-template <bool kSimd>
+#ifdef VELMORA_RESAMPLE_X86
+
+void VerticalSse2(const std::uint8_t* const* rows, const std::int16_t* w, int taps,
+                  std::size_t bytes, std::int16_t* out) {
+  if (taps > kMaxSimdTaps) return VerticalScalar(rows, w, taps, 0, bytes, out);
+  const TapPairs pairs(rows, w, taps);
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i round = _mm_set1_epi32(1 << (kRowFractionBits - 1));
+  std::size_t x = 0;
+  for (; x + 16 <= bytes; x += 16) {
+    __m128i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+    for (int p = 0; p < pairs.count; ++p) {
+      const __m128i pair = _mm_set1_epi32(static_cast<int>(pairs.weights[p]));
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs.rows[2 * p] + x));
+      const __m128i b =
+          _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairs.rows[2 * p + 1] + x));
+      // Bytes of the two rows interleaved, then widened: 16-bit pairs (a, b) per channel.
+      const __m128i abLo = _mm_unpacklo_epi8(a, b), abHi = _mm_unpackhi_epi8(a, b);
+      acc0 = _mm_add_epi32(acc0, _mm_madd_epi16(_mm_unpacklo_epi8(abLo, zero), pair));
+      acc1 = _mm_add_epi32(acc1, _mm_madd_epi16(_mm_unpackhi_epi8(abLo, zero), pair));
+      acc2 = _mm_add_epi32(acc2, _mm_madd_epi16(_mm_unpacklo_epi8(abHi, zero), pair));
+      acc3 = _mm_add_epi32(acc3, _mm_madd_epi16(_mm_unpackhi_epi8(abHi, zero), pair));
+    }
+    acc0 = _mm_srai_epi32(_mm_add_epi32(acc0, round), kRowFractionBits);
+    acc1 = _mm_srai_epi32(_mm_add_epi32(acc1, round), kRowFractionBits);
+    acc2 = _mm_srai_epi32(_mm_add_epi32(acc2, round), kRowFractionBits);
+    acc3 = _mm_srai_epi32(_mm_add_epi32(acc3, round), kRowFractionBits);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_packs_epi32(acc0, acc1));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x + 8), _mm_packs_epi32(acc2, acc3));
+  }
+  VerticalScalar(rows, w, taps, x, bytes, out);
+}
+
+void HorizontalSse2(const std::int16_t* row, int rowStart, const AxisTable& table,
+                    const std::int32_t* broadcast, int pairs, std::uint8_t* out) {
+  for (int i = 0; i < table.count; ++i) {
+    const std::int16_t* p = row + static_cast<std::size_t>(table.start[i] - rowStart) * 4;
+    // Pairs of neighbouring pixels against the weight pairs; an odd last tap reads one pixel
+    // of padding at weight 0.
+    const __m128i* weightPairs =
+        reinterpret_cast<const __m128i*>(broadcast) + static_cast<std::size_t>(i) * pairs;
+    __m128i acc = _mm_setzero_si128();
+    for (int k = 0; k < pairs; ++k) {
+      const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k * 8));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(_mm_unpacklo_epi16(x, _mm_srli_si128(x, 8)),
+                                              _mm_loadu_si128(weightPairs + k)));
+    }
+    acc = _mm_srai_epi32(_mm_add_epi32(acc, _mm_set1_epi32(1 << (kFinalShift - 1))), kFinalShift);
+    const __m128i packed = _mm_packs_epi32(acc, acc);
+    const std::int32_t bgra = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(out + static_cast<std::size_t>(i) * 4, &bgra, 4);
+  }
+}
+
+// The AVX2 forms: twice the width per instruction. Only chosen when the processor has AVX2.
+__attribute__((target("avx2"))) void VerticalAvx2(const std::uint8_t* const* rows,
+                                                  const std::int16_t* w, int taps,
+                                                  std::size_t bytes, std::int16_t* out) {
+  if (taps > kMaxSimdTaps) return VerticalScalar(rows, w, taps, 0, bytes, out);
+  const TapPairs pairs(rows, w, taps);
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i round = _mm256_set1_epi32(1 << (kRowFractionBits - 1));
+  std::size_t x = 0;
+  for (; x + 32 <= bytes; x += 32) {
+    __m256i acc0 = zero, acc1 = zero, acc2 = zero, acc3 = zero;
+    for (int p = 0; p < pairs.count; ++p) {
+      const __m256i pair = _mm256_set1_epi32(static_cast<int>(pairs.weights[p]));
+      const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs.rows[2 * p] + x));
+      const __m256i b =
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(pairs.rows[2 * p + 1] + x));
+      // Unpacking works within each 128-bit half: acc0 holds bytes 0-3 and 16-19, acc1 4-7 and
+      // 20-23, acc2 8-11 and 24-27, acc3 12-15 and 28-31.
+      const __m256i abLo = _mm256_unpacklo_epi8(a, b), abHi = _mm256_unpackhi_epi8(a, b);
+      acc0 = _mm256_add_epi32(acc0, _mm256_madd_epi16(_mm256_unpacklo_epi8(abLo, zero), pair));
+      acc1 = _mm256_add_epi32(acc1, _mm256_madd_epi16(_mm256_unpackhi_epi8(abLo, zero), pair));
+      acc2 = _mm256_add_epi32(acc2, _mm256_madd_epi16(_mm256_unpacklo_epi8(abHi, zero), pair));
+      acc3 = _mm256_add_epi32(acc3, _mm256_madd_epi16(_mm256_unpackhi_epi8(abHi, zero), pair));
+    }
+    acc0 = _mm256_srai_epi32(_mm256_add_epi32(acc0, round), kRowFractionBits);
+    acc1 = _mm256_srai_epi32(_mm256_add_epi32(acc1, round), kRowFractionBits);
+    acc2 = _mm256_srai_epi32(_mm256_add_epi32(acc2, round), kRowFractionBits);
+    acc3 = _mm256_srai_epi32(_mm256_add_epi32(acc3, round), kRowFractionBits);
+    const __m256i first = _mm256_packs_epi32(acc0, acc1);   // bytes 0-7 | 16-23
+    const __m256i second = _mm256_packs_epi32(acc2, acc3);  // bytes 8-15 | 24-31
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x),
+                        _mm256_permute2x128_si256(first, second, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + x + 16),
+                        _mm256_permute2x128_si256(first, second, 0x31));
+  }
+  VerticalScalar(rows, w, taps, x, bytes, out);
+}
+
+// Four taps per step: the low half takes pixels k and k + 1, the high half k + 2 and k + 3;
+// `pairs` is even here, so each window's weights load as whole 256-bit steps.
+__attribute__((target("avx2"))) void HorizontalAvx2(const std::int16_t* row, int rowStart,
+                                                    const AxisTable& table,
+                                                    const std::int32_t* broadcast, int pairs,
+                                                    std::uint8_t* out) {
+  const int quads = pairs / 2;
+  for (int i = 0; i < table.count; ++i) {
+    const std::int16_t* p = row + static_cast<std::size_t>(table.start[i] - rowStart) * 4;
+    const __m256i* weights =
+        reinterpret_cast<const __m256i*>(broadcast + static_cast<std::size_t>(i) * pairs * 4);
+    __m256i acc = _mm256_setzero_si256();
+    for (int q = 0; q < quads; ++q) {
+      const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + q * 16));
+      acc =
+          _mm256_add_epi32(acc, _mm256_madd_epi16(_mm256_unpacklo_epi16(x, _mm256_srli_si256(x, 8)),
+                                                  _mm256_loadu_si256(weights + q)));
+    }
+    __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(acc), _mm256_extracti128_si256(acc, 1));
+    sum = _mm_srai_epi32(_mm_add_epi32(sum, _mm_set1_epi32(1 << (kFinalShift - 1))), kFinalShift);
+    const __m128i packed = _mm_packs_epi32(sum, sum);
+    const std::int32_t bgra = _mm_cvtsi128_si32(_mm_packus_epi16(packed, packed));
+    std::memcpy(out + static_cast<std::size_t>(i) * 4, &bgra, 4);
+  }
+}
+
+bool ProcessorHasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+#endif
+
+// Each window's weights as pairs (w[k], w[k + 1]), each pair four times over: one 16-byte
+// pmaddwd operand per two taps, `pairs` per window (more than the taps need weigh 0).
+std::vector<std::int32_t> BroadcastPairs(const AxisTable& table, int pairs) {
+  std::vector<std::int32_t> out(static_cast<std::size_t>(table.count) * pairs * 4);
+  for (int i = 0; i < table.count; ++i) {
+    const std::int16_t* w = &table.weights[static_cast<std::size_t>(i) * table.taps];
+    for (int k = 0; k < pairs; ++k) {
+      auto at = [&](int tap) {
+        return tap < table.taps ? static_cast<std::uint32_t>(static_cast<std::uint16_t>(w[tap]))
+                                : 0u;
+      };
+      const std::uint32_t pair = at(2 * k) | at(2 * k + 1) << 16;
+      for (int c = 0; c < 4; ++c)
+        out[(static_cast<std::size_t>(i) * pairs + k) * 4 + c] = static_cast<std::int32_t>(pair);
+    }
+  }
+  return out;
+}
+
+// Destination rows [0, rows.count) are independent, so threads take blocks of them in any
+// order; each thread has its own intermediate row.
+constexpr int kRowsPerBlock = 8;
+// Below this many multiply-adds per thread a thread costs more than it saves.
+constexpr double kWorkPerThread = 4e6;
+
+struct SeparableDraw {
+  const AxisTable& columns;
+  const AxisTable& rows;
+  VerticalPass vertical;
+  HorizontalPass horizontal;
+  std::vector<std::int32_t> broadcast;
+  int pairs = 0;
+  int firstColumn = 0;
+  std::size_t bytes = 0;
+  ConstPixelView source;
+  std::uint8_t* firstDestinationPixel = nullptr;  // destination row 0 of the tables
+  std::ptrdiff_t destinationStride = 0;
+
+  void Rows(int first, int last, std::int16_t* intermediate, const std::uint8_t** tapRows) const {
+    for (int j = first; j < last; ++j) {
+      for (int k = 0; k < rows.taps; ++k)
+        tapRows[k] = source.pixels +
+                     static_cast<std::ptrdiff_t>(rows.start[j] + k) * source.stride +
+                     static_cast<std::size_t>(firstColumn) * 4;
+      const std::int16_t* weights = &rows.weights[static_cast<std::size_t>(j) * rows.taps];
+      vertical(tapRows, weights, rows.taps, bytes, intermediate);
+      horizontal(intermediate, firstColumn, columns, broadcast.data(), pairs,
+                 firstDestinationPixel + static_cast<std::ptrdiff_t>(j) * destinationStride);
+    }
+  }
+};
+
 void Resample(ConstPixelView source, PixelView destination, const TRect& rect,
-              TStretchFilter filter) {
+              TStretchFilter filter, ResampleOptions options) {
   if (source.width <= 0 || source.height <= 0 || destination.width <= 0 || destination.height <= 0)
     return;
   const std::int64_t rectWidth = static_cast<std::int64_t>(rect.Right) - rect.Left;
@@ -257,35 +389,103 @@ void Resample(ConstPixelView source, PixelView destination, const TRect& rect,
     return;
   }
 
+  ResampleSimd simd = options.simd;
+#ifdef VELMORA_RESAMPLE_X86
+  if (simd == ResampleSimd::Avx2 && !ProcessorHasAvx2()) simd = ResampleSimd::Sse2;
+#else
+  simd = ResampleSimd::Portable;
+#endif
   const int firstColumn = columns.start.front();
   const int columnCount = columns.start.back() + columns.taps - firstColumn;
-  const std::size_t bytes = static_cast<std::size_t>(columnCount) * 4;
-  std::vector<std::int16_t> intermediate(bytes + 4);  // + one pixel read at weight 0
-  std::vector<std::int32_t> broadcast;
-  if (kSimd) broadcast = BroadcastPairs(columns);
-  std::vector<const std::uint8_t*> tapRows(rows.taps);
-  for (int j = 0; j < rows.count; ++j) {
-    for (int k = 0; k < rows.taps; ++k)
-      tapRows[k] = sourceRow(rows.start[j] + k) + static_cast<std::size_t>(firstColumn) * 4;
-    const std::int16_t* weights = &rows.weights[static_cast<std::size_t>(j) * rows.taps];
-    if (kSimd && rows.taps <= kMaxSimdTaps)
-      VerticalPass<true>(tapRows.data(), weights, rows.taps, bytes, intermediate.data());
-    else
-      VerticalPass<false>(tapRows.data(), weights, rows.taps, bytes, intermediate.data());
-    HorizontalPass<kSimd>(intermediate.data(), firstColumn, columns, broadcast, destinationRow(j));
+  SeparableDraw draw{columns,
+                     rows,
+                     VerticalPortable,
+                     HorizontalPortable,
+                     {},
+                     0,
+                     firstColumn,
+                     static_cast<std::size_t>(columnCount) * 4,
+                     source,
+                     destinationRow(0),
+                     destination.stride};
+#ifdef VELMORA_RESAMPLE_X86
+  if (simd == ResampleSimd::Sse2) {
+    draw.vertical = VerticalSse2;
+    draw.horizontal = HorizontalSse2;
+    draw.pairs = (columns.taps + 1) / 2;
+  } else if (simd == ResampleSimd::Avx2) {
+    draw.vertical = VerticalAvx2;
+    draw.horizontal = HorizontalAvx2;
+    draw.pairs = (columns.taps + 3) / 4 * 2;
   }
+  if (draw.pairs > 0) draw.broadcast = BroadcastPairs(columns, draw.pairs);
+#endif
+
+  const double work = static_cast<double>(rows.count) *
+                      (static_cast<double>(rows.taps) * static_cast<double>(draw.bytes) +
+                       static_cast<double>(columns.count) * columns.taps * 4);
+  const int blocks = (rows.count + kRowsPerBlock - 1) / kRowsPerBlock;
+  const int threads = std::clamp(std::min(static_cast<int>(work / kWorkPerThread), blocks), 1,
+                                 std::max(options.threads, 1));
+
+  // Every thread's rows are made here, so the threads themselves allocate nothing. The SIMD
+  // horizontal passes read up to three pixels past a window, at weight 0.
+  std::vector<std::vector<std::int16_t>> intermediate(threads,
+                                                      std::vector<std::int16_t>(draw.bytes + 16));
+  std::vector<std::vector<const std::uint8_t*>> tapRows(
+      threads, std::vector<const std::uint8_t*>(rows.taps));
+  std::atomic<int> nextBlock{0};
+  auto takeBlocks = [&](int t) {
+    for (int b; (b = nextBlock.fetch_add(1)) < blocks;)
+      draw.Rows(b * kRowsPerBlock, std::min((b + 1) * kRowsPerBlock, rows.count),
+                intermediate[t].data(), tapRows[t].data());
+  };
+  std::vector<std::thread> helpers;
+  helpers.reserve(threads - 1);
+  struct Join {
+    std::vector<std::thread>& threads;
+    ~Join() {
+      for (std::thread& t : threads) t.join();
+    }
+  } join{helpers};
+  for (int t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(takeBlocks, t);
+    } catch (const std::exception&) {
+      break;  // no more threads to be had: the others take the rows
+    }
+  }
+  takeBlocks(0);
 }
 
 }  // namespace
 
+ResampleSimd BestResampleSimd() {
+#ifdef VELMORA_RESAMPLE_X86
+  return ProcessorHasAvx2() ? ResampleSimd::Avx2 : ResampleSimd::Sse2;
+#else
+  return ResampleSimd::Portable;
+#endif
+}
+
+int DefaultResampleThreads() {
+  const int cores = static_cast<int>(std::thread::hardware_concurrency());
+  return std::clamp(cores - 1, 1, kMaxResampleThreads);
+}
+
 void ResampleInto(ConstPixelView source, PixelView destination, const TRect& rect,
                   TStretchFilter filter) {
-  Resample<true>(source, destination, rect, filter);
+  Resample(source, destination, rect, filter, {BestResampleSimd(), DefaultResampleThreads()});
+}
+
+void ResampleInto(ConstPixelView source, PixelView destination, const TRect& rect,
+                  TStretchFilter filter, ResampleOptions options) {
+  Resample(source, destination, rect, filter, options);
 }
 
 void ResampleIntoPortable(ConstPixelView source, PixelView destination, const TRect& rect,
                           TStretchFilter filter) {
-  Resample<false>(source, destination, rect, filter);
+  Resample(source, destination, rect, filter, {ResampleSimd::Portable, 1});
 }
 
 }  // namespace velmora

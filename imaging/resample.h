@@ -1,6 +1,7 @@
 // Resampling of BGRA pixels into a rectangle. Separable: per-axis weight tables computed once per
 // draw, a vertical pass into one 16-bit row, then a horizontal pass. All arithmetic on pixels is
-// integer, so the SSE2 path and the portable one give the same bytes.
+// integer, so the portable, SSE2 and AVX2 paths give the same bytes, and so does any split of the
+// destination rows over threads.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,28 @@ struct PixelView {
 void ResampleInto(ConstPixelView source, PixelView destination, const TRect& rect,
                   TStretchFilter filter);
 
-// The same without SIMD; gives the same bytes (tests compare the two).
+enum class ResampleSimd { Portable, Sse2, Avx2 };
+
+// The widest instructions this processor has (AVX2 is checked at run time).
+ResampleSimd BestResampleSimd();
+
+// Threads that the default draw may use, the calling one included: the cores less one, so that
+// one is left for the user, and at most kMaxResampleThreads. Small draws use fewer.
+inline constexpr int kMaxResampleThreads = 8;
+int DefaultResampleThreads();
+
+// How a draw runs; a path the processor lacks falls back to SSE2. The helper threads are made
+// for the one draw and joined before it returns; they inherit the process's priority.
+struct ResampleOptions {
+  ResampleSimd simd = ResampleSimd::Sse2;
+  int threads = 1;
+};
+
+// ResampleInto with BestResampleSimd() and DefaultResampleThreads() is the first form.
+void ResampleInto(ConstPixelView source, PixelView destination, const TRect& rect,
+                  TStretchFilter filter, ResampleOptions options);
+
+// The same without SIMD, on the calling thread; gives the same bytes (tests compare the paths).
 void ResampleIntoPortable(ConstPixelView source, PixelView destination, const TRect& rect,
                           TStretchFilter filter);
 

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "imaging/pixel_memory.h"
 #include "wallpaper/last_time.h"
 #include "wallpaper/wallpaper_engine.h"
 
@@ -43,6 +44,8 @@ std::int64_t ElapsedSeconds(double now, double then) {
 
 void WallpaperEngine::Timer3Timer() {
   Timer3Pause pause(state_.view);
+  // The buffers of the last change are kept for the next one only while changes come quickly.
+  ReleaseSparePixelMemory(kPixelMemoryIdle);
   if (settings_.ChangeOrder() != ChangeOrderMode::TimePeriods) return;
 
   if (!state_.SettingsKey) throw Error("the settings key is closed");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <vector>
 
@@ -80,21 +81,52 @@ TEST(Resample, OnePixelSourceFillsTheRectangleInBothDirections) {
   }
 }
 
-TEST(Resample, SimdAndPortablePathsGiveTheSameBytes) {
+// Every SIMD path and every split over threads against the portable path on one thread, on
+// sizes that leave odd tails: odd widths, one pixel, enlarging and shrinking, rectangles that
+// reach past the destination, and sizes large enough to be split into blocks of rows.
+TEST(Resample, AllPathsAndThreadSplitsGiveTheSameBytes) {
+  struct Case {
+    int sourceWidth, sourceHeight, destinationWidth, destinationHeight;
+    TRect rect;
+  } cases[] = {
+      {37, 23, 41, 29, {0, 0, 101, 67}},         // enlarge
+      {37, 23, 41, 29, {0, 0, 9, 5}},            // shrink
+      {37, 23, 41, 29, {-13, -7, 40, 31}},       // past every edge
+      {37, 23, 41, 29, {3, 2, 4, 3}},            // one destination pixel
+      {37, 23, 41, 29, {5, 0, 6, 40}},           // one column
+      {1, 1, 7, 3, {0, 0, 7, 3}},                // one source pixel
+      {1, 9, 5, 4, {0, 0, 5, 4}},                // one source column
+      {13, 1, 3, 2, {0, 0, 3, 2}},               // one source row
+      {999, 3, 31, 2, {0, 0, 31, 2}},            // wide windows
+      {2001, 1499, 997, 743, {0, 0, 998, 744}},  // shrink, odd sizes, many row blocks
+      {301, 203, 1111, 777, {0, 0, 1111, 777}},  // enlarge, odd sizes
+      {640, 480, 1921, 1081, {-1, -1, 1921, 1081}},
+  };
+  const ResampleOptions paths[] = {
+      {ResampleSimd::Sse2, 1}, {ResampleSimd::Avx2, 1}, {ResampleSimd::Sse2, 3},
+      {ResampleSimd::Avx2, 2}, {ResampleSimd::Avx2, 7}, {ResampleSimd::Portable, 5},
+  };
   std::mt19937 random(42);
-  GreyImage source(37, 23);
-  for (auto& b : source.bytes) b = static_cast<std::uint8_t>(random());
-  const TRect rects[] = {{0, 0, 101, 67}, {0, 0, 9, 5},   {-13, -7, 40, 31},
-                         {3, 2, 4, 3},    {0, 0, 37, 23}, {5, 0, 6, 40}};
-  for (auto filter : {TStretchFilter::Linear, TStretchFilter::Spline}) {
-    for (const auto& r : rects) {
-      GreyImage fast(41, 29, 0), portable(41, 29, 0);
-      ResampleInto(source.In(), fast.Out(), r, filter);
-      ResampleIntoPortable(source.In(), portable.Out(), r, filter);
-      EXPECT_EQ(fast.bytes, portable.bytes)
-          << "rect " << r.Left << "," << r.Top << "," << r.Right << "," << r.Bottom;
+  for (const auto& c : cases) {
+    GreyImage source(c.sourceWidth, c.sourceHeight);
+    for (auto& b : source.bytes) b = static_cast<std::uint8_t>(random());
+    for (auto filter : {TStretchFilter::Linear, TStretchFilter::Spline}) {
+      GreyImage want(c.destinationWidth, c.destinationHeight, 0);
+      ResampleIntoPortable(source.In(), want.Out(), c.rect, filter);
+      for (const auto& path : paths) {
+        GreyImage have(c.destinationWidth, c.destinationHeight, 0);
+        ResampleInto(source.In(), have.Out(), c.rect, filter, path);
+        EXPECT_TRUE(have.bytes == want.bytes)
+            << c.sourceWidth << "x" << c.sourceHeight << " into rect " << c.rect.Left << ","
+            << c.rect.Top << "," << c.rect.Right << "," << c.rect.Bottom << " of "
+            << c.destinationWidth << "x" << c.destinationHeight << ", filter "
+            << static_cast<int>(filter) << ", simd " << static_cast<int>(path.simd) << ", "
+            << path.threads << " threads";
+      }
     }
   }
+  if (BestResampleSimd() != ResampleSimd::Avx2)
+    std::printf("note: no AVX2 on this processor; its cases ran the SSE2 path\n");
 }
 
 }  // namespace
