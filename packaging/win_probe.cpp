@@ -2,13 +2,11 @@
 // program's windows, presses its buttons, opens its tray menu and saves windows as BMP files.
 //   win_probe wait CLASS [ms]        a visible top-level window of CLASS appears (exit 0) or not
 //   win_probe click CLASS TEXT       presses the button TEXT inside the window of CLASS
-//   win_probe select CLASS ID        selects the first item of list view ID inside CLASS
+//   win_probe select CLASS ID        selects the first item of the list with control ID
 //   win_probe tray X Y               opens the tray menu with the pointer at X,Y
 //   win_probe shot CLASS FILE.bmp    saves the window of CLASS ("#32768": the open menu)
 //   win_probe close CLASS            sends the window of CLASS a close
 #include <windows.h>
-// commctrl.h needs windows.h first.
-#include <commctrl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -60,7 +58,9 @@ HWND FindChild(HWND parent, const std::string& text, int id) {
         auto& s = *reinterpret_cast<Search*>(context);
         char caption[128] = {};
         ::GetWindowTextA(window, caption, sizeof caption);
-        if ((s.id && ::GetDlgCtrlID(window) == s.id) || (!s.id && s.text == caption)) {
+        std::string text(caption);  // without the mnemonic's "&"
+        std::erase(text, '&');
+        if ((s.id && ::GetDlgCtrlID(window) == s.id) || (!s.id && s.text == text)) {
           s.found = window;
           return FALSE;
         }
@@ -109,10 +109,6 @@ bool SaveShot(HWND window, const char* path) {
   return ok;
 }
 
-HWND FindAny(const char* className) {
-  return ::FindWindowA(className, nullptr);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -122,16 +118,16 @@ int main(int argc, char** argv) {
     return WaitVisible(a[1].c_str(), a.size() > 2 ? std::atoi(a[2].c_str()) : 15000) ? 0 : 1;
   if ((a[0] == "click" || a[0] == "select") && a.size() == 3) {
     HWND top = WaitVisible(a[1].c_str(), 15000);
-    HWND child = top ? FindChild(top, a[2], a[0] == "select" ? std::atoi(a[2].c_str()) : 0)
-                     : nullptr;
+    HWND child =
+        top ? FindChild(top, a[2], a[0] == "select" ? std::atoi(a[2].c_str()) : 0) : nullptr;
     if (!child) return 1;
     if (a[0] == "click") return ::PostMessageA(child, BM_CLICK, 0, 0) ? 0 : 1;
-    LVITEMA item{};
-    item.stateMask = item.state = LVIS_SELECTED | LVIS_FOCUSED;
-    return ::SendMessageA(child, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&item)) ? 0 : 1;
+    // A list view message's pointer would not cross to the other process; the Home key does.
+    ::PostMessageA(child, WM_KEYDOWN, VK_HOME, 0x00470001);
+    return ::PostMessageA(child, WM_KEYUP, VK_HOME, 0xC0470001) ? 0 : 1;
   }
   if (a[0] == "tray" && a.size() == 3) {
-    HWND tray = FindAny("VelmoraTray");
+    HWND tray = ::FindWindowA("VelmoraTray", nullptr);
     if (!tray) return 1;
     ::SetCursorPos(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()));
     return ::PostMessageA(tray, kTrayNotification, 1, WM_RBUTTONDOWN) ? 0 : 1;
@@ -143,9 +139,10 @@ int main(int argc, char** argv) {
     return SaveShot(window, a[2].c_str()) ? 0 : 1;
   }
   if (a[0] == "close" && a.size() == 2) {
-    HWND window = FindAny(a[1].c_str());
+    HWND window = ::FindWindowA(a[1].c_str(), nullptr);
     DWORD_PTR ignored = 0;
-    return window && ::SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 15000, &ignored)
+    return window &&
+                   ::SendMessageTimeoutA(window, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 15000, &ignored)
                ? 0
                : 1;
   }
