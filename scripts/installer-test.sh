@@ -62,6 +62,18 @@ start_installed() {
   program=$!
   wine64 "$probe" wait VelmoraMain 30000 || fail "the installed program showed no main window"
 }
+# The started copy has ended (by the close the installer or uninstaller sent it), with exit code 0.
+wait_ended() {
+  for _ in $(seq 1 300); do
+    if ! kill -0 "$program" 2>/dev/null; then
+      wait "$program" || fail "the program did not end well when the $1 closed it"
+      return 0
+    fi
+    sleep 0.1
+  done
+  kill "$program" 2>/dev/null || true
+  fail "the $1 left the program running"
+}
 win_dir="$(wine64 cmd /c echo '%LOCALAPPDATA%\Programs\Velmora' 2>/dev/null | tr -d '\r')"
 
 echo "--- silent install, the program from the installed folder, uninstall while it runs"
@@ -74,7 +86,7 @@ printf 'BM' >"$dir/0123abcd.thumbmp"
 # The uninstaller ends the running copy, which saves its database on the way out.
 wine64 "$dir/Uninstall.exe" /S
 wait_uninstalled
-wait "$program" || fail "the program did not end well when the uninstaller closed it"
+wait_ended uninstaller
 check_removed
 for f in VelmoraSettings.dat 0123abcd.thumb 0123abcd.thumbmp; do
   [[ -f "$dir/$f" ]] || fail "the uninstall removed the user's $f"
@@ -85,7 +97,7 @@ install
 [[ -f "$dir/VelmoraSettings.dat" ]] || fail "the reinstall lost the database"
 start_installed
 wine64 "$setup" /S || fail "an install over the running copy failed"
-wait "$program" || fail "the program did not end well when the installer closed it"
+wait_ended installer
 wine64 reg add 'HKCU\Software\Brightloom\Velmora' /v Check1 /t REG_DWORD /d 1 /f >/dev/null
 wine64 "$dir/Uninstall.exe" /S /REMOVEDATA
 wait_uninstalled

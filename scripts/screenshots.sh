@@ -22,7 +22,9 @@ wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
 if [[ ! -f "$fonts/tahoma.ttf" ]]; then
   rm -rf "$W-fonts" && mkdir -p "$W-fonts"
-  (cd "$W-fonts" && apt-get download -qq fonts-wine 2>/dev/null && dpkg-deb -x fonts-wine_*.deb .)
+  (cd "$W-fonts" && { apt-get download -qq fonts-wine 2>/dev/null ||
+    { apt-get update -qq && apt-get download -qq fonts-wine 2>/dev/null; }; } &&
+    dpkg-deb -x fonts-wine_*.deb .)
   cp "$W-fonts"/usr/share/wine/fonts/*.ttf "$fonts/"
 fi
 probe() { wine64 "$B/win_probe.exe" "$@"; }
