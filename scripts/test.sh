@@ -45,6 +45,7 @@ run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1
 if [[ -f "$ROOT/build/win64/velmora_e2e_tests.exe" ]]; then
   run_wine "$ROOT/build/win64/velmora_e2e_tests.exe" --gtest_brief=1
 fi
+xvfb-run -a -s "-screen 0 1920x1080x24" bash "$ROOT/scripts/installer-test.sh"
 wineserver -k || true
 echo
 echo "all tests passed"
