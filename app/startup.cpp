@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace velmora {
@@ -9,6 +11,22 @@ std::string AppTitleFromModulePath(const std::string& modulePath, TextCompare& t
   name = name.substr(0, name.find('.'));
   if (name.size() > 1) name = name.substr(0, 1) + text.LowerCase(name.substr(1));
   return name;
+}
+
+std::string InstanceLockName(const std::string& appWindowClass,
+                             const std::string& appWindowTitle) {
+  // 64-bit FNV-1a: the same in every build, so copies of different builds still meet.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::string* text : {&appWindowClass, &appWindowTitle}) {
+    for (const char c : *text) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+    hash *= 1099511628211ull;  // a NUL after each text, which neither can hold
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string("Local\\Velmora.Instance.") + digits;
 }
 
 bool StartsHidden(int argc, const char* const* argv) {
@@ -21,9 +39,14 @@ InstanceCheck CheckForRunningInstance(Platform& platform, WindowHandle ownAppWin
   check.AppWindowTitle = windowing.TitleOf(ownAppWindow);
   check.AppWindowClass = windowing.ClassNameOf(ownAppWindow);
   // Without the guard, two copies started together can each see the other's window and both
-  // end. A copy that hangs while holding it delays the next start by the timeout only.
-  check.Guard = platform.system->AcquireNamedLock(
-      "Local\\Velmora.Instance." + check.AppWindowClass + "." + check.AppWindowTitle, 10000);
+  // end. A copy that hangs while holding it delays the next start by the timeout only. A guard
+  // that cannot be made leaves the check unguarded, never skipped.
+  try {
+    check.Guard = platform.system->AcquireNamedLock(
+        InstanceLockName(check.AppWindowClass, check.AppWindowTitle), 10000);
+  } catch (const PlatformError&) {
+    check.Guard.reset();
+  }
 
   windowing.EnumTopLevelWindows([&](WindowHandle window) {
     const std::string className = windowing.ClassNameOf(window);
