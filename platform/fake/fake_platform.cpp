@@ -134,9 +134,9 @@ bool FakeFileSystem::IsFile(const std::string& path) { return files_.count(Fold(
 
 bool FakeFileSystem::Denied(const std::string& path) const {
   const std::string folded = Fold(path);
-  const std::string folder = folded.substr(0, folded.find_last_of('\\') + 1);
-  return std::any_of(deniedFolders.begin(), deniedFolders.end(),
-                     [&](const std::string& d) { return Fold(d) == folder; });
+  return std::any_of(deniedFolders.begin(), deniedFolders.end(), [&](const std::string& d) {
+    return folded.size() > d.size() && folded.compare(0, d.size(), Fold(d)) == 0;
+  });
 }
 
 std::string FakeFileSystem::ReadWholeFile(const std::string& path) {

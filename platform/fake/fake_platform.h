@@ -77,8 +77,8 @@ class FakeFileSystem : public FileSystem {
   std::set<std::string> failWrite;  // paths that cannot be created or written (file in use)
   // A write to a path in failWriteMidway stores only half of the bytes and then throws.
   std::set<std::string> failWriteMidway;
-  // Folders (with a trailing backslash) in which files and folders cannot be created: access
-  // denied, as in the Windows folder for a user who is not elevated.
+  // Folders (with a trailing backslash) in and under which files and folders cannot be created:
+  // access denied, as in the Windows folder for a user who is not elevated.
   std::set<std::string> deniedFolders;
   int reads = 0, writes = 0;
 
