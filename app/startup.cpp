@@ -13,8 +13,7 @@ std::string AppTitleFromModulePath(const std::string& modulePath, TextCompare& t
   return name;
 }
 
-std::string InstanceLockName(const std::string& appWindowClass,
-                             const std::string& appWindowTitle) {
+std::string InstanceLockName(const std::string& appWindowClass, const std::string& appWindowTitle) {
   // 64-bit FNV-1a: the same in every build, so copies of different builds still meet.
   std::uint64_t hash = 14695981039346656037ull;
   for (const std::string* text : {&appWindowClass, &appWindowTitle}) {

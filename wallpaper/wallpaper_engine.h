@@ -57,8 +57,8 @@ class WallpaperEngine {
   void ApplyDesktopWallpaper(const std::string& path, bool tile);
   // Renders `source` per the position mode into WindowsDir + "Velmora.bmp" (or, where that folder
   // refuses it, the local application data folder + "Velmora\\Velmora.bmp"), applies that file
-  // and writes "LastTime". An empty source does nothing. On failure the desktop and "LastTime" stay as they
-  // were. Changes only `source`'s stretch filter.
+  // and writes "LastTime". An empty source does nothing. On failure the desktop and "LastTime" stay
+  // as they were. Changes only `source`'s stretch filter.
   void RenderWallpaper(TBitmap32& source);
   // Picks the next (or a random) item of ListView1, loads it and renders it.
   void ChangeWallpaper();

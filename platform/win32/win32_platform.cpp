@@ -26,13 +26,13 @@ std::string AnsiPath(const std::wstring& wide) {
   auto convert = [](const std::wstring& text) -> std::string {
     if (text.empty()) return {};
     BOOL lossy = FALSE;
-    const int size = ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(),
-                                           static_cast<int>(text.size()), nullptr, 0, nullptr,
-                                           &lossy);
+    const int size =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(),
+                              static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy);
     if (size <= 0 || lossy) return {};
     std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(),
-                          static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                          out.data(), size, nullptr, nullptr);
     return out;
   };
   std::string path = convert(wide);

@@ -278,7 +278,8 @@ TEST_F(CollectionDatabaseTest, AfterAWriteBackTheSearchFindsTheNextRecordWhereIt
 // The reading rule ends the text at the first NUL; the save would drop what follows, so the file
 // as it was is kept beside it first.
 TEST_F(CollectionDatabaseTest, ASaveThatDropsBytesAfterANulKeepsTheFileAsItWas) {
-  const std::string damaged = "*A\r\n:enddir\r\n:endcol\r\n\0*B\r\n:enddir\r\nC:\\b.jpg\r\n:endcol\r\n"s;
+  const std::string damaged =
+      "*A\r\n:enddir\r\n:endcol\r\n\0*B\r\n:enddir\r\nC:\\b.jpg\r\n:endcol\r\n"s;
   const std::string backup = std::string(kDatabase) + ".bak";
   struct Case {
     const char* what;
@@ -291,8 +292,8 @@ TEST_F(CollectionDatabaseTest, ASaveThatDropsBytesAfterANulKeepsTheFileAsItWas) 
       {"an older backup is replaced", damaged, "older", false, "damaged"},
       {"a newer backup stays", damaged, "newer", true, "newer"},
       {"no NUL: no backup", "*A\r\n:enddir\r\n:endcol\r\n", nullptr, false, nullptr},
-      {"nothing but NULs after the text: nothing to keep",
-       "*A\r\n:enddir\r\n:endcol\r\n\0\0\0\0"s, "older", false, "older"},
+      {"nothing but NULs after the text: nothing to keep", "*A\r\n:enddir\r\n:endcol\r\n\0\0\0\0"s,
+       "older", false, "older"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -301,7 +302,8 @@ TEST_F(CollectionDatabaseTest, ASaveThatDropsBytesAfterANulKeepsTheFileAsItWas) 
     if (c.oldBackup) f.fake.files.Put(backup, c.oldBackup);
     const std::uint64_t fileTime = 1000;
     f.fake.files.SetLastWriteTime(kDatabase, fileTime);
-    if (c.oldBackup) f.fake.files.SetLastWriteTime(backup, c.backupNewer ? fileTime + 1 : fileTime - 1);
+    if (c.oldBackup)
+      f.fake.files.SetLastWriteTime(backup, c.backupNewer ? fileTime + 1 : fileTime - 1);
     LoadCollectionDatabase(f.state);
     EXPECT_EQ(f.state.Combo.Items(), Lines{"A"});  // the reading rule holds
     StoreCollection(f.state);
@@ -312,7 +314,8 @@ TEST_F(CollectionDatabaseTest, ASaveThatDropsBytesAfterANulKeepsTheFileAsItWas) 
       continue;
     }
     ASSERT_TRUE(f.fake.files.Has(backup));
-    EXPECT_EQ(f.fake.files.Get(backup), std::string(c.wantBackup) == "damaged" ? c.file : c.wantBackup);
+    EXPECT_EQ(f.fake.files.Get(backup),
+              std::string(c.wantBackup) == "damaged" ? c.file : c.wantBackup);
     if (std::string(c.wantBackup) == "damaged") {
       EXPECT_EQ(f.fake.files.LastWriteTime(backup), fileTime);  // it keeps the file's age
     }

@@ -1,9 +1,9 @@
 // The fake platform must behave like the real one where the logic relies on it.
+#include "platform/fake/fake_platform.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
-
-#include "platform/fake/fake_platform.h"
 
 namespace velmora {
 namespace {

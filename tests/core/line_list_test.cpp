@@ -20,13 +20,21 @@ TEST(LineList, TheSearchFollowsEveryChange) {
       {"add", [](LineList& l) { l.Add("d"); }, "D", 3},
       {"insert one", [](LineList& l) { l.Insert(0, "x"); }, "C", 3},
       {"insert one, found", [](LineList& l) { l.Insert(1, "x"); }, "X", 1},
-      {"insert several", [](LineList& l) { l.Insert(1, std::vector<std::string>{"x", "y"}); }, "c", 4},
+      {"insert several",
+       [](LineList& l) {
+         l.Insert(1, std::vector<std::string>{"x", "y"});
+       },
+       "c", 4},
       {"set", [](LineList& l) { l.Set(1, "x"); }, "B", -1},
       {"set, found", [](LineList& l) { l.Set(2, "b"); }, "b", 1},
       {"set, the new text", [](LineList& l) { l.Set(0, "z"); }, "Z", 0},
       {"erase", [](LineList& l) { l.Erase(0); }, "c", 1},
       {"erase several", [](LineList& l) { l.Erase(0, 2); }, "B", -1},
-      {"assign", [](LineList& l) { l.Assign(std::vector<std::string>{"q", "c"}); }, "C", 1},
+      {"assign",
+       [](LineList& l) {
+         l.Assign(std::vector<std::string>{"q", "c"});
+       },
+       "C", 1},
       {"clear", [](LineList& l) { l.Clear(); }, "a", -1},
   };
   for (const auto& c : cases) {

@@ -2,11 +2,11 @@
 // draw, the preview's filter, and "LastTime" written last and only on success.
 #include <gtest/gtest.h>
 
-#include "engine_fixture.h"
 #include <algorithm>
 #include <cstdlib>
 #include <utility>
 
+#include "engine_fixture.h"
 #include "wallpaper/imaging/resample.h"
 
 namespace velmora {
@@ -141,7 +141,8 @@ TEST_F(WallpaperRenderTest, AShrunkPhotoIsFilteredOverEverySourcePixelItCovers) 
     for (int x = 3; x < 1620 - 3; ++x) {
       const std::size_t at = 54 + 4 * (static_cast<std::size_t>(y) * 1620 + x);
       worstBlue = std::max(worstBlue, std::abs(2 * static_cast<unsigned char>(file[at]) - 255));
-      worstGreen = std::max(worstGreen, std::abs(2 * static_cast<unsigned char>(file[at + 1]) - 255));
+      worstGreen =
+          std::max(worstGreen, std::abs(2 * static_cast<unsigned char>(file[at + 1]) - 255));
     }
   }
   // In half steps: 127 and 128 are 1 away from the mean.
@@ -181,8 +182,9 @@ TEST_F(WallpaperRenderTest, AWindowsFolderThatRefusesTheFileSendsItToTheLocalApp
     EXPECT_EQ(f.fake.files.Paths(), std::vector<std::string>{c.want});
     EXPECT_EQ(f.fake.files.HasFolder("C:\\Users\\user\\AppData\\Local\\Velmora"), c.denied);
     EXPECT_EQ(*f.DesktopValue("Wallpaper"), RegistryValue::String(c.want));
-    EXPECT_NE(std::find(f.fake.desktop.log.begin(), f.fake.desktop.log.end(), "wallpaper " + c.want),
-              f.fake.desktop.log.end());
+    EXPECT_NE(
+        std::find(f.fake.desktop.log.begin(), f.fake.desktop.log.end(), "wallpaper " + c.want),
+        f.fake.desktop.log.end());
     EXPECT_NE(f.LastTime(), nullptr);
   }
 }

@@ -1,9 +1,8 @@
 // The end-to-end tests delete the program's settings key and the desktop's "Wallpaper" value of
 // the machine they run on. They run only inside the Wine prefix that scripts/test.sh marks as its
 // own, never on a user's Windows nor in a user's own Wine prefix.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 namespace velmora {
 namespace {

@@ -1,11 +1,10 @@
 // The Win32 platform against Wine's real registry and files.
-#include <windows.h>
+#include "platform/win32/win32_platform.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <thread>
-
-#include "platform/win32/win32_platform.h"
 
 namespace velmora {
 namespace {
@@ -89,7 +88,8 @@ TEST_F(Win32PlatformTest, FoldersCopiesAndTimes) {
   platform.files.WriteWholeFile(a, "one");
   EXPECT_FALSE(platform.files.LastWriteTime(b).has_value());
   EXPECT_FALSE(platform.files.LastWriteTime(folder).has_value());
-  HANDLE file = ::CreateFileA(a.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file =
+      ::CreateFileA(a.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   FILETIME old{};
   old.dwHighDateTime = 0x01D00000;  // 2014
@@ -120,11 +120,8 @@ TEST_F(Win32PlatformTest, SortKeysAreEqualExactlyWhenTheComparisonIgnoringCaseIs
     const char* b;
     bool equal;
   } cases[] = {
-      {"Caf\xE9", "CAF\xC9", true},
-      {"\xE9t\xE9", "\xC9T\xC9", true},
-      {"Caf\xE9", "Cafe", false},
-      {"Caf\xE9", "CAFE", false},
-      {"Holiday", "holiday ", false},
+      {"Caf\xE9", "CAF\xC9", true}, {"\xE9t\xE9", "\xC9T\xC9", true}, {"Caf\xE9", "Cafe", false},
+      {"Caf\xE9", "CAFE", false},   {"Holiday", "holiday ", false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(platform.text.CompareNoCase(c.a, c.b) == 0, c.equal) << c.a << " / " << c.b;
