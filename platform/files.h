@@ -34,5 +34,7 @@ class FileSystem {
 // Writes `bytes` to path + ".tmp" and moves that over `path` only once it is complete, so a
 // failed write leaves the previous file as it was; the temporary file does not outlive a failure.
 void WriteFileReplacing(FileSystem& files, const std::string& path, std::string_view bytes);
+// Copies `from` (with its last write time) over `to` in the same way.
+void CopyFileReplacing(FileSystem& files, const std::string& from, const std::string& to);
 
 }  // namespace velmora
