@@ -22,15 +22,13 @@ void ReplaceWhenComplete(FileSystem& files, const std::string& path,
 }  // namespace
 
 void WriteFileReplacing(FileSystem& files, const std::string& path, std::string_view bytes) {
-  ReplaceWhenComplete(files, path, [&](const std::string& temporary) {
-    files.WriteWholeFile(temporary, bytes);
-  });
+  ReplaceWhenComplete(
+      files, path, [&](const std::string& temporary) { files.WriteWholeFile(temporary, bytes); });
 }
 
 void CopyFileReplacing(FileSystem& files, const std::string& from, const std::string& to) {
-  ReplaceWhenComplete(files, to, [&](const std::string& temporary) {
-    files.CopyOver(from, temporary);
-  });
+  ReplaceWhenComplete(files, to,
+                      [&](const std::string& temporary) { files.CopyOver(from, temporary); });
 }
 
 }  // namespace velmora
