@@ -19,23 +19,16 @@ void ClearLocation(AppState& state) {
   state.CurCollectionLine = state.DirEndLine = state.ColEndLine = state.RecordEndLine = -1;
 }
 
-// Copies the file to its backup (copied whole, then moved over, so a failure leaves any older
-// backup intact), keeping its time; a backup newer than the file stays as it is. A failure
-// throws, so the save that would drop the bytes does not happen.
+// Copies the file over its backup, keeping its time; a failure leaves any older backup intact and
+// throws, so the save that would drop the bytes does not happen. A backup newer than the file
+// stays as it is.
 void KeepDatabaseAsItWas(FileSystem& files, const std::string& path) {
   const std::optional<std::uint64_t> fileTime = files.LastWriteTime(path);
   if (!fileTime) return;
   const std::string backup = path + kDatabaseBackupSuffix;
   const std::optional<std::uint64_t> backupTime = files.LastWriteTime(backup);
   if (backupTime && *backupTime > *fileTime) return;
-  const std::string temporary = backup + ".tmp";
-  try {
-    files.CopyOver(path, temporary);
-    files.MoveOver(temporary, backup);
-  } catch (...) {
-    files.RemoveFile(temporary);
-    throw;
-  }
+  CopyFileReplacing(files, path, backup);
 }
 
 }  // namespace
