@@ -9,6 +9,7 @@ namespace velmora {
 void TMainForm::FormCreate() {
   appMessageInstalled_ = true;
   Platform& platform = state_.platform;
+  // A refused priority class leaves the normal one; the start goes on.
   platform.system->SetIdlePriority();
   state_.RandomGenerator.seed(platform.clock->UtcMillisecondsSinceMidnight());
 

@@ -1,5 +1,7 @@
 #include "app/startup.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "base/path.h"
@@ -13,6 +15,21 @@ std::string AppTitleFromModulePath(const std::string& modulePath, TextCompare& t
   return name;
 }
 
+std::string InstanceLockName(const std::string& appWindowClass, const std::string& appWindowTitle) {
+  // 64-bit FNV-1a: the same in every build, so copies of different builds still meet.
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const std::string* text : {&appWindowClass, &appWindowTitle}) {
+    for (const char c : *text) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+    hash *= 1099511628211ull;  // a NUL after each text, which neither can hold
+  }
+  char digits[17];
+  std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(hash));
+  return std::string("Local\\Velmora.Instance.") + digits;
+}
+
 bool StartsHidden(int argc, const char* const* argv) {
   return argc > 1 && argv[1] && std::strcmp(argv[1], "startup") == 0;
 }
@@ -23,9 +40,14 @@ InstanceCheck CheckForRunningInstance(Platform& platform, WindowHandle ownAppWin
   check.AppWindowTitle = windowing.TitleOf(ownAppWindow);
   check.AppWindowClass = windowing.ClassNameOf(ownAppWindow);
   // Without the guard, two copies started together can each see the other's window and both
-  // end. A copy that hangs while holding it delays the next start by the timeout only.
-  check.Guard = platform.system->AcquireNamedLock(
-      "Local\\Velmora.Instance." + check.AppWindowClass + "." + check.AppWindowTitle, 10000);
+  // end. A copy that hangs while holding it delays the next start by the timeout only. A guard
+  // that cannot be made leaves the check unguarded, never skipped.
+  try {
+    check.Guard = platform.system->AcquireNamedLock(
+        InstanceLockName(check.AppWindowClass, check.AppWindowTitle), 10000);
+  } catch (const PlatformError&) {
+    check.Guard.reset();
+  }
 
   windowing.EnumTopLevelWindows([&](WindowHandle window) {
     const std::string className = windowing.ClassNameOf(window);

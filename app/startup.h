@@ -17,6 +17,10 @@ inline constexpr std::uint32_t ShowInstanceMessage = 123456;
 // from its first dot on, every character after the first in lower case.
 std::string AppTitleFromModulePath(const std::string& modulePath, TextCompare& text);
 
+// The name of the lock that serialises the check of copies with this application window: short
+// whatever the title's length, and the same for equal class and title.
+std::string InstanceLockName(const std::string& appWindowClass, const std::string& appWindowTitle);
+
 // True when the first command-line argument is exactly "startup".
 bool StartsHidden(int argc, const char* const* argv);
 

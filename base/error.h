@@ -27,4 +27,12 @@ class PlatformError : public Error {
   std::uint32_t systemError_ = 0;
 };
 
+// The system refused the call for lack of rights (ERROR_ACCESS_DENIED), for example a file
+// created in a folder the user may not write to.
+class AccessDeniedError : public PlatformError {
+ public:
+  explicit AccessDeniedError(const std::string& call) : PlatformError(call, kAccessDenied) {}
+  static constexpr std::uint32_t kAccessDenied = 5;
+};
+
 }  // namespace velmora

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,6 +52,11 @@ class DiskFiles : public FileSystem {
   }
   bool RemoveFile(const std::string& path) override { return std::remove(path.c_str()) == 0; }
   bool MoveTo(const std::string&, const std::string&) override { return false; }
+  void CopyOver(const std::string&, const std::string&) override {
+    throw PlatformError("CopyOver is not used by the benchmarks");
+  }
+  void CreateFolder(const std::string&) override {}
+  std::optional<std::uint64_t> LastWriteTime(const std::string&) override { return std::nullopt; }
 };
 
 }  // namespace velmora

@@ -19,6 +19,18 @@ void ClearLocation(AppState& state) {
   state.CurCollectionLine = state.DirEndLine = state.ColEndLine = state.RecordEndLine = -1;
 }
 
+// Copies the file over its backup, keeping its time; a failure leaves any older backup intact and
+// throws, so the save that would drop the bytes does not happen. A backup newer than the file
+// stays as it is.
+void KeepDatabaseAsItWas(FileSystem& files, const std::string& path) {
+  const std::optional<std::uint64_t> fileTime = files.LastWriteTime(path);
+  if (!fileTime) return;
+  const std::string backup = path + kDatabaseBackupSuffix;
+  const std::optional<std::uint64_t> backupTime = files.LastWriteTime(backup);
+  if (backupTime && *backupTime > *fileTime) return;
+  CopyFileReplacing(files, path, backup);
+}
+
 }  // namespace
 
 std::string DatabasePath(const AppState& state) { return state.AppDir + kDatabaseFileName; }
@@ -33,6 +45,9 @@ void LoadCollectionDatabase(AppState& state) {
       state.DatabaseUnreadable = true;
       throw;
     }
+    const std::size_t nul = bytes.find('\0');
+    state.DatabaseTextCut =
+        nul != std::string::npos && bytes.find_first_not_of('\0', nul) != std::string::npos;
     state.CollectionList.Assign(SplitLines(bytes));
   } else {
     AppendDefaultCollection(state);
@@ -54,6 +69,7 @@ void LoadCollectionDatabase(AppState& state) {
     AppendDefaultCollection(state);
     state.Combo.Add(kDefaultCollectionName);
   }
+  state.DatabaseLoaded = true;
 }
 
 void LocateCollection(AppState& state) {
@@ -63,23 +79,22 @@ void LocateCollection(AppState& state) {
   const int header = lines.IndexOfNoCase(key);
   if (header < 0) return;
 
-  // The record ends where the next one begins.
+  // The record ends at its first ":endcol", or where the next one begins.
   int bound = header + 1;
   while (bound < lines.Count() && !IsHeader(lines[bound])) ++bound;
 
   int dirEnd = -1, colEnd = -1;
-  for (int i = header + 1; i < bound; ++i) {
-    if (dirEnd < 0) {
-      if (lines[i] == kEndDirMarker) dirEnd = i;
-    } else if (lines[i] == kEndColMarker) {
+  for (int i = header + 1; i < bound && colEnd < 0; ++i) {
+    if (lines[i] == kEndColMarker)
       colEnd = i;
-      break;
-    }
+    else if (dirEnd < 0 && lines[i] == kEndDirMarker)
+      dirEnd = i;
   }
 
   state.CurCollectionLine = header;
-  // A record without ":enddir" shows all its lines as pictures; one without ":endcol" ends at the
-  // next header. Either way it is written back whole and well-formed within its own lines.
+  // A record without ":enddir" before its end shows all its lines as pictures; one without
+  // ":endcol" ends at the next header. Either way it is written back whole and well-formed within
+  // its own lines, and the lines after its ":endcol" stay outside it.
   state.DirEndLine = dirEnd >= 0 ? dirEnd : header;
   state.ColEndLine = colEnd >= 0 ? colEnd : bound;
   state.RecordEndLine = colEnd >= 0 ? colEnd + 1 : bound;
@@ -147,9 +162,11 @@ void StoreCollection(AppState& state) {
 }
 
 void SaveCollectionDatabase(AppState& state) {
-  if (state.DatabaseUnreadable) return;
-  WriteFileReplacing(*state.platform.files, DatabasePath(state),
-                     JoinLines(state.CollectionList.Lines()));
+  if (!state.DatabaseLoaded) return;
+  FileSystem& files = *state.platform.files;
+  const std::string path = DatabasePath(state);
+  if (state.DatabaseTextCut) KeepDatabaseAsItWas(files, path);
+  WriteFileReplacing(files, path, JoinLines(state.CollectionList.Lines()));
 }
 
 }  // namespace velmora

@@ -12,6 +12,8 @@ namespace velmora {
 
 inline constexpr char kEndDirMarker[] = ":enddir";
 inline constexpr char kEndColMarker[] = ":endcol";
+// Beside the database: the file as it was before a save that drops what its reading left out.
+inline constexpr char kDatabaseBackupSuffix[] = ".bak";
 
 // Fills `CollectionList` from the file, or with the default collection when there is no file,
 // and `Combo` with the names. A file that exists but cannot be read throws, and marks the state
@@ -19,8 +21,9 @@ inline constexpr char kEndColMarker[] = ":endcol";
 void LoadCollectionDatabase(AppState& state);
 
 // Finds the record named by `Combo`'s text (the first header equal to it without regard to
-// case). A record is bounded by the next header line: a damaged record (a marker missing before
-// the next header or the end) never takes another record's lines.
+// case). A record ends at its first ":endcol", or at the next header line when it has none: a
+// damaged record (a marker missing) never takes another record's lines nor the lines between
+// its ":endcol" and the next header.
 void LocateCollection(AppState& state);
 
 // Empties both lists and fills them from the located record; queues the pictures that have no
@@ -33,7 +36,9 @@ void StoreCollection(AppState& state);
 
 // Writes `CollectionList` to the database file. Writes a new file and replaces the old one only
 // once the new one is complete, so a failed save leaves the previous database intact. Does
-// nothing in a run whose start-up could not read an existing file.
+// nothing in a run that did not load the database (an unreadable file, a failed start-up).
+// When the load left out bytes after a NUL, the file as it was is first kept as
+// "VelmoraSettings.dat.bak", unless that backup is newer than the file.
 void SaveCollectionDatabase(AppState& state);
 
 std::string DatabasePath(const AppState& state);

@@ -47,6 +47,11 @@ struct CollectionState {
   int CurComboIndex = 0;
   // The database file existed but could not be read at start-up: this run never writes over it.
   bool DatabaseUnreadable = false;
+  // The database was read (or made in memory) at start-up; only then does the run save it.
+  bool DatabaseLoaded = false;
+  // The reading rule ended the text at a NUL with other bytes after it: the save keeps the file
+  // as it was beside it first.
+  bool DatabaseTextCut = false;
 };
 
 struct ThumbnailState {

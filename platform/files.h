@@ -2,6 +2,8 @@
 // unless the function says it returns false.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,10 +23,18 @@ class FileSystem {
   virtual bool RemoveFile(const std::string& path) = 0;
   // Never replaces an existing `to`; false when the rename did not happen.
   virtual bool MoveTo(const std::string& from, const std::string& to) = 0;
+  // Copies the file with its last write time, replacing `to` if it exists.
+  virtual void CopyOver(const std::string& from, const std::string& to) = 0;
+  // Creates the folder; an existing folder is no error. Its parent must exist.
+  virtual void CreateFolder(const std::string& path) = 0;
+  // The file's last write time in 100 ns steps; nullopt when there is no such file.
+  virtual std::optional<std::uint64_t> LastWriteTime(const std::string& path) = 0;
 };
 
 // Writes `bytes` to path + ".tmp" and moves that over `path` only once it is complete, so a
 // failed write leaves the previous file as it was; the temporary file does not outlive a failure.
 void WriteFileReplacing(FileSystem& files, const std::string& path, std::string_view bytes);
+// Copies `from` (with its last write time) over `to` in the same way.
+void CopyFileReplacing(FileSystem& files, const std::string& from, const std::string& to);
 
 }  // namespace velmora

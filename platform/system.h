@@ -16,13 +16,18 @@ class NamedLock {
 class System {
  public:
   virtual ~System() = default;
-  virtual void SetIdlePriority() = 0;
+  // false when the system refused the priority class.
+  virtual bool SetIdlePriority() = 0;
   // The Windows directory as the system reports it, without trailing backslash; empty on failure.
   virtual std::string WindowsDirectory() = 0;
+  // The user's local application data folder, without trailing backslash; empty on failure or
+  // when the path has no form in the ANSI code page.
+  virtual std::string LocalAppDataDirectory() = 0;
   // Full path of the running program file.
   virtual std::string ModulePath() = 0;
   // A lock shared by every process of this logon session that asks for the same name. Waits at
-  // most timeoutMs; returns nullptr when the wait timed out.
+  // most timeoutMs; returns nullptr when the wait timed out. Throws PlatformError when the lock
+  // cannot be made (a name of more than 260 characters, for one).
   virtual std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
                                                       std::uint32_t timeoutMs) = 0;
 };

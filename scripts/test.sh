@@ -43,6 +43,11 @@ run_wine() {
 }
 run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1
 if [[ -f "$ROOT/build/win64/velmora_e2e_tests.exe" ]]; then
+  # They wipe the program's settings in the prefix they run in, so they run only in one of this
+  # tree's own, which the marker names.
+  if [[ "$WINEPREFIX" == "$ROOT/build/"* ]]; then
+    touch "$WINEPREFIX/drive_c/velmora-e2e-prefix"
+  fi
   run_wine "$ROOT/build/win64/velmora_e2e_tests.exe" --gtest_brief=1
 fi
 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$ROOT/scripts/installer-test.sh"

@@ -24,6 +24,9 @@
 namespace velmora {
 
 inline constexpr char kWallpaperFileName[] = "Velmora.bmp";
+// The folder of the wallpaper file in the local application data folder, where the Windows
+// folder refuses the file.
+inline constexpr char kWallpaperFolderName[] = "Velmora";
 inline constexpr char kDesktopKeyPath[] = "Control Panel\\Desktop";
 
 // Loads the picture file at `path` by its extension into `bitmap` (which takes the picture's size
@@ -53,9 +56,10 @@ class WallpaperEngine : public WallpaperChanger {
   // loads the file as the wallpaper and makes the shell's desktop refresh. A failing registry
   // write ends it there; the later steps report nothing.
   void ApplyDesktopWallpaper(const std::string& path, bool tile);
-  // Renders `source` per the position mode into WindowsDir + "Velmora.bmp", applies it and writes
-  // "LastTime". An empty source does nothing. On failure the desktop and "LastTime" stay as they
-  // were. Changes only `source`'s stretch filter.
+  // Renders `source` per the position mode into WindowsDir + "Velmora.bmp" (or, where that folder
+  // refuses it, the local application data folder + "Velmora\\Velmora.bmp"), applies that file
+  // and writes "LastTime". An empty source does nothing. On failure the desktop and "LastTime" stay
+  // as they were. Changes only `source`'s stretch filter.
   void RenderWallpaper(TBitmap32& source);
   // Picks the next (or a random) item of ListView1, loads it and renders it.
   void ChangeWallpaper() override;

@@ -25,6 +25,26 @@ ScreenSize FitToScreen(int pw, int ph, ScreenSize screen) {
           static_cast<int>(std::max<std::int64_t>(h, 1))};
 }
 
+// WindowsDir + "Velmora.bmp" where that folder takes the file. Windows 10 and 11 refuse it to a
+// user who is not elevated; the file then goes to the user's local application data folder.
+// Returns the path written.
+std::string SaveWallpaperFile(AppState& state, const TBitmap32& bitmap) {
+  Platform& platform = state.platform;
+  const std::string path = state.WindowsDir + kWallpaperFileName;
+  try {
+    bitmap.SaveToFile(*platform.files, path);
+    return path;
+  } catch (const AccessDeniedError&) {
+    const std::string appData = platform.system->LocalAppDataDirectory();
+    if (appData.empty()) throw;
+    const std::string folder = appData + "\\" + kWallpaperFolderName;
+    platform.files->CreateFolder(folder);
+    const std::string own = folder + "\\" + kWallpaperFileName;
+    bitmap.SaveToFile(*platform.files, own);
+    return own;
+  }
+}
+
 }  // namespace
 
 void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
@@ -32,7 +52,7 @@ void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
   // After the shutdown sequence (a change that ran nested inside it) nothing more is written.
   if (!state_.SettingsKey) throw Error("the settings key is closed");
   Platform& platform = state_.platform;
-  const std::string path = state_.WindowsDir + kWallpaperFileName;
+  std::string path;
 
   using enum WallpaperPosition;
   const WallpaperPosition mode = settings_.PositionMode();
@@ -50,10 +70,10 @@ void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
     source.SetStretchFilter(TStretchFilter::Spline);
     source.DrawTo(rendered, rect);
     if (&source == preview_) source.SetStretchFilter(TStretchFilter::Linear);
-    rendered.SaveToFile(*platform.files, path);
+    path = SaveWallpaperFile(state_, rendered);
   } else {
     // Centring and tiling are the desktop's.
-    source.SaveToFile(*platform.files, path);
+    path = SaveWallpaperFile(state_, source);
   }
 
   ApplyDesktopWallpaper(path, settings_.PositionMode() == Tiled);

@@ -29,6 +29,13 @@ static std::string Folded(std::string_view s) {
   return out;
 }
 
+// Whether a test named this target, in any letter case.
+static bool Named(const std::set<std::string>& targets, const std::string& target) {
+  const std::string folded = Folded(target);
+  return std::any_of(targets.begin(), targets.end(),
+                     [&](const std::string& t) { return Folded(t) == folded; });
+}
+
 int FakeTextCompare::CompareNoCase(std::string_view a, std::string_view b) {
   return Folded(a).compare(Folded(b));
 }
@@ -74,7 +81,7 @@ class FakeRegistryKey : public RegistryKey {
     return *v;
   }
   void WriteValue(const std::string& name, const RegistryValue& value) override {
-    if (registry_.failWriteValue.count(name)) throw PlatformError("RegSetValueExA", 5);
+    if (Named(registry_.failWriteValue, name)) throw PlatformError("RegSetValueExA", 5);
     auto& values = registry_.Key(path_);
     // Value names keep the spelling of their first write, as the system does.
     for (auto& [existing, v] : values) {
@@ -105,7 +112,7 @@ class FakeRegistryKey : public RegistryKey {
 
 std::unique_ptr<RegistryKey> FakeRegistry::OpenCurrentUserKey(const std::string& path) {
   ++opens;
-  if (failOpen.count(path)) throw PlatformError("RegCreateKeyExA", 5);
+  if (Named(failOpen, path)) throw PlatformError("RegCreateKeyExA", 5);
   Key(path);
   return std::make_unique<FakeRegistryKey>(*this, path);
 }
@@ -128,9 +135,16 @@ std::string FakeFileSystem::Fold(const std::string& path) { return Folded(path);
 
 bool FakeFileSystem::IsFile(const std::string& path) { return files_.count(Fold(path)) != 0; }
 
+bool FakeFileSystem::Denied(const std::string& path) const {
+  const std::string folded = Fold(path);
+  return std::any_of(deniedFolders.begin(), deniedFolders.end(), [&](const std::string& d) {
+    return folded.size() > d.size() && folded.compare(0, d.size(), Fold(d)) == 0;
+  });
+}
+
 std::string FakeFileSystem::ReadWholeFile(const std::string& path) {
   ++reads;
-  if (failRead.count(Fold(path))) throw PlatformError("ReadFile", 32);
+  if (Named(failRead, path)) throw PlatformError("ReadFile", 32);
   auto it = files_.find(Fold(path));
   if (it == files_.end()) throw PlatformError("CreateFileA", 2);
   return it->second.bytes;
@@ -139,19 +153,21 @@ std::string FakeFileSystem::ReadWholeFile(const std::string& path) {
 void FakeFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes) {
   ++writes;
   const std::string key = Fold(path);
-  if (failWrite.count(key) || folders_.count(key)) throw PlatformError("CreateFileA", 5);
-  if (failWriteMidway.count(key)) {
-    files_[key] = {path, std::string(bytes.substr(0, bytes.size() / 2))};
+  if (Denied(path) || folders_.count(key)) throw AccessDeniedError("CreateFileA");
+  if (Named(failWrite, path)) throw PlatformError("CreateFileA", 32);
+  if (Named(failWriteMidway, path)) {
+    files_[key] = {path, std::string(bytes.substr(0, bytes.size() / 2)), ++time_};
     throw PlatformError("WriteFile", 112);
   }
-  files_[key] = {path, std::string(bytes)};
+  files_[key] = {path, std::string(bytes), ++time_};
 }
 
 void FakeFileSystem::MoveOver(const std::string& from, const std::string& to) {
   auto it = files_.find(Fold(from));
   if (it == files_.end()) throw PlatformError("MoveFileExA", 2);
-  if (failWrite.count(Fold(to)) || folders_.count(Fold(to))) throw PlatformError("MoveFileExA", 5);
-  File moved{to, std::move(it->second.bytes)};
+  if (Denied(to) || folders_.count(Fold(to))) throw AccessDeniedError("MoveFileExA");
+  if (Named(failWrite, to)) throw PlatformError("MoveFileExA", 32);
+  File moved{to, std::move(it->second.bytes), it->second.time};
   files_.erase(it);
   files_[Fold(to)] = std::move(moved);
 }
@@ -160,11 +176,34 @@ bool FakeFileSystem::RemoveFile(const std::string& path) { return files_.erase(F
 
 bool FakeFileSystem::MoveTo(const std::string& from, const std::string& to) {
   auto it = files_.find(Fold(from));
-  if (it == files_.end() || files_.count(Fold(to)) || folders_.count(Fold(to))) return false;
-  File moved{to, std::move(it->second.bytes)};
+  if (it == files_.end() || files_.count(Fold(to)) || folders_.count(Fold(to)) || Denied(to))
+    return false;
+  File moved{to, std::move(it->second.bytes), it->second.time};
   files_.erase(it);
   files_[Fold(to)] = std::move(moved);
   return true;
+}
+
+void FakeFileSystem::CopyOver(const std::string& from, const std::string& to) {
+  ++writes;
+  auto it = files_.find(Fold(from));
+  if (it == files_.end()) throw PlatformError("CopyFileA", 2);
+  if (Denied(to) || folders_.count(Fold(to))) throw AccessDeniedError("CopyFileA");
+  if (Named(failWrite, to)) throw PlatformError("CopyFileA", 32);
+  File copy{to, it->second.bytes, it->second.time};
+  files_[Fold(to)] = std::move(copy);
+}
+
+void FakeFileSystem::CreateFolder(const std::string& path) {
+  if (Denied(path)) throw AccessDeniedError("CreateDirectoryA");
+  if (files_.count(Fold(path))) throw PlatformError("CreateDirectoryA", 183);
+  folders_.insert(Fold(path));
+}
+
+std::optional<std::uint64_t> FakeFileSystem::LastWriteTime(const std::string& path) {
+  auto it = files_.find(Fold(path));
+  if (it == files_.end()) return std::nullopt;
+  return it->second.time;
 }
 
 std::vector<std::string> FakeFileSystem::Paths() const {
@@ -255,6 +294,8 @@ class FakeNamedLock : public NamedLock {
 
 std::unique_ptr<NamedLock> FakeSystem::AcquireNamedLock(const std::string& name, std::uint32_t) {
   lockLog.push_back(name);
+  if (failNamedLocks) throw PlatformError("CreateMutexA", 5);
+  if (name.size() > 260) throw PlatformError("CreateMutexA", 206);  // ERROR_FILENAME_EXCED_RANGE
   if (heldLocks.count(name)) return nullptr;  // another process holds it: the wait times out
   heldLocks.insert(name);
   return std::make_unique<FakeNamedLock>(heldLocks, name);

@@ -1,6 +1,7 @@
 // An honest in-memory platform for tests: a registry with typed values, a file tree, a window
 // list, a settable clock and a queue of "pending messages" that a test fills to provoke nested
-// handlers. Failures are injected by naming the operation's target.
+// handlers. Failures are injected by naming the operation's target; paths and names given for
+// that compare without regard to case, as the system's do.
 #pragma once
 
 #include <compare>
@@ -54,20 +55,31 @@ class FakeFileSystem : public FileSystem {
   void MoveOver(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   bool MoveTo(const std::string& from, const std::string& to) override;
+  void CopyOver(const std::string& from, const std::string& to) override;
+  void CreateFolder(const std::string& path) override;
+  std::optional<std::uint64_t> LastWriteTime(const std::string& path) override;
 
-  // Test access. Paths compare without regard to case, as on Windows.
+  // Test access. Paths compare without regard to case, as on Windows. Every write, and Put,
+  // stamps the file with a time later than any before.
   void Put(const std::string& path, std::string bytes) {
-    files_[Fold(path)] = {path, std::move(bytes)};
+    files_[Fold(path)] = {path, std::move(bytes), ++time_};
   }
   void AddFolder(const std::string& path) { folders_.insert(Fold(path)); }
   bool Has(const std::string& path) const { return files_.count(Fold(path)) != 0; }
+  bool HasFolder(const std::string& path) const { return folders_.count(Fold(path)) != 0; }
   const std::string& Get(const std::string& path) const { return files_.at(Fold(path)).bytes; }
+  void SetLastWriteTime(const std::string& path, std::uint64_t time) {
+    files_.at(Fold(path)).time = time;
+  }
   std::vector<std::string> Paths() const;
 
-  std::set<std::string> failRead;   // paths (folded) that cannot be read
-  std::set<std::string> failWrite;  // paths (folded) that cannot be created or written
+  std::set<std::string> failRead;   // paths that cannot be read
+  std::set<std::string> failWrite;  // paths that cannot be created or written (file in use)
   // A write to a path in failWriteMidway stores only half of the bytes and then throws.
   std::set<std::string> failWriteMidway;
+  // Folders (with a trailing backslash) in and under which files and folders cannot be created:
+  // access denied, as in the Windows folder for a user who is not elevated.
+  std::set<std::string> deniedFolders;
   int reads = 0, writes = 0;
 
   static std::string Fold(const std::string& path);
@@ -76,9 +88,12 @@ class FakeFileSystem : public FileSystem {
   struct File {
     std::string path;
     std::string bytes;
+    std::uint64_t time = 0;
   };
+  bool Denied(const std::string& path) const;
   std::map<std::string, File> files_;
   std::set<std::string> folders_;
+  std::uint64_t time_ = 0;
 };
 
 class FakeWindowing : public Windowing {
@@ -113,16 +128,25 @@ class FakeWindowing : public Windowing {
 
 class FakeSystem : public System {
  public:
-  void SetIdlePriority() override { idlePriority = true; }
+  bool SetIdlePriority() override {
+    idlePriority = !refuseIdlePriority;
+    return idlePriority;
+  }
   std::string WindowsDirectory() override { return windowsDir; }
+  std::string LocalAppDataDirectory() override { return localAppDataDir; }
   std::string ModulePath() override { return modulePath; }
   std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
                                               std::uint32_t timeoutMs) override;
 
   bool idlePriority = false;
+  bool refuseIdlePriority = false;
   std::string windowsDir = "C:\\windows";
+  std::string localAppDataDir = "C:\\Users\\user\\AppData\\Local";
   std::string modulePath = "C:\\Program Files\\Velmora\\velmora.exe";
+  // Names held by another process; a name of more than 260 characters cannot be made, as on
+  // Windows, nor can any while failNamedLocks is set.
   std::set<std::string> heldLocks;
+  bool failNamedLocks = false;
   std::vector<std::string> lockLog;
 };
 

@@ -1,6 +1,8 @@
 #include "platform/win32/win32_platform.h"
 
 #include <windows.h>
+// The headers below need windows.h first.
+#include <shlobj.h>
 
 #include <vector>
 
@@ -10,9 +12,36 @@ namespace velmora {
 
 namespace {
 
-[[noreturn]] void ThrowLastError(const char* call) { throw PlatformError(call, ::GetLastError()); }
 [[noreturn]] void ThrowStatus(const char* call, LONG status) {
+  if (status == ERROR_ACCESS_DENIED) throw AccessDeniedError(call);
   throw PlatformError(call, static_cast<std::uint32_t>(status));
+}
+[[noreturn]] void ThrowLastError(const char* call) {
+  ThrowStatus(call, static_cast<LONG>(::GetLastError()));
+}
+
+// The wide path in the ANSI code page, or its short form where the long one has no ANSI
+// spelling; empty when neither has.
+std::string AnsiPath(const std::wstring& wide) {
+  auto convert = [](const std::wstring& text) -> std::string {
+    if (text.empty()) return {};
+    BOOL lossy = FALSE;
+    const int size =
+        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(),
+                              static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy);
+    if (size <= 0 || lossy) return {};
+    std::string out(static_cast<std::size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
+                          out.data(), size, nullptr, nullptr);
+    return out;
+  };
+  std::string path = convert(wide);
+  if (!path.empty()) return path;
+  std::wstring shortPath(MAX_PATH, L'\0');
+  const DWORD n = ::GetShortPathNameW(wide.c_str(), shortPath.data(), MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return {};
+  shortPath.resize(n);
+  return convert(shortPath);
 }
 
 HWND ToHwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
@@ -158,6 +187,24 @@ bool Win32FileSystem::MoveTo(const std::string& from, const std::string& to) {
   return ::MoveFileA(from.c_str(), to.c_str()) != 0;
 }
 
+void Win32FileSystem::CopyOver(const std::string& from, const std::string& to) {
+  if (!::CopyFileA(from.c_str(), to.c_str(), FALSE)) ThrowLastError("CopyFileA");
+}
+
+void Win32FileSystem::CreateFolder(const std::string& path) {
+  if (!::CreateDirectoryA(path.c_str(), nullptr) && ::GetLastError() != ERROR_ALREADY_EXISTS)
+    ThrowLastError("CreateDirectoryA");
+}
+
+std::optional<std::uint64_t> Win32FileSystem::LastWriteTime(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+         data.ftLastWriteTime.dwLowDateTime;
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void Win32Windowing::EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) {
@@ -208,9 +255,8 @@ void Win32Windowing::Post(WindowHandle window, std::uint32_t message, std::uintp
 
 // ---------------------------------------------------------------------------------------------
 
-void Win32System::SetIdlePriority() {
-  if (!::SetPriorityClass(::GetCurrentProcess(), IDLE_PRIORITY_CLASS))
-    ThrowLastError("SetPriorityClass");
+bool Win32System::SetIdlePriority() {
+  return ::SetPriorityClass(::GetCurrentProcess(), IDLE_PRIORITY_CLASS) != 0;
 }
 
 std::string Win32System::WindowsDirectory() {
@@ -218,6 +264,14 @@ std::string Win32System::WindowsDirectory() {
   UINT n = ::GetWindowsDirectoryA(buffer, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return {};
   return std::string(buffer, n);
+}
+
+std::string Win32System::LocalAppDataDirectory() {
+  PWSTR wide = nullptr;
+  const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide);
+  std::string path = SUCCEEDED(result) && wide ? AnsiPath(wide) : std::string();
+  ::CoTaskMemFree(wide);
+  return path;
 }
 
 std::string Win32System::ModulePath() {

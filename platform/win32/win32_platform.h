@@ -23,6 +23,9 @@ class Win32FileSystem : public FileSystem {
   void MoveOver(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   bool MoveTo(const std::string& from, const std::string& to) override;
+  void CopyOver(const std::string& from, const std::string& to) override;
+  void CreateFolder(const std::string& path) override;
+  std::optional<std::uint64_t> LastWriteTime(const std::string& path) override;
 };
 
 class Win32Windowing : public Windowing {
@@ -38,8 +41,9 @@ class Win32Windowing : public Windowing {
 
 class Win32System : public System {
  public:
-  void SetIdlePriority() override;
+  bool SetIdlePriority() override;
   std::string WindowsDirectory() override;
+  std::string LocalAppDataDirectory() override;
   std::string ModulePath() override;
   std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
                                               std::uint32_t timeoutMs) override;

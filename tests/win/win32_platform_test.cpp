@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <thread>
+
 namespace velmora {
 namespace {
 
@@ -55,6 +57,54 @@ TEST_F(Win32PlatformTest, FilesAreReadWrittenAndReplacedWhole) {
   EXPECT_THROW(platform.files.ReadWholeFile(b), PlatformError);
 }
 
+TEST_F(Win32PlatformTest, FileErrorsTellAccessDeniedApart) {
+  char temp[MAX_PATH];
+  ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);
+  // A folder opened as a file to write: access denied. (Wine lets a root user write a read-only
+  // file, so that would not do.)
+  const std::string folder = std::string(temp) + "velmora_denied_test";
+  ::CreateDirectoryA(folder.c_str(), nullptr);
+  EXPECT_THROW(platform.files.WriteWholeFile(folder, "x"), AccessDeniedError);
+  ::RemoveDirectoryA(folder.c_str());
+  try {
+    platform.files.WriteWholeFile(std::string(temp) + "velmora_no_such_folder\\x.tmp", "x");
+    ADD_FAILURE() << "a file in a missing folder was written";
+  } catch (const AccessDeniedError&) {
+    ADD_FAILURE() << "a missing folder is not access denied";
+  } catch (const PlatformError&) {
+  }
+}
+
+TEST_F(Win32PlatformTest, FoldersCopiesAndTimes) {
+  const std::string appData = platform.system.LocalAppDataDirectory();
+  ASSERT_FALSE(appData.empty());
+  EXPECT_NE(::GetFileAttributesA(appData.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  char temp[MAX_PATH];
+  ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);
+  const std::string folder = std::string(temp) + "velmora_folder_test";
+  platform.files.CreateFolder(folder);
+  platform.files.CreateFolder(folder);  // an existing folder is no error
+  const std::string a = folder + "\\a.dat", b = folder + "\\b.dat";
+  platform.files.WriteWholeFile(a, "one");
+  EXPECT_FALSE(platform.files.LastWriteTime(b).has_value());
+  EXPECT_FALSE(platform.files.LastWriteTime(folder).has_value());
+  HANDLE file =
+      ::CreateFileA(a.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME old{};
+  old.dwHighDateTime = 0x01D00000;  // 2014
+  ASSERT_TRUE(::SetFileTime(file, nullptr, nullptr, &old));
+  ::CloseHandle(file);
+  platform.files.WriteWholeFile(b, "old copy");
+  platform.files.CopyOver(a, b);
+  EXPECT_EQ(platform.files.ReadWholeFile(b), "one");
+  EXPECT_EQ(platform.files.LastWriteTime(b), platform.files.LastWriteTime(a));
+  EXPECT_EQ(platform.files.LastWriteTime(a), std::uint64_t{0x01D00000} << 32);
+  ::DeleteFileA(a.c_str());
+  ::DeleteFileA(b.c_str());
+  ::RemoveDirectoryA(folder.c_str());
+}
+
 TEST_F(Win32PlatformTest, LocaleComparisonIgnoresCaseOnlyWhenAsked) {
   EXPECT_EQ(platform.text.CompareNoCase("Holiday", "hOLIDAY"), 0);
   EXPECT_NE(platform.text.Compare("Holiday", "hOLIDAY"), 0);
@@ -62,12 +112,40 @@ TEST_F(Win32PlatformTest, LocaleComparisonIgnoresCaseOnlyWhenAsked) {
   EXPECT_NE(platform.text.SortKeyNoCase("Beach"), platform.text.SortKeyNoCase("Beach "));
 }
 
+// The line lists are searched by sort key and the collection box by comparison: both must call
+// the same texts equal, 8-bit letters included.
+TEST_F(Win32PlatformTest, SortKeysAreEqualExactlyWhenTheComparisonIgnoringCaseIs) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool equal;
+  } cases[] = {
+      {"Caf\xE9", "CAF\xC9", true}, {"\xE9t\xE9", "\xC9T\xC9", true}, {"Caf\xE9", "Cafe", false},
+      {"Caf\xE9", "CAFE", false},   {"Holiday", "holiday ", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(platform.text.CompareNoCase(c.a, c.b) == 0, c.equal) << c.a << " / " << c.b;
+    EXPECT_EQ(platform.text.SortKeyNoCase(c.a) == platform.text.SortKeyNoCase(c.b), c.equal)
+        << c.a << " / " << c.b;
+  }
+}
+
 TEST_F(Win32PlatformTest, NamedLockIsExclusiveAcrossHolders) {
-  auto first = platform.system.AcquireNamedLock("Local\\VelmoraPlatformTestLock", 0);
+  const std::string name = "Local\\VelmoraPlatformTestLock";
+  auto first = platform.system.AcquireNamedLock(name, 0);
   ASSERT_NE(first, nullptr);
+  // Another holder (a thread stands in for the second process) cannot have it meanwhile.
+  auto tryOnAnotherThread = [&] {
+    bool got = false;
+    std::thread other([&] { got = Win32System().AcquireNamedLock(name, 50) != nullptr; });
+    other.join();
+    return got;
+  };
+  EXPECT_FALSE(tryOnAnotherThread());
   first.reset();
-  auto again = platform.system.AcquireNamedLock("Local\\VelmoraPlatformTestLock", 0);
-  EXPECT_NE(again, nullptr);
+  EXPECT_TRUE(tryOnAnotherThread());
+  EXPECT_THROW(platform.system.AcquireNamedLock("Local\\" + std::string(300, 'v'), 0),
+               PlatformError);
   EXPECT_FALSE(platform.system.WindowsDirectory().empty());
 }
 

@@ -45,6 +45,25 @@ TEST_F(MainFormTest, AnUnreadableDatabaseEndsCreationAndIsNotWrittenAtClose) {
   EXPECT_EQ(view.log.back(), "quit");
 }
 
+TEST_F(MainFormTest, ARefusedIdlePriorityDoesNotEndTheCreation) {
+  fake.files.Put(kDatabase, "*A\r\n:enddir\r\nC:\\1.jpg\r\n:endcol\r\n");
+  fake.system.refuseIdlePriority = true;
+  EXPECT_TRUE(Dispatch(state, [&] { form.FormCreate(); }));
+  EXPECT_EQ(state.ListView1.Count(), 1);
+  EXPECT_EQ(view.log.back(), "drop target");
+}
+
+TEST_F(MainFormTest, ADatabaseThatWasNeverLoadedIsNeverWritten) {
+  // The creation ended before the load (here: it never ran), so AppDir and the lists are empty.
+  fake.files.Put("VelmoraSettings.dat", "the user's database, beside the program");
+  state.AppDir.clear();
+  EXPECT_TRUE(Dispatch(state, [&] { form.LMDButton6Click(); }));
+  EXPECT_EQ(fake.files.writes, 0);
+  EXPECT_EQ(fake.files.Get("VelmoraSettings.dat"), "the user's database, beside the program");
+  EXPECT_EQ(calls, std::vector<std::string>{"settings"});
+  EXPECT_EQ(view.log.back(), "quit");
+}
+
 TEST_F(MainFormTest, ExitStoresSavesWritesSettingsAndQuitsOnce) {
   form.FormCreate();
   state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);

@@ -82,8 +82,43 @@ TEST_F(InstanceCheckTest, ChecksOfOneProgramAreSerialised) {
   InstanceCheck first = CheckForRunningInstance(platform, kOwn);
   ASSERT_EQ(fake.system.lockLog.size(), 1u);
   EXPECT_EQ(fake.system.heldLocks.count(fake.system.lockLog[0]), 1u);
+  // A second copy meanwhile waits for the same lock; its wait times out, and it checks anyway.
+  fake.windowing.windows.push_back({kOther, "VelmoraApp", "Velmora"});
+  InstanceCheck second = CheckForRunningInstance(platform, kOther);
+  ASSERT_EQ(fake.system.lockLog.size(), 2u);
+  EXPECT_EQ(fake.system.lockLog[1], fake.system.lockLog[0]);
+  EXPECT_EQ(second.Guard, nullptr);
+  EXPECT_TRUE(second.HandedOff);
   first.Guard.reset();
   EXPECT_TRUE(fake.system.heldLocks.empty());
+}
+
+TEST_F(InstanceCheckTest, ALockThatCannotBeMadeLeavesTheCheckUnguardedNotSkipped) {
+  const std::string longTitle(300, 'v');  // a program file name of 300 characters
+  fake.windowing.windows.push_back({kOwn + 100, "VelmoraApp", longTitle});
+  fake.windowing.windows.push_back({kOther, "VelmoraApp", longTitle});
+  InstanceCheck check = CheckForRunningInstance(platform, kOwn + 100);
+  EXPECT_NE(check.Guard, nullptr);  // the name stays short whatever the title
+  EXPECT_TRUE(check.HandedOff);
+  check.Guard.reset();
+
+  fake.system.failNamedLocks = true;
+  fake.windowing.posted.clear();
+  check = CheckForRunningInstance(platform, kOwn + 100);
+  EXPECT_EQ(check.Guard, nullptr);
+  EXPECT_EQ(check.InstanceCount, 2);
+  EXPECT_TRUE(check.HandedOff);
+  EXPECT_EQ(fake.windowing.posted.size(), 1u);
+}
+
+TEST(InstanceLockName, ShortAndOneForEachClassAndTitle) {
+  const std::string longTitle(1000, 'v');
+  EXPECT_LE(InstanceLockName("VelmoraApp", longTitle).size(), 64u);
+  EXPECT_EQ(InstanceLockName("VelmoraApp", "Velmora"), InstanceLockName("VelmoraApp", "Velmora"));
+  EXPECT_NE(InstanceLockName("VelmoraApp", "Velmora"), InstanceLockName("VelmoraApp", "Velmorb"));
+  EXPECT_NE(InstanceLockName("VelmoraApp", "Velmora"), InstanceLockName("VelmoraApp", "velmora"));
+  EXPECT_NE(InstanceLockName("VelmoraApp", "Velmora"), InstanceLockName("VelmoraAp", "pVelmora"));
+  EXPECT_EQ(InstanceLockName("VelmoraApp", "Velmora").rfind("Local\\", 0), 0u);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@ namespace velmora {
 namespace {
 
 using Lines = std::vector<std::string>;
+using namespace std::string_literals;
 
 class CollectionDatabaseTest : public ::testing::Test, public AppFixture {
  protected:
@@ -144,11 +145,18 @@ TEST_F(CollectionDatabaseTest, DamagedRecordsNeverReachIntoTheNextRecord) {
        {},
        {"C:\\a.jpg"},
        {"*B", ":enddir", ":endcol", "*A", ":enddir", "C:\\a.jpg", "C:\\new.jpg", ":endcol"}},
-      {"markers in the wrong order",
+      {"no :enddir, lines between its :endcol and the next header",
+       {"*A", "C:\\p1.jpg", ":endcol", "outside note", "*B", ":enddir", ":endcol"},
+       {},
+       {"C:\\p1.jpg"},
+       {"*A", ":enddir", "C:\\p1.jpg", "C:\\new.jpg", ":endcol", "outside note", "*B", ":enddir",
+        ":endcol"}},
+      {"markers in the wrong order: the record ends at its :endcol",
        {"*A", ":endcol", ":enddir", "C:\\a.jpg", "*B", ":enddir", ":endcol"},
        {},
-       {"C:\\a.jpg"},
-       {"*A", ":enddir", "C:\\a.jpg", "C:\\new.jpg", ":endcol", "*B", ":enddir", ":endcol"}},
+       {},
+       {"*A", ":enddir", "C:\\new.jpg", ":endcol", ":enddir", "C:\\a.jpg", "*B", ":enddir",
+        ":endcol"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -220,8 +228,111 @@ TEST_F(CollectionDatabaseTest, NothingLocatedMeansEmptyListsAndNoWriteBack) {
   LoadCollection(state);
   EXPECT_EQ(state.ListView1.Count(), 0);
   state.ListView1.Add({"x.jpg", "C:\\x.jpg"});
+  state.ThumbFiles.Add("C:\\cached.jpg");
+  state.PendingThumbs.Add("C:\\x.jpg");
   StoreCollection(state);
   EXPECT_EQ(state.CollectionList.Lines(), (Lines{"*A", ":enddir", "C:\\a.jpg", ":endcol"}));
+  // Not even the thumbnail lists are touched.
+  EXPECT_EQ(state.ThumbFiles.Lines(), Lines{"C:\\cached.jpg"});
+  EXPECT_EQ(state.PendingThumbs.Lines(), Lines{"C:\\x.jpg"});
+}
+
+TEST_F(CollectionDatabaseTest, TheCollectionBoxSortsIgnoringCase) {
+  PutDatabase(Lines{"*beta", ":enddir", ":endcol", "*Alpha", ":enddir", ":endcol", "*Zeta",
+                    ":enddir", ":endcol", "*\xE9t\xE9", ":enddir", ":endcol", "*\xC9T\xC9 2",
+                    ":enddir", ":endcol"});
+  LoadCollectionDatabase(state);
+  EXPECT_EQ(state.Combo.Items(), (Lines{"Alpha", "beta", "Zeta", "\xE9t\xE9", "\xC9T\xC9 2"}));
+}
+
+TEST_F(CollectionDatabaseTest, ASecondLoadShowsOnlyTheSecondCollection) {
+  PutDatabase(Lines{"*A", "C:\\FA", ":enddir", "C:\\a1.jpg", "C:\\a2.jpg", ":endcol",  //
+                    "*B", "C:\\FB", ":enddir", "C:\\b1.jpg", ":endcol"});
+  Start();
+  Show(state.Combo.IndexOfNoCase("B"));
+  EXPECT_EQ(Folders(), Lines{"C:\\FB"});
+  EXPECT_EQ(Pictures(), Lines{"C:\\b1.jpg"});
+  Show(state.Combo.IndexOfNoCase("B"));  // the same one again: nothing doubled
+  EXPECT_EQ(Folders(), Lines{"C:\\FB"});
+  EXPECT_EQ(Pictures(), Lines{"C:\\b1.jpg"});
+}
+
+TEST_F(CollectionDatabaseTest, AfterAWriteBackTheSearchFindsTheNextRecordWhereItNowIs) {
+  PutDatabase(Lines{"*A", ":enddir", "C:\\a.jpg", ":endcol", "*B", ":enddir", "C:\\b.jpg",
+                    ":endcol", "*C", ":enddir", ":endcol"});
+  Start();
+  ASSERT_EQ(state.CurCollectionLine, 0);
+  for (int i = 0; i < 3; ++i) state.ListView1.Add({"n.jpg", "C:\\n" + std::to_string(i) + ".jpg"});
+  state.ListView2.Add("C:\\Folder");
+  StoreCollection(state);  // A grows by four lines: B's header moves from 4 to 8
+  Show(state.Combo.IndexOfNoCase("B"));
+  EXPECT_EQ(state.CurCollectionLine, 8);
+  EXPECT_EQ(Pictures(), Lines{"C:\\b.jpg"});
+  state.ListView1.Clear();
+  StoreCollection(state);  // B shrinks by one: C's header moves from 12 to 11
+  Show(state.Combo.IndexOfNoCase("C"));
+  EXPECT_EQ(state.CurCollectionLine, 11);
+  EXPECT_EQ(state.CollectionList[11], "*C");
+}
+
+// The reading rule ends the text at the first NUL; the save would drop what follows, so the file
+// as it was is kept beside it first.
+TEST_F(CollectionDatabaseTest, ASaveThatDropsBytesAfterANulKeepsTheFileAsItWas) {
+  const std::string damaged =
+      "*A\r\n:enddir\r\n:endcol\r\n\0*B\r\n:enddir\r\nC:\\b.jpg\r\n:endcol\r\n"s;
+  const std::string backup = std::string(kDatabase) + ".bak";
+  struct Case {
+    const char* what;
+    std::string file;
+    const char* oldBackup;  // null: none
+    bool backupNewer;
+    const char* wantBackup;  // null: none after the save
+  } cases[] = {
+      {"no backup yet", damaged, nullptr, false, "damaged"},
+      {"an older backup is replaced", damaged, "older", false, "damaged"},
+      {"a newer backup stays", damaged, "newer", true, "newer"},
+      {"no NUL: no backup", "*A\r\n:enddir\r\n:endcol\r\n", nullptr, false, nullptr},
+      {"nothing but NULs after the text: nothing to keep", "*A\r\n:enddir\r\n:endcol\r\n\0\0\0\0"s,
+       "older", false, "older"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppFixture f;
+    f.fake.files.Put(kDatabase, c.file);
+    if (c.oldBackup) f.fake.files.Put(backup, c.oldBackup);
+    const std::uint64_t fileTime = 1000;
+    f.fake.files.SetLastWriteTime(kDatabase, fileTime);
+    if (c.oldBackup)
+      f.fake.files.SetLastWriteTime(backup, c.backupNewer ? fileTime + 1 : fileTime - 1);
+    LoadCollectionDatabase(f.state);
+    EXPECT_EQ(f.state.Combo.Items(), Lines{"A"});  // the reading rule holds
+    StoreCollection(f.state);
+    SaveCollectionDatabase(f.state);
+    EXPECT_EQ(f.fake.files.Get(kDatabase), "*A\r\n:enddir\r\n:endcol\r\n");
+    if (!c.wantBackup) {
+      EXPECT_FALSE(f.fake.files.Has(backup));
+      continue;
+    }
+    ASSERT_TRUE(f.fake.files.Has(backup));
+    EXPECT_EQ(f.fake.files.Get(backup),
+              std::string(c.wantBackup) == "damaged" ? c.file : c.wantBackup);
+    if (std::string(c.wantBackup) == "damaged") {
+      EXPECT_EQ(f.fake.files.LastWriteTime(backup), fileTime);  // it keeps the file's age
+    }
+    EXPECT_FALSE(f.fake.files.Has(backup + ".tmp"));
+  }
+}
+
+TEST_F(CollectionDatabaseTest, ABackupThatCannotBeMadeLeavesTheDamagedFileUnsaved) {
+  const std::string damaged = "*A\r\n:enddir\r\n:endcol\r\n\0*B\r\n:enddir\r\n:endcol\r\n"s;
+  PutDatabase(damaged);
+  fake.files.failWrite.insert(std::string(kDatabase) + ".bak.tmp");
+  Start();
+  StoreCollection(state);
+  EXPECT_THROW(SaveCollectionDatabase(state), PlatformError);
+  EXPECT_EQ(Saved(), damaged);
+  EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".bak"));
+  EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".bak.tmp"));
 }
 
 }  // namespace

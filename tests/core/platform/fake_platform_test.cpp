@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace velmora {
 namespace {
 
@@ -33,6 +35,54 @@ TEST(FakeFileSystem, ReplaceAndRenameFollowWindowsRules) {
   files.MoveOver("C:\\a.txt", "C:\\b.txt");
   EXPECT_FALSE(files.Has("C:\\a.txt"));
   EXPECT_EQ(files.Get("c:\\B.txt"), "new");
+}
+
+TEST(FakePlatform, FailuresNamedInAnyLetterCaseAreInjected) {
+  struct Case {
+    const char* what;
+    std::function<void(FakePlatform&)> name;
+    std::function<void(FakePlatform&)> call;
+  } cases[] = {
+      {"read", [](FakePlatform& f) { f.files.failRead.insert("c:\\PICS\\A.jpg"); },
+       [](FakePlatform& f) { f.files.ReadWholeFile("C:\\pics\\a.JPG"); }},
+      {"write", [](FakePlatform& f) { f.files.failWrite.insert("C:\\Velmora\\X.DAT"); },
+       [](FakePlatform& f) { f.files.WriteWholeFile("c:\\velmora\\x.dat", "x"); }},
+      {"write midway", [](FakePlatform& f) { f.files.failWriteMidway.insert("C:\\\xC9T\xC9"); },
+       [](FakePlatform& f) { f.files.WriteWholeFile("c:\\\xE9t\xE9", "x"); }},
+      {"replace", [](FakePlatform& f) { f.files.failWrite.insert("C:\\B.txt"); },
+       [](FakePlatform& f) { f.files.MoveOver("C:\\a.txt", "c:\\b.TXT"); }},
+      {"denied folder", [](FakePlatform& f) { f.files.deniedFolders.insert("C:\\WINDOWS\\"); },
+       [](FakePlatform& f) { f.files.WriteWholeFile("c:\\windows\\v.bmp", "x"); }},
+      {"key", [](FakePlatform& f) { f.registry.failOpen.insert("control panel\\DESKTOP"); },
+       [](FakePlatform& f) { f.registry.OpenCurrentUserKey("Control Panel\\Desktop"); }},
+      {"value", [](FakePlatform& f) { f.registry.failWriteValue.insert("WALLPAPER"); },
+       [](FakePlatform& f) {
+         f.registry.OpenCurrentUserKey("k")->WriteValue("Wallpaper", RegistryValue::String(""));
+       }},
+  };
+  for (const auto& c : cases) {
+    FakePlatform fake;
+    fake.files.Put("C:\\a.txt", "a");
+    fake.files.Put("C:\\pics\\a.jpg", "a");
+    c.name(fake);
+    EXPECT_THROW(c.call(fake), PlatformError) << c.what;
+  }
+}
+
+TEST(FakeFileSystem, OnlyAFolderThatRefusesFilesGivesAccessDenied) {
+  FakeFileSystem files;
+  files.deniedFolders.insert("C:\\Windows\\");
+  EXPECT_THROW(files.WriteWholeFile("C:\\Windows\\v.bmp", "x"), AccessDeniedError);
+  EXPECT_THROW(files.CreateFolder("C:\\Windows\\Sub"), AccessDeniedError);
+  files.CreateFolder("C:\\Users");
+  files.failWrite.insert("C:\\in use.bmp");
+  try {
+    files.WriteWholeFile("C:\\in use.bmp", "x");
+    ADD_FAILURE() << "the write went through";
+  } catch (const AccessDeniedError&) {
+    ADD_FAILURE() << "a file in use is not access denied";
+  } catch (const PlatformError&) {
+  }
 }
 
 }  // namespace

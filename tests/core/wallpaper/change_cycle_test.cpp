@@ -109,6 +109,28 @@ TEST_F(ChangeCycleTest, TheProgressWindowShowsTheLoadAndClosesAfterOnePassOfMess
   EXPECT_EQ(loads.size(), 2u);
 }
 
+TEST_F(ChangeCycleTest, TheWaitAtTheEndReadsShowProgressWindowAgain) {
+  struct Case {
+    bool atStart, atEnd;
+    std::vector<std::string> log;
+    int pumpCalls;
+  } cases[] = {
+      {true, false, {"show", "repaint", "at 40"}, 0},
+      {false, true, {"hide"}, 1},
+  };
+  for (const auto& c : cases) {
+    EngineFixture f;
+    f.settings.positionMode = 1;
+    f.AddPictures(2);
+    f.settings.showProgress = c.atStart;
+    // The user changes the option while the change runs (inside the desktop's calls).
+    f.fake.desktop.afterFind = [&] { f.settings.showProgress = c.atEnd; };
+    f.engine.ChangeWallpaper();
+    EXPECT_EQ(f.progress.log, c.log) << "checked at the start " << c.atStart;
+    EXPECT_EQ(f.fake.pump.calls, c.pumpCalls) << "checked at the start " << c.atStart;
+  }
+}
+
 TEST_F(ChangeCycleTest, AChangeQueuedDuringTheWaitRunsWholeInsideIt) {
   AddPictures(3);
   engine.LastWallpaperIndex = 0;

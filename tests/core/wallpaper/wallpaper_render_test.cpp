@@ -2,6 +2,8 @@
 // draw, the preview's filter, and "LastTime" written last and only on success.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <utility>
 
 #include "imaging/resample.h"
@@ -41,6 +43,7 @@ TEST_F(WallpaperRenderTest, TheFileHasTheSizeOfItsMode) {
       {0, {500, 1000}, {1920, 1080}, {540, 1080}},   // taller
       {0, {1280, 720}, {1920, 1080}, {1920, 1080}},  // the screen's ratio: the second branch
       {0, {64, 48}, {1920, 1080}, {1440, 1080}},     // smaller than the screen: enlarged
+      {0, {333, 250}, {1920, 1080}, {1438, 1080}},   // 1438.56 floors, never rounds
       {0, {4000, 1}, {1920, 1080}, {1920, 1}},       // a side that floors to 0 is 1
       {0, {1, 4000}, {1920, 1080}, {1, 1080}},
       {3, {64, 48}, {1920, 1080}, {1920, 1080}},
@@ -79,23 +82,111 @@ TEST_F(WallpaperRenderTest, CenteredAndTiledWriteTheSameBytesDifferingOnlyInTheT
       centered.compare(54, 33 * 4, reinterpret_cast<const char*>(source.ScanLine(16)), 33 * 4), 0);
 }
 
-TEST_F(WallpaperRenderTest, ScaledResizeDrawsOnePixelBeyondTheBitmapWithTheSpline) {
-  fake.desktop.screen = {16, 9};
-  TBitmap32 source = Picture(10, 4);  // fits as 16 x 6, drawn at 17 x 7
-  engine.RenderWallpaper(source);
-  ASSERT_EQ(FileSize().width, 16);
-  auto drawn = [&](TRect rect, TStretchFilter filter) {
-    TBitmap32 want;
-    want.SetSize(16, 6);
-    ResampleInto(std::as_const(source).View(), want.View(), rect, filter);
-    std::string rows;
-    for (int y = 5; y >= 0; --y) rows.append(reinterpret_cast<const char*>(want.ScanLine(y)), 64);
-    return rows;
+TEST_F(WallpaperRenderTest, ScaledResizeDrawsOnePixelBeyondTheBitmapStretchExactlyOnIt) {
+  struct Case {
+    int mode;
+    ScreenSize file;
+    TRect rect, wrong;
+  } cases[] = {
+      {0, {16, 6}, {0, 0, 17, 7}, {0, 0, 16, 6}},  // 10 x 4 fits as 16 x 6, drawn at 17 x 7
+      {3, {16, 9}, {0, 0, 16, 9}, {0, 0, 17, 10}},
   };
-  const std::string pixels = fake.files.Get(kWallpaper).substr(54);
-  EXPECT_EQ(pixels, drawn({0, 0, 17, 7}, TStretchFilter::Spline));
-  EXPECT_NE(pixels, drawn({0, 0, 16, 6}, TStretchFilter::Spline));
-  EXPECT_NE(pixels, drawn({0, 0, 17, 7}, TStretchFilter::Linear));
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    settings.positionMode = c.mode;
+    fake.desktop.screen = {16, 9};
+    TBitmap32 source = Picture(10, 4);
+    engine.RenderWallpaper(source);
+    ASSERT_EQ(FileSize().width, c.file.width);
+    ASSERT_EQ(FileSize().height, c.file.height);
+    auto drawn = [&](TRect rect, TStretchFilter filter) {
+      TBitmap32 want;
+      want.SetSize(c.file.width, c.file.height);
+      ResampleInto(std::as_const(source).View(), want.View(), rect, filter);
+      std::string rows;
+      for (int y = c.file.height - 1; y >= 0; --y)
+        rows.append(reinterpret_cast<const char*>(want.ScanLine(y)), 4 * c.file.width);
+      return rows;
+    };
+    const std::string pixels = fake.files.Get(kWallpaper).substr(54);
+    EXPECT_EQ(pixels, drawn(c.rect, TStretchFilter::Spline));
+    EXPECT_NE(pixels, drawn(c.wrong, TStretchFilter::Spline));
+    EXPECT_NE(pixels, drawn(c.rect, TStretchFilter::Linear));
+  }
+}
+
+TEST_F(WallpaperRenderTest, AShrunkPhotoIsFilteredOverEverySourcePixelItCovers) {
+  // A 24 Mpx photo fitted to the screen: 6000 x 4000 drawn at 1621 x 1081 into 1620 x 1080, 3.7
+  // source pixels to one. Blue holds one-pixel stripes across, green along. Filtered over all the
+  // pixels each one covers, every pixel is the stripes' mean, 127.5; a filter that kept its width
+  // of 4 source pixels would show the stripes (up to 85 apart).
+  TBitmap32 source;
+  source.SetSize(6000, 4000);
+  for (int y = 0; y < 4000; ++y) {
+    std::uint8_t* row = source.ScanLine(y);
+    for (int x = 0; x < 6000; ++x) {
+      row[4 * x + 0] = x % 2 ? 255 : 0;
+      row[4 * x + 1] = y % 2 ? 255 : 0;
+      row[4 * x + 2] = 0;
+      row[4 * x + 3] = 255;
+    }
+  }
+  engine.RenderWallpaper(source);
+  ASSERT_EQ(FileSize().width, 1620);
+  ASSERT_EQ(FileSize().height, 1080);
+  // Away from the edges, where the filter has fewer pixels to cover: 127 or 128.
+  const std::string& file = fake.files.Get(kWallpaper);
+  int worstBlue = 0, worstGreen = 0;
+  for (int y = 3; y < 1080 - 3; ++y) {
+    for (int x = 3; x < 1620 - 3; ++x) {
+      const std::size_t at = 54 + 4 * (static_cast<std::size_t>(y) * 1620 + x);
+      worstBlue = std::max(worstBlue, std::abs(2 * static_cast<unsigned char>(file[at]) - 255));
+      worstGreen =
+          std::max(worstGreen, std::abs(2 * static_cast<unsigned char>(file[at + 1]) - 255));
+    }
+  }
+  // In half steps: 127 and 128 are 1 away from the mean.
+  EXPECT_LE(worstBlue, 1) << "have a blue pixel " << worstBlue / 2.0 << " away from 127.5";
+  EXPECT_LE(worstGreen, 1) << "have a green pixel " << worstGreen / 2.0 << " away from 127.5";
+}
+
+TEST_F(WallpaperRenderTest, AWindowsFolderThatRefusesTheFileSendsItToTheLocalAppDataFolder) {
+  const std::string own = "C:\\Users\\user\\AppData\\Local\\Velmora\\Velmora.bmp";
+  struct Case {
+    const char* what;
+    int mode;
+    bool denied;
+    const char* appData;
+    std::string want;  // empty: the change fails
+  } cases[] = {
+      {"the Windows folder takes it", 0, false, "C:\\Users\\user\\AppData\\Local", kWallpaper},
+      {"access denied, scaled", 0, true, "C:\\Users\\user\\AppData\\Local", own},
+      {"access denied, centred", 1, true, "C:\\Users\\user\\AppData\\Local", own},
+      {"access denied and no local app data folder", 0, true, "", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    EngineFixture f;
+    if (c.denied) f.fake.files.deniedFolders.insert("c:\\WINDOWS\\");
+    f.fake.system.localAppDataDir = c.appData;
+    f.settings.positionMode = c.mode;
+    TBitmap32 source = Picture(8, 6);
+    if (c.want.empty()) {
+      EXPECT_THROW(f.engine.RenderWallpaper(source), AccessDeniedError);
+      EXPECT_TRUE(f.fake.files.Paths().empty());
+      EXPECT_TRUE(f.fake.desktop.log.empty());
+      EXPECT_EQ(f.LastTime(), nullptr);
+      continue;
+    }
+    f.engine.RenderWallpaper(source);
+    EXPECT_EQ(f.fake.files.Paths(), std::vector<std::string>{c.want});
+    EXPECT_EQ(f.fake.files.HasFolder("C:\\Users\\user\\AppData\\Local\\Velmora"), c.denied);
+    EXPECT_EQ(*f.DesktopValue("Wallpaper"), RegistryValue::String(c.want));
+    EXPECT_NE(
+        std::find(f.fake.desktop.log.begin(), f.fake.desktop.log.end(), "wallpaper " + c.want),
+        f.fake.desktop.log.end());
+    EXPECT_NE(f.LastTime(), nullptr);
+  }
 }
 
 TEST_F(WallpaperRenderTest, OnlyThePreviewsBitmapIsLeftOnLinearAndOnlyWhenScaled) {
