@@ -1,5 +1,6 @@
 #include <windows.h>
 // The headers below need windows.h first.
+#include <cderr.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
