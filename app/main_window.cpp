@@ -120,14 +120,10 @@ struct ButtonHandler {
   void (TMainForm::*handler)();
 };
 constexpr ButtonHandler kButtonHandlers[] = {
-    {kIdLMDButton5, &TMainForm::LMDButton5Click},
-    {kIdLMDButton9, &TMainForm::LMDButton9Click},
-    {kIdLMDButton6, &TMainForm::LMDButton6Click},
-    {kIdLMDButton18, &TMainForm::LMDButton18Click},
-    {kIdLMDButton15, &TMainForm::LMDButton15Click},
-    {kIdLMDButton14, &TMainForm::LMDButton14Click},
-    {kIdLMDButton17, &TMainForm::LMDButton17Click},
-    {kIdLMDButton16, &TMainForm::LMDButton16Click},
+    {kIdLMDButton5, &TMainForm::LMDButton5Click},   {kIdLMDButton9, &TMainForm::LMDButton9Click},
+    {kIdLMDButton6, &TMainForm::LMDButton6Click},   {kIdLMDButton18, &TMainForm::LMDButton18Click},
+    {kIdLMDButton15, &TMainForm::LMDButton15Click}, {kIdLMDButton14, &TMainForm::LMDButton14Click},
+    {kIdLMDButton17, &TMainForm::LMDButton17Click}, {kIdLMDButton16, &TMainForm::LMDButton16Click},
     {kIdLMDButton2, &TMainForm::LMDButton2Click},
 };
 
@@ -177,7 +173,8 @@ RECT MainWindow::GroupRect(MainGroup group) const {
 }
 
 void MainWindow::SetGroupCaption(MainGroup group, const std::string& caption) {
-  if (HWND box = Control(kIdGroupBoxes + static_cast<int>(group))) ::SetWindowTextA(box, caption.c_str());
+  if (HWND box = Control(kIdGroupBoxes + static_cast<int>(group)))
+    ::SetWindowTextA(box, caption.c_str());
 }
 
 // Inside an update bracket (Remove, Move, a folder scan) the caption changes with every entry;
@@ -396,7 +393,8 @@ void MainWindow::OnCommand(int id, int code) {
   }
   if (code != BN_CLICKED) return;
   if (id == kIdLMDButton19 || id == kIdLMDButton12) {
-    form_.LMDButton19Click(id == kIdLMDButton19 ? ListSender::LMDButton19 : ListSender::LMDButton12);
+    form_.LMDButton19Click(id == kIdLMDButton19 ? ListSender::LMDButton19
+                                                : ListSender::LMDButton12);
     return;
   }
   for (const ButtonHandler& button : kButtonHandlers)
@@ -488,7 +486,8 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kShowListCaption:
       listCaptionPosted_ = false;
-      if (!pendingListCaption_.empty()) SetGroupCaption(MainGroup::WallpaperList, pendingListCaption_);
+      if (!pendingListCaption_.empty())
+        SetGroupCaption(MainGroup::WallpaperList, pendingListCaption_);
       pendingListCaption_.clear();
       return 0;
   }

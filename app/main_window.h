@@ -119,7 +119,7 @@ class MainWindow : public BaseWindow, public MainFormView {
   std::unique_ptr<TrayWindow> tray_;
   ScopedIcon trayIcon_;
   std::vector<std::string> comboShown_;  // the entries the combo box holds now
-  std::string pendingListCaption_;  // set inside an update bracket of ListView1, shown after
+  std::string pendingListCaption_;       // set inside an update bracket of ListView1, shown after
   bool listCaptionPosted_ = false;
   ScopedFont messageFont_, buttonFont_, captionFont_, infoFont_;
   std::array<bool, 3> timers_{};

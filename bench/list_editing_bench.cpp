@@ -13,7 +13,9 @@
 namespace velmora {
 namespace {
 
-std::string PathOf(int i) { return "C:\\Pictures\\Holiday 2023\\IMG_" + std::to_string(i) + ".jpg"; }
+std::string PathOf(int i) {
+  return "C:\\Pictures\\Holiday 2023\\IMG_" + std::to_string(i) + ".jpg";
+}
 
 struct ListBench {
   explicit ListBench(int n, int selectEvery) : app(fake.View()), editor(app) {
@@ -66,8 +68,7 @@ void ChooseFiles(ListBench& b, int n) {
   b.fake.dialogs.pictureAnswers.push_back(std::move(chosen));
 }
 void BM_Add(benchmark::State& state) {
-  Run(state, ChooseFiles,
-      [](ListBench& b) { b.editor.LMDButton19Click(ListSender::LMDButton19); });
+  Run(state, ChooseFiles, [](ListBench& b) { b.editor.LMDButton19Click(ListSender::LMDButton19); });
 }
 void BM_InsertInTheMiddle(benchmark::State& state) {
   Run(

@@ -113,7 +113,8 @@ void WallpaperList::Delete(int index) {
   UnindexPath(*node);
   if (node->entry.selected) --selectedCount_;
   if (index < firstSelectedFloor_) --firstSelectedFloor_;
-  for (std::size_t k = 0; k < listeners_.size(); ++k) listeners_[k]->EntryDeleted(node->entry, index);
+  for (std::size_t k = 0; k < listeners_.size(); ++k)
+    listeners_[k]->EntryDeleted(node->entry, index);
   Reset();
 }
 

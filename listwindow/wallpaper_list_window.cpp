@@ -14,7 +14,9 @@ VirtualListBinding::Model WallpaperModel(WallpaperList& list) {
     const WallpaperEntry& entry = list.Item(i);
     return column == 0 ? &entry.caption : &entry.path;
   };
-  model.image = [&list](int i) { return i >= 0 && i < list.Count() ? list.Item(i).imageIndex : -1; };
+  model.image = [&list](int i) {
+    return i >= 0 && i < list.Count() ? list.Item(i).imageIndex : -1;
+  };
   return model;
 }
 

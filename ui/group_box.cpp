@@ -7,7 +7,6 @@
 
 #include "base/error.h"
 #include "platform/win32/scoped_handle.h"
-
 #include "ui/dpi_scale.h"
 #include "ui/scoped_gdi.h"
 
@@ -43,7 +42,8 @@ constexpr UINT_PTR kGroupSubclass = 1;
 int CaptionHeight(HWND box) {
   const ScopedWindowDc dc(box);
   if (!dc.Dc()) return 0;
-  const ScopedSelection font(dc.Dc(), reinterpret_cast<HGDIOBJ>(::SendMessageA(box, WM_GETFONT, 0, 0)));
+  const ScopedSelection font(dc.Dc(),
+                             reinterpret_cast<HGDIOBJ>(::SendMessageA(box, WM_GETFONT, 0, 0)));
   TEXTMETRICA metrics{};
   ::GetTextMetricsA(dc.Dc(), &metrics);
   return metrics.tmHeight;
@@ -104,8 +104,8 @@ LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 HWND CreateGroupBox(HWND parent, int id, const char* caption, HFONT font) {
-  HWND box = ::CreateWindowExA(0, WC_BUTTONA, caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0,
-                               0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+  HWND box = ::CreateWindowExA(0, WC_BUTTONA, caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 0,
+                               0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
                                nullptr, nullptr);
   if (!box) throw PlatformError("CreateWindowExA (group box)", ::GetLastError());
   ::SetWindowSubclass(box, GroupBoxProc, kGroupSubclass, 0);

@@ -25,9 +25,9 @@ class FakeDialogs : public Dialogs {
   std::deque<DialogAnswer> messageAnswers;
   std::deque<std::optional<std::string>> inputAnswers;  // nullopt: Cancel
   std::deque<std::vector<std::string>> pictureAnswers;  // empty: Cancel
-  std::size_t maxPictures = 100000;  // a longer answer does not fit the dialog's buffer
-  std::string lastFilter;            // the filter of the last open dialog
-  std::deque<std::string> folderAnswers;                // empty: Cancel
+  std::size_t maxPictures = 100000;       // a longer answer does not fit the dialog's buffer
+  std::string lastFilter;                 // the filter of the last open dialog
+  std::deque<std::string> folderAnswers;  // empty: Cancel
   std::vector<std::string> log;  // "message <caption>: <text>", "input <prompt>", "open", "browse"
   std::function<void()> insideCall;
 };

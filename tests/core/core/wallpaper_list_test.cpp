@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "base/error.h"
-
 #include <random>
 #include <set>
+
+#include "base/error.h"
 
 namespace velmora {
 namespace {
@@ -103,12 +103,12 @@ class Recorder : public WallpaperListListener, public ListObserver {
  public:
   explicit Recorder(WallpaperList& list) : list_(list) {}
   void EntryInserted(int index) override {
-    log.push_back("insert " + std::to_string(index) + " " + list_.Item(index).path + " n=" +
-                  std::to_string(list_.Count()));
+    log.push_back("insert " + std::to_string(index) + " " + list_.Item(index).path +
+                  " n=" + std::to_string(list_.Count()));
   }
   void EntryDeleted(const WallpaperEntry& entry, int index) override {
-    log.push_back("delete " + std::to_string(index) + " " + entry.path + " n=" +
-                  std::to_string(list_.Count()));
+    log.push_back("delete " + std::to_string(index) + " " + entry.path +
+                  " n=" + std::to_string(list_.Count()));
   }
   void EntrySelected(int index, bool selected) override {
     log.push_back("select " + std::to_string(index) + (selected ? " on" : " off"));
