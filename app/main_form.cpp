@@ -80,6 +80,31 @@ void TMainForm::ChangeWallpaper1Click() {
   if (links_.Wallpaper) links_.Wallpaper->ChangeWallpaper();
 }
 
+void TMainForm::LMDButton19Click(ListSender sender) {
+  if (links_.List) links_.List->LMDButton19Click(sender);
+}
+void TMainForm::LMDButton18Click() {
+  if (links_.List) links_.List->LMDButton18Click();
+}
+void TMainForm::LMDButton15Click() {
+  if (links_.List) links_.List->LMDButton15Click();
+}
+void TMainForm::LMDButton14Click() {
+  if (links_.List) links_.List->LMDButton14Click();
+}
+void TMainForm::LMDButton17Click() {
+  if (links_.List) links_.List->LMDButton17Click();
+}
+void TMainForm::LMDButton16Click() {
+  if (links_.List) links_.List->LMDButton16Click();
+}
+void TMainForm::LMDButton2Click() {
+  if (links_.List) links_.List->LMDButton2Click();
+}
+void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
+  if (links_.List) links_.List->WMDropFiles(names);
+}
+
 void TMainForm::ComboSelect() {}
 void TMainForm::Timer1Timer() {}
 void TMainForm::Timer2Timer() {}

@@ -10,9 +10,12 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/subsystem_calls.h"
+#include "listwindow/list_editing.h"
 
 namespace velmora {
 
@@ -21,6 +24,7 @@ namespace velmora {
 struct MainFormLinks {
   SettingsWriter* Settings = nullptr;
   WallpaperChanger* Wallpaper = nullptr;
+  WallpaperListEditor* List = nullptr;
 };
 
 class TMainForm {
@@ -46,6 +50,16 @@ class TMainForm {
   void LMDButton5Click();
   // The tray menu's "Change Wallpaper".
   void ChangeWallpaper1Click();
+
+  // The wallpaper list's editing (listwindow/list_editing.h).
+  void LMDButton19Click(ListSender sender);
+  void LMDButton18Click();
+  void LMDButton15Click();
+  void LMDButton14Click();
+  void LMDButton17Click();
+  void LMDButton16Click();
+  void LMDButton2Click();
+  void WMDropFiles(const std::vector<std::string>& names);
 
   // Events whose work belongs to subsystems still to come; they do nothing yet.
   void ComboSelect();

@@ -9,12 +9,14 @@
 #include "app/app_icon.h"
 #include "app/tray_window.h"
 #include "core/dispatcher.h"
+#include "listwindow/wallpaper_list_window.h"
 #include "platform/win32/win32_platform.h"
 #include "ui/command_button.h"
 #include "ui/control_table.h"
 #include "ui/group_box.h"
 #include "ui/scoped_gdi.h"
 #include "ui/ui_font.h"
+#include "ui/virtual_list.h"
 #include "ui/window_classes.h"
 
 namespace velmora {
@@ -28,6 +30,8 @@ constexpr int kLeftColumn = 231, kSpacer = 7;
 constexpr int kGroupSide = 2, kGroupTop = 14, kGroupBottom = 2;  // a group's content inset
 
 constexpr UINT_PTR kTimerIds[] = {1, 2, 3};
+// Posted to itself to show a caption that changed inside an update bracket of the list.
+constexpr UINT kShowListCaption = WM_APP + 1;
 constexpr UINT kTimerIntervals[] = {100, 10, 10000};
 
 // The regions of the layout that controls are placed in.
@@ -116,9 +120,11 @@ struct ButtonHandler {
   void (TMainForm::*handler)();
 };
 constexpr ButtonHandler kButtonHandlers[] = {
-    {kIdLMDButton5, &TMainForm::LMDButton5Click},
-    {kIdLMDButton9, &TMainForm::LMDButton9Click},
-    {kIdLMDButton6, &TMainForm::LMDButton6Click},
+    {kIdLMDButton5, &TMainForm::LMDButton5Click},   {kIdLMDButton9, &TMainForm::LMDButton9Click},
+    {kIdLMDButton6, &TMainForm::LMDButton6Click},   {kIdLMDButton18, &TMainForm::LMDButton18Click},
+    {kIdLMDButton15, &TMainForm::LMDButton15Click}, {kIdLMDButton14, &TMainForm::LMDButton14Click},
+    {kIdLMDButton17, &TMainForm::LMDButton17Click}, {kIdLMDButton16, &TMainForm::LMDButton16Click},
+    {kIdLMDButton2, &TMainForm::LMDButton2Click},
 };
 
 const char* const kGroupCaptions[] = {
@@ -138,94 +144,9 @@ void AddColumn(HWND list, int index, const char* title, int width) {
   ::SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
 }
 
-void CopyText(const std::string& text, char* buffer, int size) {
-  if (buffer && size > 0) ::lstrcpynA(buffer, text.c_str(), size);
-}
-
-void CopyText(const std::string& text, wchar_t* buffer, int size) {
-  if (!buffer || size <= 0) return;
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), buffer,
-                                      size - 1);
-  buffer[std::max(0, n)] = L'\0';
-}
-
-// Answers a list view's question for an item's text or image (LVITEMA or LVITEMW).
-template <typename Item, typename Text, typename Image>
-void FillDisplayInfo(Item& item, const Text& text, const Image& image) {
-  if (item.mask & LVIF_TEXT)
-    if (const std::string* t = text(item.iItem, item.iSubItem))
-      CopyText(*t, item.pszText, item.cchTextMax);
-  if (item.mask & LVIF_IMAGE) item.iImage = image(item.iItem);
-}
-
 }  // namespace
 
 // ---------------------------------------------------------------------------------------------
-
-// Keeps a virtual list view in step with its model: counts and repaints on model changes, and
-// selection both ways (the model holds it; the control reports the user's changes).
-class MainWindow::ListBinding : public ListObserver {
- public:
-  struct Model {
-    std::function<int()> count;
-    std::function<bool(int)> selected;
-    std::function<void(int, bool)> setSelected;
-  };
-  ListBinding(HWND list, Model model) : list_(list), model_(std::move(model)) {}
-
-  void ItemsReset() override {
-    Syncing guard(syncing_);
-    const int count = model_.count();
-    ::SendMessageA(list_, LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
-    SetState(-1, false);
-    for (int i = 0; i < count; ++i)
-      if (model_.selected(i)) SetState(i, true);
-    ::InvalidateRect(list_, nullptr, TRUE);
-  }
-
-  void ItemChanged(int index) override {
-    if (index < 0 || index >= model_.count()) return;
-    if (!syncing_) {
-      Syncing guard(syncing_);
-      const bool selected = model_.selected(index);
-      const bool shown = ::SendMessageA(list_, LVM_GETITEMSTATE, index, LVIS_SELECTED) != 0;
-      if (selected != shown) SetState(index, selected);
-    }
-    ::SendMessageA(list_, LVM_REDRAWITEMS, index, index);
-  }
-
-  // The control changed the selection of items first..last (-1: every item).
-  void ControlSelected(int first, int last, bool selected) {
-    if (syncing_) return;
-    Syncing guard(syncing_);
-    const int count = model_.count();
-    if (first < 0) {
-      first = 0;
-      last = count - 1;
-    }
-    for (int i = first; i <= last && i < count; ++i)
-      if (model_.selected(i) != selected) model_.setSelected(i, selected);
-  }
-
- private:
-  struct Syncing {
-    explicit Syncing(bool& flag) : flag_(flag), was_(flag) { flag_ = true; }
-    ~Syncing() { flag_ = was_; }
-    bool& flag_;
-    bool was_;
-  };
-  void SetState(int index, bool selected) {
-    LVITEMA item{};
-    item.stateMask = LVIS_SELECTED;
-    item.state = selected ? LVIS_SELECTED : 0;
-    ::SendMessageA(list_, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
-                   reinterpret_cast<LPARAM>(&item));
-  }
-
-  HWND list_;
-  Model model_;
-  bool syncing_ = false;
-};
 
 struct MainWindow::Areas {
   std::array<RECT, kAreaCount> area{};
@@ -235,16 +156,14 @@ struct MainWindow::Areas {
 
 // ---------------------------------------------------------------------------------------------
 
-MainWindow::MainWindow(TMainForm& form, AppState& state) : BaseWindow(state), form_(form) {
-  for (std::size_t i = 0; i < groupCaptions_.size(); ++i) groupCaptions_[i] = kGroupCaptions[i];
-}
+MainWindow::MainWindow(TMainForm& form, AppState& state) : BaseWindow(state), form_(form) {}
 
 MainWindow::~MainWindow() { Destroy(); }
 
 void MainWindow::Create(HWND owner) {
   RegisterClassOnce(kMainClass, ::GetSysColorBrush(COLOR_BTNFACE));
   const UINT dpi = ::GetDpiForSystem();
-  BaseWindow::Create(kMainClass, WS_EX_APPWINDOW | WS_EX_CONTROLPARENT,
+  BaseWindow::Create(kMainClass, WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES,
                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, "Velmora",
                      {0, 0, ScaleForDpi(kWidth, dpi), ScaleForDpi(kHeight, dpi)}, owner);
 }
@@ -254,10 +173,21 @@ RECT MainWindow::GroupRect(MainGroup group) const {
 }
 
 void MainWindow::SetGroupCaption(MainGroup group, const std::string& caption) {
-  groupCaptions_[static_cast<std::size_t>(group)] = caption;
-  RECT r = GroupRect(group);
-  r.bottom = r.top + Scale(kGroupTop);
-  ::InvalidateRect(Handle(), &r, TRUE);
+  if (HWND box = Control(kIdGroupBoxes + static_cast<int>(group)))
+    ::SetWindowTextA(box, caption.c_str());
+}
+
+// Inside an update bracket (Remove, Move, a folder scan) the caption changes with every entry;
+// the control shows the latest one when the messages next run.
+void MainWindow::SetWallpaperListCaption(const std::string& caption) {
+  if (!state_.ListView1.Updating()) {
+    pendingListCaption_.clear();
+    SetGroupCaption(MainGroup::WallpaperList, caption);
+    return;
+  }
+  pendingListCaption_ = caption;
+  if (!listCaptionPosted_ && Handle())
+    listCaptionPosted_ = ::PostMessageA(Handle(), kShowListCaption, 0, 0) != 0;
 }
 
 MainWindow::Areas MainWindow::ComputeAreas() const {
@@ -319,6 +249,8 @@ void MainWindow::Layout() {
   const Areas a = ComputeAreas();
   PlaceControls(
       Handle(), kControls, [&](int area) { return a.area[area]; }, Dpi());
+  for (std::size_t i = 0; i < a.group.size(); ++i)
+    PlaceGroupBox(Control(kIdGroupBoxes + static_cast<int>(i)), a.group[i]);
   ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -329,6 +261,9 @@ void MainWindow::MakeFonts() {
   infoFont_ = MakeFont("Verdana", 12, false, Dpi());
   const HFONT fonts[] = {messageFont_.Get(), buttonFont_.Get(), infoFont_.Get()};
   SetControlFonts(Handle(), kControls, fonts);
+  for (std::size_t i = 0; i < std::size(kGroupCaptions); ++i)
+    if (HWND box = Control(kIdGroupBoxes + static_cast<int>(i)))
+      ::SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(captionFont_.Get()), TRUE);
 }
 
 void MainWindow::ConfigureLists() {
@@ -345,20 +280,19 @@ void MainWindow::ConfigureLists() {
   AddColumn(folders, 1, "Full Path", Scale(1000));
   columnsDpi_ = Dpi();
 
-  WallpaperList& pictures = state_.ListView1;
-  wallpapers_ = std::make_unique<ListBinding>(
-      wallpapers, ListBinding::Model{[&pictures] { return pictures.Count(); },
-                                     [&pictures](int i) { return pictures.Item(i).selected; },
-                                     [&pictures](int i, bool on) { pictures.SetSelected(i, on); }});
+  wallpapers_ = std::make_unique<WallpaperListWindow>(wallpapers, state_);
   FolderList& folderList = state_.ListView2;
-  folders_ = std::make_unique<ListBinding>(
-      folders,
-      ListBinding::Model{[&folderList] { return folderList.Count(); },
-                         [&folderList](int i) { return folderList.Item(i).selected; },
-                         [&folderList](int i, bool on) { folderList.SetSelected(i, on); }});
-  pictures.SetObserver(wallpapers_.get());
+  VirtualListBinding::Model model;
+  model.count = [&folderList] { return folderList.Count(); };
+  model.selected = [&folderList](int i) { return folderList.Item(i).selected; };
+  model.setSelected = [&folderList](int i, bool on) { folderList.SetSelected(i, on); };
+  model.text = [&folderList](int i, int column) -> const std::string* {
+    if (i < 0 || i >= folderList.Count()) return nullptr;
+    const FolderEntry& entry = folderList.Item(i);
+    return column == 0 ? &entry.caption : &entry.path;
+  };
+  folders_ = std::make_unique<VirtualListBinding>(folders, std::move(model), *state_.platform.text);
   folderList.SetObserver(folders_.get());
-  wallpapers_->ItemsReset();
   folders_->ItemsReset();
 
   state_.Combo.onChange = [this] { SyncCombo(); };
@@ -384,6 +318,8 @@ void MainWindow::SyncCombo() {
 
 void MainWindow::OnCreate() {
   CreateControls(Handle(), kControls);
+  for (std::size_t i = 0; i < std::size(kGroupCaptions); ++i)
+    CreateGroupBox(Handle(), kIdGroupBoxes + static_cast<int>(i), kGroupCaptions[i], nullptr);
   MakeFonts();
   ConfigureLists();
   ::SetWindowPos(Handle(), nullptr, 0, 0, Scale(kWidth), Scale(kHeight),
@@ -405,7 +341,7 @@ void MainWindow::OnCreate() {
 void MainWindow::OnDestroy() {
   for (UINT_PTR id : kTimerIds) ::KillTimer(Handle(), id);
   timers_ = {};
-  state_.ListView1.SetObserver(nullptr);
+  wallpapers_.reset();
   state_.ListView2.SetObserver(nullptr);
   state_.Combo.onChange = nullptr;
   if (state_.view == this) state_.view = nullptr;
@@ -429,8 +365,6 @@ void MainWindow::Paint() {
   const ScopedPaint paint(Handle());
   const HDC dc = paint.Dc();
   const Areas a = ComputeAreas();
-  for (std::size_t i = 0; i < a.group.size(); ++i)
-    DrawGroupBox(dc, a.group[i], groupCaptions_[i], captionFont_.Get(), Dpi());
   RECT panel = a.previewPanel;
   ::DrawEdge(dc, &panel, BDR_SUNKENOUTER, BF_RECT);
 }
@@ -458,69 +392,19 @@ void MainWindow::OnCommand(int id, int code) {
     return;
   }
   if (code != BN_CLICKED) return;
+  if (id == kIdLMDButton19 || id == kIdLMDButton12) {
+    form_.LMDButton19Click(id == kIdLMDButton19 ? ListSender::LMDButton19
+                                                : ListSender::LMDButton12);
+    return;
+  }
   for (const ButtonHandler& button : kButtonHandlers)
     if (button.id == id) (form_.*button.handler)();
 }
 
 LRESULT MainWindow::OnNotify(NMHDR& header) {
-  const int id = static_cast<int>(header.idFrom);
-  if (id != kIdListView1 && id != kIdListView2) return 0;
-  ListBinding& binding = id == kIdListView1 ? *wallpapers_ : *folders_;
-
-  // The captions and paths the views ask for, by item and column.
-  const auto text = [&](int index, int column) -> const std::string* {
-    if (id == kIdListView1) {
-      if (index < 0 || index >= state_.ListView1.Count()) return nullptr;
-      const WallpaperEntry& entry = state_.ListView1.Item(index);
-      return column == 0 ? &entry.caption : &entry.path;
-    }
-    if (index < 0 || index >= state_.ListView2.Count()) return nullptr;
-    const FolderEntry& entry = state_.ListView2.Item(index);
-    return column == 0 ? &entry.caption : &entry.path;
-  };
-  const auto image = [&](int index) {
-    // (The thumbnail queue learns here which entries are on screen.)
-    if (id != kIdListView1 || index < 0 || index >= state_.ListView1.Count()) return -1;
-    return state_.ListView1.Item(index).imageIndex;
-  };
-
-  switch (header.code) {
-    case LVN_GETDISPINFOA:
-      FillDisplayInfo(reinterpret_cast<NMLVDISPINFOA&>(header).item, text, image);
-      return 0;
-    case LVN_GETDISPINFOW:
-      FillDisplayInfo(reinterpret_cast<NMLVDISPINFOW&>(header).item, text, image);
-      return 0;
-    case LVN_ODFINDITEMA: {
-      // Type-ahead: the next caption from the start item on that begins with the typed text.
-      auto& find = reinterpret_cast<NMLVFINDITEMA&>(header);
-      if (!(find.lvfi.flags & (LVFI_STRING | LVFI_PARTIAL)) || !find.lvfi.psz) return -1;
-      const std::string typed = find.lvfi.psz;
-      const int count = id == kIdListView1 ? state_.ListView1.Count() : state_.ListView2.Count();
-      for (int k = 0; k < count; ++k) {
-        const int i = (std::max(0, find.iStart) + k) % count;
-        const std::string& caption = *text(i, 0);
-        if (state_.platform.text->CompareNoCase(caption.substr(0, typed.size()), typed) == 0)
-          return i;
-      }
-      return -1;
-    }
-    case LVN_ITEMCHANGED: {
-      const auto& change = reinterpret_cast<NMLISTVIEW&>(header);
-      if ((change.uChanged & LVIF_STATE) && ((change.uOldState ^ change.uNewState) & LVIS_SELECTED))
-        binding.ControlSelected(change.iItem, change.iItem,
-                                (change.uNewState & LVIS_SELECTED) != 0);
-      return 0;
-    }
-    case LVN_ODSTATECHANGED: {
-      const auto& change = reinterpret_cast<NMLVODSTATECHANGE&>(header);
-      if ((change.uOldState ^ change.uNewState) & LVIS_SELECTED)
-        binding.ControlSelected(change.iFrom, change.iTo, (change.uNewState & LVIS_SELECTED) != 0);
-      return 0;
-    }
-    default:
-      return 0;
-  }
+  if (header.idFrom == kIdListView1 && wallpapers_) return wallpapers_->OnNotify(header);
+  if (header.idFrom == kIdListView2 && folders_) return folders_->OnNotify(header);
+  return 0;
 }
 
 bool MainWindow::TrayActive() const { return tray_ && tray_->Active(); }
@@ -592,9 +476,19 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // The session ends after this returns: save now, as Exit would.
       if (wParam) form_.FormClose();
       return 0;
-    case WM_DROPFILES:
-      // (The wallpaper list takes dropped files here.)
-      ::DragFinish(reinterpret_cast<HDROP>(wParam));
+    case WM_DROPFILES: {
+      const std::vector<std::string> names =
+          WallpaperListWindow::ReadDrop(reinterpret_cast<HDROP>(wParam));
+      // The list view catches up once, after the last name.
+      const ScopedListHold hold(wallpapers_->Binding());
+      form_.WMDropFiles(names);
+      return 0;
+    }
+    case kShowListCaption:
+      listCaptionPosted_ = false;
+      if (!pendingListCaption_.empty())
+        SetGroupCaption(MainGroup::WallpaperList, pendingListCaption_);
+      pendingListCaption_.clear();
       return 0;
   }
   return BaseWindow::HandleMessage(message, wParam, lParam);

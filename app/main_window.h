@@ -27,6 +27,8 @@
 namespace velmora {
 
 class TrayWindow;
+class VirtualListBinding;
+class WallpaperListWindow;
 
 // Control ids: a button's id is 1000 + the number in its name.
 enum MainControlId : int {
@@ -56,9 +58,10 @@ enum MainControlId : int {
   kIdImage = 1103,
   kIdImageInfo = 1104,
   kIdFileNameLabel = 1105,
+  kIdGroupBoxes = 1200,  // + the MainGroup's number
 };
 
-// The group boxes, drawn by the window itself with their captions centred in the top edge.
+// The group boxes: controls whose window text is the caption (ui/group_box.h).
 enum class MainGroup { Collection, AutoSearch, Preview, Velmora, WallpaperList, ImageInformation };
 
 class MainWindow : public BaseWindow, public MainFormView {
@@ -78,6 +81,7 @@ class MainWindow : public BaseWindow, public MainFormView {
 
   // MainFormView
   void SetBusyCursor(bool busy) override;
+  void SetWallpaperListCaption(const std::string& caption) override;
   void RepaintWallpaperListNow() override;
   void SetWallpaperListBrushSolid(bool solid) override;
   void SetTimerEnabled(MainTimer timer, bool enabled) override;
@@ -94,7 +98,6 @@ class MainWindow : public BaseWindow, public MainFormView {
   void DpiChanged() override;
 
  private:
-  class ListBinding;
   struct Areas;
 
   void OnCreate();
@@ -111,12 +114,13 @@ class MainWindow : public BaseWindow, public MainFormView {
   bool OnSysCommand(WPARAM command, LPARAM lParam);
 
   TMainForm& form_;
-  std::unique_ptr<ListBinding> wallpapers_;  // ListView1
-  std::unique_ptr<ListBinding> folders_;     // ListView2
+  std::unique_ptr<WallpaperListWindow> wallpapers_;  // ListView1
+  std::unique_ptr<VirtualListBinding> folders_;      // ListView2
   std::unique_ptr<TrayWindow> tray_;
   ScopedIcon trayIcon_;
   std::vector<std::string> comboShown_;  // the entries the combo box holds now
-  std::array<std::string, 6> groupCaptions_;
+  std::string pendingListCaption_;       // set inside an update bracket of ListView1, shown after
+  bool listCaptionPosted_ = false;
   ScopedFont messageFont_, buttonFont_, captionFont_, infoFont_;
   std::array<bool, 3> timers_{};
   UINT columnsDpi_ = kBaseDpi;

@@ -2,6 +2,8 @@
 // and the window's own life. Implemented by app/main_window.cpp; every call is on the UI thread.
 #pragma once
 
+#include <string>
+
 namespace velmora {
 
 enum class MainTimer { Timer1, Timer2, Timer3 };
@@ -14,6 +16,8 @@ class MainFormView {
   virtual void RepaintWallpaperListNow() = 0;
   // The wallpaper list's background brush: solid, or clear while a thumbnail is stored.
   virtual void SetWallpaperListBrushSolid(bool solid) = 0;
+  // The wallpaper list group's caption (the control's window text).
+  virtual void SetWallpaperListCaption(const std::string& caption) = 0;
   virtual void SetTimerEnabled(MainTimer timer, bool enabled) = 0;
   virtual bool TimerEnabled(MainTimer timer) const = 0;
   // Visible and brought to the front.

@@ -15,6 +15,13 @@ inline constexpr std::uint32_t kMbIconError = 0x10, kMbIconQuestion = 0x20, kMbI
                                kMbIconInformation = 0x40;
 enum class DialogAnswer { Ok = 1, Cancel = 2, Yes = 6, No = 7 };
 
+// The file-open dialog's answer: the chosen files as full paths, in the order shown; empty when
+// cancelled. `tooMany` when the choice did not fit the dialog's buffer (then `files` is empty).
+struct PictureChoice {
+  std::vector<std::string> files;
+  bool tooMany = false;
+};
+
 class Dialogs {
  public:
   virtual ~Dialogs() = default;
@@ -25,9 +32,9 @@ class Dialogs {
   // typed text in `value` on OK, false and `value` unchanged otherwise.
   virtual bool InputQuery(const std::string& caption, const std::string& prompt,
                           std::string& value) = 0;
-  // The file-open dialog over `filter` ("Name|*.a;*.b|..." pairs); the chosen files as full
-  // paths, in the order shown, several when `multiSelect`. Empty when cancelled.
-  virtual std::vector<std::string> OpenPictures(const std::string& filter, bool multiSelect) = 0;
+  // The file-open dialog over `filter` ("Name|*.a;*.b|..." pairs): existing files only,
+  // resizable, several when `multiSelect`.
+  virtual PictureChoice OpenPictures(const std::string& filter, bool multiSelect) = 0;
   // The folder browser; the chosen folder's full path without a trailing backslash (a drive
   // keeps its "C:\"), empty when cancelled or when the choice is not a file-system folder.
   virtual std::string BrowseForFolder(const std::string& title) = 0;

@@ -32,12 +32,15 @@ bool FakeDialogs::InputQuery(const std::string&, const std::string& prompt, std:
   return true;
 }
 
-std::vector<std::string> FakeDialogs::OpenPictures(const std::string&, bool multiSelect) {
+PictureChoice FakeDialogs::OpenPictures(const std::string& filter, bool multiSelect) {
   log.push_back(multiSelect ? "open many" : "open");
+  lastFilter = filter;
   if (insideCall) insideCall();
-  std::vector<std::string> answer = Next(pictureAnswers, "open dialog");
-  if (!multiSelect && answer.size() > 1) answer.resize(1);
-  return answer;
+  PictureChoice choice;
+  choice.files = Next(pictureAnswers, "open dialog");
+  if (!multiSelect && choice.files.size() > 1) choice.files.resize(1);
+  if (choice.files.size() > maxPictures) choice = {{}, true};
+  return choice;
 }
 
 std::string FakeDialogs::BrowseForFolder(const std::string& title) {

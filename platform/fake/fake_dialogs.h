@@ -19,13 +19,15 @@ class FakeDialogs : public Dialogs {
                               std::uint32_t flags) override;
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
-  std::vector<std::string> OpenPictures(const std::string& filter, bool multiSelect) override;
+  PictureChoice OpenPictures(const std::string& filter, bool multiSelect) override;
   std::string BrowseForFolder(const std::string& title) override;
 
   std::deque<DialogAnswer> messageAnswers;
   std::deque<std::optional<std::string>> inputAnswers;  // nullopt: Cancel
   std::deque<std::vector<std::string>> pictureAnswers;  // empty: Cancel
-  std::deque<std::string> folderAnswers;                // empty: Cancel
+  std::size_t maxPictures = 100000;       // a longer answer does not fit the dialog's buffer
+  std::string lastFilter;                 // the filter of the last open dialog
+  std::deque<std::string> folderAnswers;  // empty: Cancel
   std::vector<std::string> log;  // "message <caption>: <text>", "input <prompt>", "open", "browse"
   std::function<void()> insideCall;
 };

@@ -1,5 +1,6 @@
 #include <windows.h>
 // The headers below need windows.h first.
+#include <cderr.h>
 #include <commdlg.h>
 #include <shlobj.h>
 
@@ -30,35 +31,44 @@ bool Win32Dialogs::InputQuery(const std::string&, const std::string&, std::strin
   throw PlatformError("the input box is not available yet");
 }
 
-std::vector<std::string> Win32Dialogs::OpenPictures(const std::string& filter, bool multiSelect) {
+// Room for the folder and the names of tens of thousands of chosen files.
+constexpr std::size_t kOpenBufferChars = 4 * 1024 * 1024;
+
+PictureChoice Win32Dialogs::OpenPictures(const std::string& filter, bool multiSelect) {
   // "Name|*.a|..." becomes the dialog's NUL-separated pairs.
   std::string pairs = filter;
   for (char& c : pairs)
     if (c == '|') c = '\0';
   pairs.append(2, '\0');
-  std::string buffer(64 * 1024, '\0');
+  std::string buffer(kOpenBufferChars, '\0');
   OPENFILENAMEA ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = DialogOwner();
   ofn.lpstrFilter = pairs.c_str();
   ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size() - 1);
+  // The process's current folder stays where it was, so no chosen folder is held open.
   ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
-              (multiSelect ? OFN_ALLOWMULTISELECT : 0);
+              OFN_ENABLESIZING | OFN_NOCHANGEDIR | (multiSelect ? OFN_ALLOWMULTISELECT : 0);
   if (!::GetOpenFileNameA(&ofn)) {
     const DWORD error = ::CommDlgExtendedError();
     if (error == 0) return {};  // cancelled
+    if (error == FNERR_BUFFERTOOSMALL) return {{}, true};
     throw PlatformError("GetOpenFileNameA", error);
   }
-  // One full path, or the folder followed by the names, each ended by a NUL.
+  // One full path, or the folder followed by the names, each ended by a NUL; the buffer's last
+  // character stays NUL, so the walk ends inside it.
   std::vector<std::string> parts;
   for (const char* p = buffer.c_str(); *p; p += std::strlen(p) + 1) parts.emplace_back(p);
-  if (parts.size() <= 1) return parts;
+  PictureChoice choice;
+  if (parts.size() <= 1) {
+    choice.files = std::move(parts);
+    return choice;
+  }
   std::string folder = parts.front();
   if (folder.back() != '\\') folder += '\\';
-  std::vector<std::string> files;
-  for (std::size_t i = 1; i < parts.size(); ++i) files.push_back(folder + parts[i]);
-  return files;
+  for (std::size_t i = 1; i < parts.size(); ++i) choice.files.push_back(folder + parts[i]);
+  return choice;
 }
 
 std::string Win32Dialogs::BrowseForFolder(const std::string& title) {

@@ -116,7 +116,7 @@ class Win32Dialogs : public Dialogs {
   // Not built yet: throws PlatformError.
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
-  std::vector<std::string> OpenPictures(const std::string& filter, bool multiSelect) override;
+  PictureChoice OpenPictures(const std::string& filter, bool multiSelect) override;
   std::string BrowseForFolder(const std::string& title) override;
 };
 

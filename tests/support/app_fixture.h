@@ -17,6 +17,7 @@ class FakeMainFormView : public MainFormView {
   void SetWallpaperListBrushSolid(bool solid) override {
     log.push_back(solid ? "brush solid" : "brush clear");
   }
+  void SetWallpaperListCaption(const std::string& caption) override { listCaption = caption; }
   void SetTimerEnabled(MainTimer timer, bool enabled) override { timers[timer] = enabled; }
   bool TimerEnabled(MainTimer timer) const override {
     auto it = timers.find(timer);
@@ -34,6 +35,7 @@ class FakeMainFormView : public MainFormView {
 
   std::vector<std::string> log;
   std::map<MainTimer, bool> timers;
+  std::string listCaption;
   std::function<void()> onClose;
 };
 

@@ -55,7 +55,7 @@ TEST(FakeDialogsTest, AnswersFromTheScriptAndRunsMessagesInside) {
   EXPECT_EQ(value, "old");
   EXPECT_TRUE(dialogs.InputQuery("New", "Name:", value));
   EXPECT_EQ(value, "Holiday");
-  EXPECT_EQ(dialogs.OpenPictures("All|*.*", false), std::vector<std::string>{"C:\\a.jpg"});
+  EXPECT_EQ(dialogs.OpenPictures("All|*.*", false).files, std::vector<std::string>{"C:\\a.jpg"});
   EXPECT_THROW(dialogs.BrowseForFolder("Folder"), Error);  // no answer scripted
   EXPECT_EQ(nested, 5);
 }

@@ -1,0 +1,140 @@
+#include "listwindow/list_editing.h"
+
+#include "imaging/picture_formats.h"
+
+namespace velmora {
+
+namespace {
+
+// Holds an update bracket of the list until the end of the scope, also when an error ends it.
+class UpdateBracket {
+ public:
+  explicit UpdateBracket(WallpaperList& list) : list_(list) { list_.BeginUpdate(); }
+  ~UpdateBracket() { list_.EndUpdate(); }
+  UpdateBracket(const UpdateBracket&) = delete;
+  UpdateBracket& operator=(const UpdateBracket&) = delete;
+
+ private:
+  WallpaperList& list_;
+};
+
+class MovingItemsScope {
+ public:
+  explicit MovingItemsScope(bool& flag) : flag_(flag) { flag_ = true; }
+  ~MovingItemsScope() { flag_ = false; }
+  MovingItemsScope(const MovingItemsScope&) = delete;
+  MovingItemsScope& operator=(const MovingItemsScope&) = delete;
+
+ private:
+  bool& flag_;
+};
+
+// Clears every selection flag (the select event goes to each entry whose flag changes), then
+// selects entry(k).
+void SelectOnly(WallpaperList& list, int k) {
+  for (int i = std::max(0, list.FirstSelectedIndex()); i < list.Count() && list.SelectedCount() > 0;
+       ++i)
+    list.SetSelected(i, false);
+  list.SetSelected(k, true);
+}
+
+}  // namespace
+
+WallpaperListEditor::WallpaperListEditor(AppState& state) : state_(state) {
+  state_.ListView1.AddListener(this);
+}
+
+WallpaperListEditor::~WallpaperListEditor() { state_.ListView1.RemoveListener(this); }
+
+void WallpaperListEditor::LMDButton19Click(ListSender sender) {
+  const PictureChoice choice = state_.platform.dialogs->OpenPictures(PictureFilterText(), true);
+  if (choice.tooMany) {
+    state_.platform.dialogs->ShowMessageBox(
+        "Too many files were selected at once. Please add them in smaller groups.", "Velmora",
+        kMbOk | kMbIconWarning);
+    return;
+  }
+  if (choice.files.empty()) return;
+  WallpaperList& list = state_.ListView1;
+  const UpdateBracket bracket(list);
+  for (const std::string& path : choice.files)
+    InsertPath(sender == ListSender::LMDButton19 ? -1 : list.FirstSelectedIndex(), path);
+}
+
+void WallpaperListEditor::LMDButton18Click() {
+  WallpaperList& list = state_.ListView1;
+  const UpdateBracket bracket(list);
+  // Entries before the first selected one stay; the deletions go from the top down.
+  int i = list.SelectedCount() > 0 ? list.FirstSelectedIndex() : list.Count();
+  while (i >= 0 && i < list.Count() && list.SelectedCount() > 0) {
+    if (list.Selected(i))
+      list.Delete(i);
+    else
+      ++i;
+  }
+}
+
+void WallpaperListEditor::LMDButton15Click() {
+  WallpaperList& list = state_.ListView1;
+  const UpdateBracket bracket(list);
+  const int k = list.FirstSelectedIndex();
+  if (k < list.Count() - 1) SelectOnly(list, k + 1);
+}
+
+void WallpaperListEditor::LMDButton14Click() {
+  WallpaperList& list = state_.ListView1;
+  const UpdateBracket bracket(list);
+  const int k = list.FirstSelectedIndex();
+  if (k > 0) SelectOnly(list, k - 1);
+}
+
+void WallpaperListEditor::LMDButton17Click() {
+  WallpaperList& list = state_.ListView1;
+  const MovingItemsScope moving(state_.MovingItems);
+  const UpdateBracket bracket(list);
+  const int n = list.Count();
+  for (int i = 1; i < n && i < list.Count(); ++i)
+    if (list.Selected(i)) list.MoveEntry(i, i - 1);
+}
+
+void WallpaperListEditor::LMDButton16Click() {
+  WallpaperList& list = state_.ListView1;
+  const MovingItemsScope moving(state_.MovingItems);
+  const UpdateBracket bracket(list);
+  for (int i = list.Count() - 2; i >= 0; --i)
+    if (i + 1 < list.Count() && list.Selected(i)) list.MoveEntry(i, i + 1);
+}
+
+void WallpaperListEditor::LMDButton2Click() {
+  const DialogAnswer answer = state_.platform.dialogs->ShowMessageBox(
+      "Are you sure you want to delete this file from your disk?", "Confirm File Deletion",
+      kMbYesNo);
+  if (answer != DialogAnswer::Yes) return;
+  const int k = state_.ListView1.FirstSelectedIndex();
+  if (k < 0) return;
+  // Permanent, not into the recycle bin; a failure changes nothing and says nothing.
+  state_.platform.files->RemoveFile(state_.ListView1.Item(k).path);
+}
+
+void WallpaperListEditor::WMDropFiles(const std::vector<std::string>& names) {
+  for (const std::string& name : names)
+    InsertPath(state_.ListView1.FirstSelectedIndex(), name.substr(0, kDroppedNameLimit));
+}
+
+void WallpaperListEditor::ListView1Insert() { UpdateCaption(); }
+void WallpaperListEditor::ListView1Deletion() { UpdateCaption(); }
+
+void WallpaperListEditor::EntryInserted(int) { ListView1Insert(); }
+void WallpaperListEditor::EntryDeleted(const WallpaperEntry&, int) { ListView1Deletion(); }
+
+void WallpaperListEditor::InsertPath(int index, const std::string& path) {
+  state_.ListView1.Insert(index, {FileNamePart(path), path, -1});
+}
+
+void WallpaperListEditor::UpdateCaption() {
+  caption_ = std::string(kWallpaperListCaption) + " - " + std::to_string(state_.ListView1.Count()) +
+             " images";
+  if (state_.view) state_.view->SetWallpaperListCaption(caption_);
+}
+
+}  // namespace velmora

@@ -1,0 +1,59 @@
+// The editing of the wallpaper list `ListView1`: the buttons below the list ("Add", "Insert",
+// "Remove", "Next", "Previous", "Move Up", "Move Down"), "Delete File" of the preview group,
+// files dropped onto the main window, and the count in the list's group caption.
+//
+// Life: made by the composition root over the state, before any window; it listens to the list's
+// insert and deletion events from then on. TMainForm's handlers of the same names call it; every
+// call comes through Dispatch on the UI thread. Only the dialogs run the message loop, and both
+// come before the list is read or changed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+
+namespace velmora {
+
+// The button that started LMDButton19Click.
+enum class ListSender { LMDButton19, LMDButton12 };  // "Add", "Insert"
+
+// Longest name taken from a drop; a longer one is cut.
+inline constexpr std::size_t kDroppedNameLimit = 255;
+
+inline constexpr char kWallpaperListCaption[] = "Wallpaper List";
+
+class WallpaperListEditor : public WallpaperListListener {
+ public:
+  explicit WallpaperListEditor(AppState& state);
+  ~WallpaperListEditor() override;
+  WallpaperListEditor(const WallpaperListEditor&) = delete;
+  WallpaperListEditor& operator=(const WallpaperListEditor&) = delete;
+
+  // "Add" appends the chosen pictures; "Insert" puts them before the first selected entry.
+  void LMDButton19Click(ListSender sender);
+  void LMDButton18Click();  // "Remove": the selected entries leave the list (not the disk)
+  void LMDButton15Click();  // "Next"
+  void LMDButton14Click();  // "Previous"
+  void LMDButton17Click();  // "Move Up"
+  void LMDButton16Click();  // "Move Down"
+  void LMDButton2Click();   // "Delete File": the first selected entry's file, after a question
+  // The names of a drop, in drop order; each enters at the first selected entry.
+  void WMDropFiles(const std::vector<std::string>& names);
+
+  void ListView1Insert();
+  void ListView1Deletion();
+  // The group caption now, "Wallpaper List" until the first insertion.
+  const std::string& Caption() const { return caption_; }
+
+ private:
+  void EntryInserted(int index) override;
+  void EntryDeleted(const WallpaperEntry& entry, int index) override;
+  void InsertPath(int index, const std::string& path);
+  void UpdateCaption();
+
+  AppState& state_;
+  std::string caption_ = kWallpaperListCaption;
+};
+
+}  // namespace velmora

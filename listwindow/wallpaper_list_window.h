@@ -1,0 +1,38 @@
+// `ListView1`'s Win32 side: the large-icon list view as a virtual view of state.ListView1, with
+// selection both ways (ui/virtual_list.h), and the files dropped onto the main window. The
+// thumbnails' image requests and the list's drawing plug in here.
+//
+// Life: made by the main window once its controls exist, dropped before they go. UI thread only.
+#pragma once
+
+#include <windows.h>
+// The headers below need windows.h first.
+#include <shellapi.h>
+
+#include <string>
+#include <vector>
+
+#include "core/app_state.h"
+#include "ui/virtual_list.h"
+
+namespace velmora {
+
+class WallpaperListWindow {
+ public:
+  WallpaperListWindow(HWND list, AppState& state);
+  ~WallpaperListWindow();
+  WallpaperListWindow(const WallpaperListWindow&) = delete;
+  WallpaperListWindow& operator=(const WallpaperListWindow&) = delete;
+
+  LRESULT OnNotify(NMHDR& header) { return binding_.OnNotify(header); }
+  VirtualListBinding& Binding() { return binding_; }
+
+  // The names of a drop, in drop order, each read whole; releases the drop handle.
+  static std::vector<std::string> ReadDrop(HDROP drop);
+
+ private:
+  AppState& state_;
+  VirtualListBinding binding_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,74 @@
+// A virtual (owner-data) list view over a model: the control asks for captions and images by
+// index, and holds no items of its own. Selection flows both ways: the model holds it, and what
+// the user changes in the control (click, Ctrl/Shift-click, Ctrl+A, keys) is passed to the model
+// once per item whose flag changes. Changes of the model reach the control through ListObserver.
+//
+// Life: made once the control exists, registered as the model's observer by its owner, who
+// unregisters it before the control goes. UI thread only.
+#pragma once
+
+#include <windows.h>
+// The headers below need windows.h first.
+#include <commctrl.h>
+
+#include <functional>
+#include <string>
+
+#include "core/wallpaper_list.h"
+#include "platform/text.h"
+
+namespace velmora {
+
+class VirtualListBinding : public ListObserver {
+ public:
+  struct Model {
+    std::function<int()> count;
+    std::function<bool(int)> selected;
+    std::function<void(int, bool)> setSelected;
+    // The text of an item's column (0: caption, 1: path); null when there is none.
+    std::function<const std::string*(int index, int column)> text;
+    // The item's image index, asked when the control draws it; -1 for none.
+    std::function<int(int index)> image;
+  };
+  VirtualListBinding(HWND list, Model model, TextCompare& compare)
+      : list_(list), model_(std::move(model)), compare_(compare) {}
+
+  HWND Control() const { return list_; }
+
+  void ItemsReset() override;
+  void ItemChanged(int index) override;
+
+  // While held, the control is brought in step once, when the outermost hold ends.
+  void BeginHold() { ++holds_; }
+  void EndHold();
+
+  // Answers the control's notifications (display info, type-ahead, selection changes).
+  LRESULT OnNotify(NMHDR& header);
+
+ private:
+  // The control changed the selection of items first..last (-1: every item).
+  void ControlSelected(int first, int last, bool selected);
+  void SetState(int index, bool selected);
+  int FindCaption(const NMLVFINDITEMA& find);
+
+  HWND list_;
+  Model model_;
+  TextCompare& compare_;
+  bool syncing_ = false;
+  int holds_ = 0;
+  bool pending_ = false;
+};
+
+// Holds a binding for a scope.
+class ScopedListHold {
+ public:
+  explicit ScopedListHold(VirtualListBinding& binding) : binding_(binding) { binding_.BeginHold(); }
+  ~ScopedListHold() { binding_.EndHold(); }
+  ScopedListHold(const ScopedListHold&) = delete;
+  ScopedListHold& operator=(const ScopedListHold&) = delete;
+
+ private:
+  VirtualListBinding& binding_;
+};
+
+}  // namespace velmora
