@@ -40,6 +40,12 @@ void WallpaperList::SetCaption(int index, std::string caption) {
   Changed(index);
 }
 
+int WallpaperList::FindItemByPath(const std::string& path) const {
+  for (int i = Count() - 1; i >= 0; --i)
+    if (items_[static_cast<std::size_t>(i)].path == path) return i;
+  return -1;
+}
+
 void WallpaperList::EndUpdate() {
   if (updateDepth_ > 0 && --updateDepth_ == 0 && pendingReset_) {
     pendingReset_ = false;

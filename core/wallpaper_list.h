@@ -28,6 +28,8 @@ class WallpaperList {
   int Count() const { return static_cast<int>(items_.size()); }
   const WallpaperEntry& Item(int i) const { return items_[static_cast<std::size_t>(i)]; }
   const std::vector<WallpaperEntry>& Items() const { return items_; }
+  // The last entry whose path equals `path` byte for byte; -1 when none.
+  int FindItemByPath(const std::string& path) const;
 
   int Add(WallpaperEntry entry);
   void Insert(int index, WallpaperEntry entry);
