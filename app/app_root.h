@@ -9,6 +9,7 @@
 #include "app/main_form.h"
 #include "app/options_wallpaper_settings.h"
 #include "core/app_state.h"
+#include "listwindow/thumbnail_queue.h"
 #include "settings/options_form.h"
 #include "wallpaper/wallpaper_engine.h"
 
@@ -21,7 +22,8 @@ class AppRoot {
       : Options(state),
         WallpaperOptions(Options),
         Engine(state, WallpaperOptions, std::move(loader)),
-        MainForm(state, MainFormLinks{&Options, &Engine}) {
+        Thumbnails(state),
+        MainForm(state, MainFormLinks{&Options, &Engine, &Thumbnails}) {
     // The global hot key's key-down changes the wallpaper whatever the change order.
     Options.ChangeWallpaper = [this] { Engine.ChangeWallpaper(); };
   }
@@ -31,6 +33,7 @@ class AppRoot {
   TOptions Options;
   OptionsWallpaperSettings WallpaperOptions;
   WallpaperEngine Engine;
+  TThumbnailQueue Thumbnails;
   TMainForm MainForm;
 };
 

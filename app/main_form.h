@@ -21,6 +21,7 @@ namespace velmora {
 struct MainFormLinks {
   SettingsWriter* Settings = nullptr;
   WallpaperChanger* Wallpaper = nullptr;
+  ThumbnailQueue* Thumbnails = nullptr;
 };
 
 class TMainForm {
@@ -52,6 +53,9 @@ class TMainForm {
   void Timer1Timer();
   void Timer2Timer();
   void Timer3Timer();
+  // The thumbnail queue's events.
+  int ListView1GetImageIndex(int index);
+  void LMDButton20Click();
 
   bool AppMessageInstalled() const { return appMessageInstalled_; }
   bool Closed() const { return closed_; }
