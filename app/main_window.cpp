@@ -9,6 +9,7 @@
 #include "app/app_icon.h"
 #include "app/tray_window.h"
 #include "core/dispatcher.h"
+#include "listwindow/image_list_window.h"
 #include "platform/win32/win32_platform.h"
 #include "ui/command_button.h"
 #include "ui/control_table.h"
@@ -119,6 +120,7 @@ constexpr ButtonHandler kButtonHandlers[] = {
     {kIdLMDButton5, &TMainForm::LMDButton5Click},
     {kIdLMDButton9, &TMainForm::LMDButton9Click},
     {kIdLMDButton6, &TMainForm::LMDButton6Click},
+    {kIdLMDButton20, &TMainForm::LMDButton20Click},
 };
 
 const char* const kGroupCaptions[] = {
@@ -360,6 +362,8 @@ void MainWindow::ConfigureLists() {
   folderList.SetObserver(folders_.get());
   wallpapers_->ItemsReset();
   folders_->ItemsReset();
+  images_ = std::make_unique<ImageListWindow>(wallpapers, state_);
+  state_.thumbnailView = images_.get();
 
   state_.Combo.onChange = [this] { SyncCombo(); };
   SyncCombo();
@@ -409,6 +413,8 @@ void MainWindow::OnDestroy() {
   state_.ListView2.SetObserver(nullptr);
   state_.Combo.onChange = nullptr;
   if (state_.view == this) state_.view = nullptr;
+  if (state_.thumbnailView == images_.get()) state_.thumbnailView = nullptr;
+  images_.reset();
   tray_.reset();  // the icon leaves the notification area with the main window
 }
 
@@ -479,9 +485,9 @@ LRESULT MainWindow::OnNotify(NMHDR& header) {
     return column == 0 ? &entry.caption : &entry.path;
   };
   const auto image = [&](int index) {
-    // (The thumbnail queue learns here which entries are on screen.)
+    // The thumbnail queue learns here which entries are on screen.
     if (id != kIdListView1 || index < 0 || index >= state_.ListView1.Count()) return -1;
-    return state_.ListView1.Item(index).imageIndex;
+    return form_.ListView1GetImageIndex(index);
   };
 
   switch (header.code) {

@@ -27,6 +27,7 @@
 namespace velmora {
 
 class TrayWindow;
+class ImageListWindow;
 
 // Control ids: a button's id is 1000 + the number in its name.
 enum MainControlId : int {
@@ -113,6 +114,7 @@ class MainWindow : public BaseWindow, public MainFormView {
   TMainForm& form_;
   std::unique_ptr<ListBinding> wallpapers_;  // ListView1
   std::unique_ptr<ListBinding> folders_;     // ListView2
+  std::unique_ptr<ImageListWindow> images_;  // ListView1's thumbnails
   std::unique_ptr<TrayWindow> tray_;
   ScopedIcon trayIcon_;
   std::vector<std::string> comboShown_;  // the entries the combo box holds now
