@@ -33,7 +33,11 @@ struct ComApartment {
 };
 
 thread_local bool workerCom = false;
-void StartWorkerCom() { workerCom = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)); }
+// Thumbnail workers: COM for the codecs, and below the UI thread so that it never waits.
+void StartWorkerCom() {
+  ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+  workerCom = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
 void EndWorkerCom() {
   if (workerCom) ::CoUninitialize();
 }
@@ -83,9 +87,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   AppRoot root(state, LoadPictureFile(win32.files));
   // Thumbnails are decoded ahead on worker threads, each with COM for the picture codecs.
-  root.Thumbnails.SetMaker(MakeThreadedThumbnailMaker(
-      win32.files, ThumbnailWorkerCount(),
-      StartWorkerCom, EndWorkerCom));
+  root.Thumbnails.SetMaker(MakeThreadedThumbnailMaker(win32.files, ThumbnailWorkerCount(),
+                                                      StartWorkerCom, EndWorkerCom));
   TMainForm& form = root.MainForm;
   TOptions& optionsForm = root.Options;
   win32.pump.filter = [&](MSG& message) { return FilterMessage(state, form, message); };

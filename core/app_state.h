@@ -91,7 +91,7 @@ struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, 
   AppState& operator=(const AppState&) = delete;
 
   Platform platform;
-  MainFormView* view = nullptr;  // non-owning; set once the main window exists
+  MainFormView* view = nullptr;                // non-owning; set once the main window exists
   ThumbnailListView* thumbnailView = nullptr;  // non-owning; set with `view`
 
   // The modal windows as the handlers reach them; non-owning, set by the entry point.

@@ -16,9 +16,9 @@ inline constexpr int kThumbHeight = 54;
 class ImageListObserver {
  public:
   virtual ~ImageListObserver() = default;
-  virtual void ImagesReset() = 0;           // images were removed
-  virtual void ImageAdded(int index) = 0;   // one image appended
-  virtual void AttachedChanged() = 0;       // the list view shows the images, or stops to
+  virtual void ImagesReset() = 0;          // images were removed
+  virtual void ImageAdded(int index) = 0;  // one image appended
+  virtual void AttachedChanged() = 0;      // the list view shows the images, or stops to
 };
 
 class TImageList {
@@ -38,7 +38,9 @@ class TImageList {
   void DeleteLast();
   void Clear();
   // kImageBytes of image `index`.
-  const std::uint8_t* Image(int index) const { return images_[static_cast<std::size_t>(index)].get(); }
+  const std::uint8_t* Image(int index) const {
+    return images_[static_cast<std::size_t>(index)].get();
+  }
 
   // Whether the wallpaper list shows these images (the cache load detaches them while it adds).
   bool Attached() const { return attached_; }

@@ -102,7 +102,9 @@ int LineList::IndexOfKey(const std::string& key) const {
   if (lines_.empty()) return -1;
   EnsureIndex();
   const std::size_t hash = KeyHash(key);
-  const auto confirmed = [&](std::size_t line) { return text_->SortKeyNoCase(lines_[line]) == key; };
+  const auto confirmed = [&](std::size_t line) {
+    return text_->SortKeyNoCase(lines_[line]) == key;
+  };
   auto [first, last] = index_.equal_range(hash);
   std::size_t best = lines_.size();
   for (auto it = first; it != last; ++it)

@@ -1,26 +1,42 @@
 #include "core/path_queue.h"
 
-#include <algorithm>
+#include <functional>
 
 namespace velmora {
 
+namespace {
+std::size_t KeyHash(const std::string& key) { return std::hash<std::string>{}(key); }
+}  // namespace
+
 void PathQueue::Put(std::int64_t order, std::string path, std::string key) {
-  std::vector<std::int64_t>& places = byKey_[key];
-  places.insert(std::lower_bound(places.begin(), places.end(), order), order);
+  byKey_.emplace(KeyHash(key), order);
   order_.emplace(order, Node{std::move(path), std::move(key)});
 }
 
 void PathQueue::Erase(std::map<std::int64_t, Node>::iterator it) {
-  auto found = byKey_.find(it->second.key);
-  if (found != byKey_.end()) {
-    std::vector<std::int64_t>& places = found->second;
-    auto place = std::lower_bound(places.begin(), places.end(), it->first);
-    if (place != places.end() && *place == it->first) places.erase(place);
-    if (places.empty()) byKey_.erase(found);
-  }
+  auto [first, last] = byKey_.equal_range(KeyHash(it->second.key));
+  for (auto place = first; place != last; ++place)
+    if (place->second == it->first) {
+      byKey_.erase(place);
+      break;
+    }
   order_.erase(it);
   if (order_.empty()) front_ = back_ = 0;
 }
+
+std::map<std::int64_t, PathQueue::Node>::const_iterator PathQueue::FindKey(
+    const std::string& key) const {
+  auto best = order_.end();
+  auto [first, last] = byKey_.equal_range(KeyHash(key));
+  for (auto place = first; place != last; ++place) {
+    if (best != order_.end() && place->second >= best->first) continue;
+    auto node = order_.find(place->second);
+    if (node != order_.end() && node->second.key == key) best = node;
+  }
+  return best;
+}
+
+bool PathQueue::ContainsKey(const std::string& key) const { return FindKey(key) != order_.end(); }
 
 void PathQueue::RemoveHead() {
   if (!order_.empty()) Erase(order_.begin());
@@ -31,7 +47,9 @@ void PathQueue::Add(std::string path) {
   Add(std::move(path), std::move(key));
 }
 
-void PathQueue::Add(std::string path, std::string key) { Put(back_++, std::move(path), std::move(key)); }
+void PathQueue::Add(std::string path, std::string key) {
+  Put(back_++, std::move(path), std::move(key));
+}
 
 void PathQueue::InsertAtHead(std::string path) {
   std::string key = text_->SortKeyNoCase(path);
@@ -49,9 +67,9 @@ bool PathQueue::Contains(std::string_view path) const {
 
 bool PathQueue::RemoveFirst(std::string_view path) {
   if (order_.empty()) return false;
-  auto found = byKey_.find(text_->SortKeyNoCase(path));
-  if (found == byKey_.end()) return false;
-  Erase(order_.find(found->second.front()));
+  auto found = FindKey(text_->SortKeyNoCase(path));
+  if (found == order_.end()) return false;
+  Erase(order_.find(found->first));
   return true;
 }
 

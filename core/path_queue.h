@@ -34,7 +34,7 @@ class PathQueue {
 
   // Some queued path equals `path` without regard to case.
   bool Contains(std::string_view path) const;
-  bool ContainsKey(const std::string& key) const { return byKey_.count(key) != 0; }
+  bool ContainsKey(const std::string& key) const;
   // Removes the first queued path equal to `path` without regard to case; false when none.
   bool RemoveFirst(std::string_view path);
 
@@ -50,10 +50,12 @@ class PathQueue {
   };
   void Put(std::int64_t order, std::string path, std::string key);
   void Erase(std::map<std::int64_t, Node>::iterator it);
+  // The first place holding `key`; order_.end() when none.
+  std::map<std::int64_t, Node>::const_iterator FindKey(const std::string& key) const;
 
   TextCompare* text_;
-  std::map<std::int64_t, Node> order_;  // by place in the queue
-  std::unordered_map<std::string, std::vector<std::int64_t>> byKey_;  // key -> places, sorted
+  std::map<std::int64_t, Node> order_;                        // by place in the queue
+  std::unordered_multimap<std::size_t, std::int64_t> byKey_;  // key hash -> place
   std::int64_t front_ = 0;  // the next place in front of the head is front_ - 1
   std::int64_t back_ = 0;   // the next place after the last is back_
 };

@@ -34,6 +34,16 @@ void ImageListWindow::Sync() {
     have = 0;
   }
   while (have > model.Count()) ::ImageList_Remove(images_, --have);
+  if (have == 0 && model.Count() > kStripImages) {
+    // Room for all of them at once: growing a step at a time copies the images again each time.
+    HIMAGELIST sized =
+        ::ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR24, model.Count(), 64);
+    if (!sized) throw PlatformError("ImageList_Create", ::GetLastError());
+    if (state_.ImageList.Attached())
+      ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(sized));
+    ::ImageList_Destroy(images_);
+    images_ = sized;
+  }
   while (have < model.Count()) {
     const int n = std::min(kStripImages, model.Count() - have);
     BITMAPINFO info{};

@@ -140,7 +140,8 @@ class ThreadedMaker : public ThumbnailMaker {
     std::lock_guard lock(mutex_);
     order_.clear();
     for (auto it = jobs_.begin(); it != jobs_.end();)
-      it = it->second.state == State::Working ? (it->second.cancelled = true, ++it) : jobs_.erase(it);
+      it = it->second.state == State::Working ? (it->second.cancelled = true, ++it)
+                                              : jobs_.erase(it);
   }
 
   int Lookahead() const override { return lookahead_; }

@@ -2,13 +2,17 @@
 // and read back by the next start.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 
 #include "base/text_lines.h"
+#include "collections/collection_database.h"
+#include "collections/thumbnail_cache.h"
 #include "core/dispatcher.h"
 #include "imaging/bitmap32.h"
 #include "imaging/bmp_reader.h"
 #include "listwindow/thumbnail_queue.h"
+#include "platform/win32/win32_platform.h"
 #include "shell_fixture.h"
 
 namespace velmora {
@@ -91,8 +95,8 @@ TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
   EXPECT_EQ(SplitLines(files.Get(names)),
             (std::vector<std::string>{kPictures[0], kPictures[1], kPictures[2]}));
   const std::string sheet = files.Get(images);
-  const DecodedPicture cells = BmpReader().Read(
-      {reinterpret_cast<const std::uint8_t*>(sheet.data()), sheet.size()}, {});
+  const DecodedPicture cells =
+      BmpReader().Read({reinterpret_cast<const std::uint8_t*>(sheet.data()), sheet.size()}, {});
   for (int k = 0; k < 3; ++k) {
     // The middle of cell k, and its white margin (4:3 pictures fill the cell but one column).
     const std::uint8_t* mid = cells.bgra.data() + (27 * cells.width + k * 72 + 36) * 4;
@@ -110,6 +114,68 @@ TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
   EXPECT_EQ(files.Get(images), sheet);
   // Only the database was written again (a new file, then moved over the old one).
   EXPECT_EQ(files.writes, writes + 1);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+double MsSince(LARGE_INTEGER start) {
+  LARGE_INTEGER now, frequency;
+  ::QueryPerformanceCounter(&now);
+  ::QueryPerformanceFrequency(&frequency);
+  return double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+// Figures, not checks: run with --gtest_also_run_disabled_tests --gtest_filter='*Figures*'.
+TEST(ThumbnailFigures, DISABLED_LocateAndLoad100kPicturesWithTheSystemsLocale) {
+  FakePlatform fake;
+  Win32TextCompare text;
+  Platform platform = fake.View();
+  platform.text = &text;
+  std::vector<std::string> lines{"*My Wallpaper Collection", ":enddir"};
+  for (int i = 0; i < 100000; ++i)
+    lines.push_back("C:\\Pictures\\Folder " + std::to_string(i / 500) + "\\Picture " +
+                    std::to_string(i) + ".jpg");
+  lines.push_back(":endcol");
+  for (int run = 0; run < 3; ++run) {
+    AppState state(platform);
+    state.CollectionList.Assign(lines);
+    state.Combo.Add("My Wallpaper Collection");
+    state.Combo.SetItemIndex(0);
+    LARGE_INTEGER start;
+    ::QueryPerformanceCounter(&start);
+    LocateCollection(state);
+    const double located = MsSince(start);
+    LoadCollection(state);
+    std::printf("locate %.1f ms, locate + load %.1f ms (%d queued)\n", located, MsSince(start),
+                state.PendingThumbs.Count());
+  }
+}
+
+TEST(ThumbnailFigures, DISABLED_TenThousandCachedThumbnailsShowAtTheLoad) {
+  FakeFileSystem files;
+  std::vector<std::string> lines{"*My Wallpaper Collection", ":enddir"}, names;
+  FakePlatform fake;
+  AppState sheet(fake.View());
+  std::vector<std::uint8_t> cell(72 * 54 * 4, 0x80);
+  for (int i = 0; i < 10000; ++i) {
+    names.push_back("C:\\Pictures\\" + std::to_string(i) + ".jpg");
+    lines.push_back(names.back());
+    cell[0] = static_cast<std::uint8_t>(i);
+    sheet.ImageList.Add(cell.data(), 72 * 4);
+  }
+  lines.push_back(":endcol");
+  files.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(lines));
+  files.Put(std::string(kAppDir) + "57183.thumb", JoinLines(names));
+  files.Put(std::string(kAppDir) + "57183.thumbmp", EncodeThumbImageFile(sheet.ImageList));
+  LARGE_INTEGER start;
+  ::QueryPerformanceCounter(&start);
+  ProgramRun run(&files);  // creation loads the collection
+  std::printf("10,000 cached thumbnails shown %.1f ms after the load began (%d images)\n",
+              MsSince(start), run.RealImages());
 }
 
 }  // namespace

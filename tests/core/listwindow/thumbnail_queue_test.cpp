@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/dispatcher.h"
 #include "support/thumbnail_fixture.h"
 
@@ -34,7 +36,9 @@ TEST(ThumbnailRectTest, WorkedExamples) {
 
 class ThumbnailQueueTest : public ::testing::Test, public ThumbnailFixture {
  protected:
-  void Tick() { Dispatch(state, [&] { queue.Timer2Timer(); }); }
+  void Tick() {
+    Dispatch(state, [&] { queue.Timer2Timer(); });
+  }
 };
 
 TEST_F(ThumbnailQueueTest, MakesOneThumbnailPerTickOverWhite) {
