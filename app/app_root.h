@@ -10,6 +10,7 @@
 #include "app/options_wallpaper_settings.h"
 #include "core/app_state.h"
 #include "listwindow/list_editing.h"
+#include "listwindow/thumbnail_queue.h"
 #include "settings/options_form.h"
 #include "wallpaper/wallpaper_engine.h"
 
@@ -23,7 +24,8 @@ class AppRoot {
         WallpaperOptions(Options),
         Engine(state, WallpaperOptions, std::move(loader)),
         ListEditor(state),
-        MainForm(state, MainFormLinks{&Options, &Engine, &ListEditor}) {
+        Thumbnails(state),
+        MainForm(state, MainFormLinks{&Options, &Engine, &ListEditor, &Thumbnails}) {
     // The global hot key's key-down changes the wallpaper whatever the change order.
     Options.ChangeWallpaper = [this] { Engine.ChangeWallpaper(); };
   }
@@ -34,6 +36,7 @@ class AppRoot {
   OptionsWallpaperSettings WallpaperOptions;
   WallpaperEngine Engine;
   WallpaperListEditor ListEditor;
+  TThumbnailQueue Thumbnails;
   TMainForm MainForm;
 };
 

@@ -21,6 +21,7 @@ void TMainForm::FormCreate() {
   state_.CollectionList.Clear();
   state_.ThumbFiles.Clear();
   state_.PendingThumbs.Clear();
+  if (links_.Thumbnails) links_.Thumbnails->CreateThumbBitmap();
 
   LoadCollectionDatabase(state_);
 
@@ -49,6 +50,7 @@ void TMainForm::FormClose() {
   state_.CollectionList.Clear();
   state_.ThumbFiles.Clear();
   state_.PendingThumbs.Clear();
+  if (links_.Thumbnails) links_.Thumbnails->FreeThumbBitmap();
   if (links_.Settings) links_.Settings->WriteSettings();
   state_.SettingsKey.reset();
 }
@@ -107,7 +109,17 @@ void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
 
 void TMainForm::ComboSelect() {}
 void TMainForm::Timer1Timer() {}
-void TMainForm::Timer2Timer() {}
+void TMainForm::Timer2Timer() {
+  if (links_.Thumbnails) links_.Thumbnails->Timer2Timer();
+}
+int TMainForm::ListView1GetImageIndex(int index) {
+  if (links_.Thumbnails) return links_.Thumbnails->ListView1GetImageIndex(index);
+  if (index < 0 || index >= state_.ListView1.Count()) return -1;
+  return state_.ListView1.Item(index).imageIndex;
+}
+void TMainForm::LMDButton20Click() {
+  if (links_.Thumbnails) links_.Thumbnails->LMDButton20Click();
+}
 void TMainForm::Timer3Timer() {
   if (links_.Wallpaper) links_.Wallpaper->Timer3Timer();
 }

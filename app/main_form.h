@@ -25,6 +25,7 @@ struct MainFormLinks {
   SettingsWriter* Settings = nullptr;
   WallpaperChanger* Wallpaper = nullptr;
   WallpaperListEditor* List = nullptr;
+  ThumbnailQueue* Thumbnails = nullptr;
 };
 
 class TMainForm {
@@ -66,6 +67,9 @@ class TMainForm {
   void Timer1Timer();
   void Timer2Timer();
   void Timer3Timer();
+  // The thumbnail queue's events.
+  int ListView1GetImageIndex(int index);
+  void LMDButton20Click();
 
   bool AppMessageInstalled() const { return appMessageInstalled_; }
   bool Closed() const { return closed_; }

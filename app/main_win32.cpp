@@ -32,6 +32,16 @@ struct ComApartment {
   HRESULT result;
 };
 
+thread_local bool workerCom = false;
+// Thumbnail workers: COM for the codecs, and below the UI thread so that it never waits.
+void StartWorkerCom() {
+  ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+  workerCom = SUCCEEDED(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED));
+}
+void EndWorkerCom() {
+  if (workerCom) ::CoUninitialize();
+}
+
 // Every message of every loop reaches AppMessage first, then the keyboard navigation of the
 // window it is for.
 bool FilterMessage(AppState& state, TMainForm& form, MSG& message) {
@@ -76,6 +86,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
            [&] { state.SettingsKey = platform.registry->OpenCurrentUserKey(kSettingsKeyPath); });
 
   AppRoot root(state, LoadPictureFile(win32.files));
+  // Thumbnails are decoded ahead on worker threads, each with COM for the picture codecs.
+  root.Thumbnails.SetMaker(MakeThreadedThumbnailMaker(win32.files, ThumbnailWorkerCount(),
+                                                      StartWorkerCom, EndWorkerCom));
   TMainForm& form = root.MainForm;
   TOptions& optionsForm = root.Options;
   win32.pump.filter = [&](MSG& message) { return FilterMessage(state, form, message); };

@@ -9,6 +9,7 @@
 #include "app/app_icon.h"
 #include "app/tray_window.h"
 #include "core/dispatcher.h"
+#include "listwindow/image_list_window.h"
 #include "listwindow/wallpaper_list_window.h"
 #include "platform/win32/win32_platform.h"
 #include "ui/command_button.h"
@@ -124,7 +125,7 @@ constexpr ButtonHandler kButtonHandlers[] = {
     {kIdLMDButton6, &TMainForm::LMDButton6Click},   {kIdLMDButton18, &TMainForm::LMDButton18Click},
     {kIdLMDButton15, &TMainForm::LMDButton15Click}, {kIdLMDButton14, &TMainForm::LMDButton14Click},
     {kIdLMDButton17, &TMainForm::LMDButton17Click}, {kIdLMDButton16, &TMainForm::LMDButton16Click},
-    {kIdLMDButton2, &TMainForm::LMDButton2Click},
+    {kIdLMDButton2, &TMainForm::LMDButton2Click},   {kIdLMDButton20, &TMainForm::LMDButton20Click},
 };
 
 const char* const kGroupCaptions[] = {
@@ -280,7 +281,9 @@ void MainWindow::ConfigureLists() {
   AddColumn(folders, 1, "Full Path", Scale(1000));
   columnsDpi_ = Dpi();
 
-  wallpapers_ = std::make_unique<WallpaperListWindow>(wallpapers, state_);
+  // The thumbnail queue learns from the list's image requests which entries are on screen.
+  wallpapers_ = std::make_unique<WallpaperListWindow>(
+      wallpapers, state_, [this](int index) { return form_.ListView1GetImageIndex(index); });
   FolderList& folderList = state_.ListView2;
   VirtualListBinding::Model model;
   model.count = [&folderList] { return folderList.Count(); };
@@ -294,6 +297,8 @@ void MainWindow::ConfigureLists() {
   folders_ = std::make_unique<VirtualListBinding>(folders, std::move(model), *state_.platform.text);
   folderList.SetObserver(folders_.get());
   folders_->ItemsReset();
+  images_ = std::make_unique<ImageListWindow>(wallpapers, state_);
+  state_.thumbnailView = images_.get();
 
   state_.Combo.onChange = [this] { SyncCombo(); };
   SyncCombo();
@@ -345,6 +350,8 @@ void MainWindow::OnDestroy() {
   state_.ListView2.SetObserver(nullptr);
   state_.Combo.onChange = nullptr;
   if (state_.view == this) state_.view = nullptr;
+  if (state_.thumbnailView == images_.get()) state_.thumbnailView = nullptr;
+  images_.reset();
   tray_.reset();  // the icon leaves the notification area with the main window
 }
 

@@ -27,6 +27,7 @@
 namespace velmora {
 
 class TrayWindow;
+class ImageListWindow;
 class VirtualListBinding;
 class WallpaperListWindow;
 
@@ -116,6 +117,7 @@ class MainWindow : public BaseWindow, public MainFormView {
   TMainForm& form_;
   std::unique_ptr<WallpaperListWindow> wallpapers_;  // ListView1
   std::unique_ptr<VirtualListBinding> folders_;      // ListView2
+  std::unique_ptr<ImageListWindow> images_;          // ListView1's thumbnails
   std::unique_ptr<TrayWindow> tray_;
   ScopedIcon trayIcon_;
   std::vector<std::string> comboShown_;  // the entries the combo box holds now

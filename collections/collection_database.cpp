@@ -1,6 +1,9 @@
 #include "collections/collection_database.h"
 
+#include <unordered_set>
+
 #include "base/text_lines.h"
+#include "collections/thumbnail_cache.h"
 
 namespace velmora {
 
@@ -109,10 +112,16 @@ void LoadCollection(AppState& state) {
   state.ListView1.EndUpdate();
   state.ListView2.Clear();
   if (view) view->SetTimerEnabled(MainTimer::Timer2, false);
+  state.Timer2Idle = false;
 
-  // (The thumbnail cache's name file is read here.)
+  LoadThumbNames(state);
 
   const LineList& lines = state.CollectionList;
+  // A path listed byte for byte needs no locale look-up; the others are looked up by their
+  // case-free key, computed once for both lists.
+  std::unordered_set<std::string_view> listed(state.ThumbFiles.Lines().begin(),
+                                              state.ThumbFiles.Lines().end());
+  TextCompare& text = *state.platform.text;
   state.ListView1.BeginUpdate();
   if (state.CurCollectionLine >= 0) {
     for (int i = state.CurCollectionLine + 1; i < state.DirEndLine; ++i) {
@@ -122,16 +131,19 @@ void LoadCollection(AppState& state) {
     for (int i = state.DirEndLine + 1; i < state.ColEndLine; ++i) {
       const std::string& path = lines[i];
       if (IsMarker(path)) continue;
-      if (state.ThumbFiles.IndexOfNoCase(path) < 0 && state.PendingThumbs.IndexOfNoCase(path) < 0)
-        state.PendingThumbs.Add(path);
+      if (!listed.count(path)) {
+        std::string key = text.SortKeyNoCase(path);
+        if (!state.PendingThumbs.ContainsKey(key) && !state.ThumbFiles.ContainsKey(key))
+          state.PendingThumbs.Add(path, std::move(key));
+      }
       state.ListView1.Add({FileNamePart(path), path, -1, false});
     }
   }
   state.ListView1.EndUpdate();
   if (view) view->RepaintWallpaperListNow();
 
-  // (The thumbnail cache's images are loaded here.)
-  state.ThumbsDirty = false;
+  LoadThumbImages(state);
+  if (state.Closing) return;  // the shutdown ran inside the load's message pumps
 
   if (view) {
     view->SetTimerEnabled(MainTimer::Timer2, true);
@@ -142,9 +154,7 @@ void LoadCollection(AppState& state) {
 void StoreCollection(AppState& state) {
   if (state.CurCollectionLine < 0) return;
 
-  // (The thumbnail cache is saved here.)
-  state.ThumbFiles.Clear();
-  state.PendingThumbs.Clear();
+  SaveThumbCache(state);
 
   const int header = state.CurCollectionLine;
   LineList& lines = state.CollectionList;

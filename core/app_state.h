@@ -8,11 +8,14 @@
 
 #include "core/collection_combo.h"
 #include "core/folder_list.h"
+#include "core/image_list.h"
 #include "core/line_list.h"
 #include "core/list_lock.h"
 #include "core/main_form_view.h"
 #include "core/modal_form.h"
 #include "core/operation_gate.h"
+#include "core/path_queue.h"
+#include "core/thumbnail_list_view.h"
 #include "core/wallpaper_list.h"
 #include "platform/platform.h"
 
@@ -54,11 +57,19 @@ struct CollectionState {
   bool DatabaseTextCut = false;
 };
 
+// The thumbnails: image k of ImageList was made from line k of ThumbFiles.
 struct ThumbnailState {
   explicit ThumbnailState(TextCompare& text) : ThumbFiles(text), PendingThumbs(text) {}
   LineList ThumbFiles;
-  LineList PendingThumbs;
+  PathQueue PendingThumbs;
+  TImageList ImageList;
+  // Paths taken from the queue since the wallpaper list was last repainted in full (Timer1's Tag).
+  int RepaintCounter = 0;
+  // Thumbnails were added since the collection's cache was loaded.
   bool ThumbsDirty = false;
+  // The queue stopped Timer2 because it had nothing to do; queuing a path starts it again.
+  // Whoever else switches Timer2 clears it.
+  bool Timer2Idle = false;
 };
 
 // The controls whose content the logic reads and changes.
@@ -85,7 +96,8 @@ struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, 
   AppState& operator=(const AppState&) = delete;
 
   Platform platform;
-  MainFormView* view = nullptr;  // non-owning; set once the main window exists
+  MainFormView* view = nullptr;                // non-owning; set once the main window exists
+  ThumbnailListView* thumbnailView = nullptr;  // non-owning; set with `view`
 
   // The modal windows as the handlers reach them; non-owning, set by the entry point.
   ModalForm* About = nullptr;

@@ -1,5 +1,6 @@
 #include "core/line_list.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace velmora {
@@ -8,63 +9,115 @@ namespace {
 std::size_t KeyHash(const std::string& key) { return std::hash<std::string>{}(key); }
 }  // namespace
 
-void LineList::IndexLine(std::size_t i) const {
-  index_.emplace(KeyHash(text_->SortKeyNoCase(lines_[i])), i);
+std::size_t LineList::KeyOf(std::size_t line) const {
+  return KeyHash(text_->SortKeyNoCase(lines_[line]));
+}
+
+void LineList::EnsureIndex() const {
+  if (indexValid_) return;
+  index_.clear();
+  index_.reserve(keys_.size());
+  for (std::size_t i = 0; i < keys_.size(); ++i) index_.emplace(keys_[i], i);
+  indexValid_ = true;
 }
 
 void LineList::Add(std::string line) {
   lines_.push_back(std::move(line));
-  if (indexed_) IndexLine(lines_.size() - 1);
+  // Keys stay a leading run: a new last line is keyed only when all before it are.
+  if (keys_.size() + 1 == lines_.size()) {
+    keys_.push_back(KeyOf(lines_.size() - 1));
+    if (indexValid_) index_.emplace(keys_.back(), lines_.size() - 1);
+  }
 }
 
 void LineList::Insert(int index, std::string line) {
-  lines_.insert(lines_.begin() + index, std::move(line));
-  indexed_ = false;
+  std::vector<std::string> one;
+  one.push_back(std::move(line));
+  Insert(index, std::move(one));
 }
 
 void LineList::Insert(int index, std::vector<std::string> lines) {
+  if (lines.empty()) return;
+  const auto at = static_cast<std::size_t>(index);
+  const std::size_t n = lines.size();
   lines_.insert(lines_.begin() + index, std::make_move_iterator(lines.begin()),
                 std::make_move_iterator(lines.end()));
-  indexed_ = false;
+  if (at > keys_.size()) return;  // beyond the keyed run
+  std::vector<std::size_t> added(n);
+  for (std::size_t i = 0; i < n; ++i) added[i] = KeyOf(at + i);
+  keys_.insert(keys_.begin() + index, added.begin(), added.end());
+  if (at == keys_.size() - n && indexValid_) {
+    for (std::size_t i = 0; i < n; ++i) index_.emplace(added[i], at + i);
+  } else {
+    indexValid_ = false;
+  }
 }
 
 void LineList::Set(int index, std::string line) {
-  lines_[static_cast<std::size_t>(index)] = std::move(line);
-  indexed_ = false;
+  const auto at = static_cast<std::size_t>(index);
+  lines_[at] = std::move(line);
+  if (at >= keys_.size()) return;
+  const std::size_t old = keys_[at];
+  keys_[at] = KeyOf(at);
+  if (!indexValid_) return;
+  auto [first, last] = index_.equal_range(old);
+  for (auto it = first; it != last; ++it)
+    if (it->second == at) {
+      index_.erase(it);
+      break;
+    }
+  index_.emplace(keys_[at], at);
 }
 
 void LineList::Erase(int index, int count) {
   if (count <= 0) return;
+  const auto at = static_cast<std::size_t>(index);
   lines_.erase(lines_.begin() + index, lines_.begin() + index + count);
-  indexed_ = false;
+  if (at >= keys_.size()) return;
+  const std::size_t end = std::min(keys_.size(), at + static_cast<std::size_t>(count));
+  keys_.erase(keys_.begin() + index, keys_.begin() + static_cast<std::ptrdiff_t>(end));
+  indexValid_ = false;
 }
 
 void LineList::Clear() {
   lines_.clear();
+  keys_.clear();
   index_.clear();
-  indexed_ = true;  // an empty index is complete
+  indexValid_ = true;
 }
 
 void LineList::Assign(std::vector<std::string> lines) {
   lines_ = std::move(lines);
-  indexed_ = false;
+  keys_.clear();
+  index_.clear();
+  indexValid_ = true;
 }
 
 int LineList::IndexOfNoCase(std::string_view text) const {
   if (lines_.empty()) return -1;
-  if (!indexed_) {
-    index_.clear();
-    index_.reserve(lines_.size());
-    for (std::size_t i = 0; i < lines_.size(); ++i) IndexLine(i);
-    indexed_ = true;
-  }
-  const std::string key = text_->SortKeyNoCase(text);
-  auto [first, last] = index_.equal_range(KeyHash(key));
+  return IndexOfKey(text_->SortKeyNoCase(text));
+}
+
+int LineList::IndexOfKey(const std::string& key) const {
+  if (lines_.empty()) return -1;
+  EnsureIndex();
+  const std::size_t hash = KeyHash(key);
+  const auto confirmed = [&](std::size_t line) {
+    return text_->SortKeyNoCase(lines_[line]) == key;
+  };
+  auto [first, last] = index_.equal_range(hash);
   std::size_t best = lines_.size();
-  for (auto it = first; it != last; ++it) {
-    if (it->second < best && text_->SortKeyNoCase(lines_[it->second]) == key) best = it->second;
+  for (auto it = first; it != last; ++it)
+    if (it->second < best && confirmed(it->second)) best = it->second;
+  if (best != lines_.size()) return static_cast<int>(best);
+  // Not among the keyed lines: key the rest in order, up to the first match.
+  while (keys_.size() < lines_.size()) {
+    const std::size_t line = keys_.size();
+    keys_.push_back(KeyOf(line));
+    index_.emplace(keys_.back(), line);
+    if (keys_.back() == hash && confirmed(line)) return static_cast<int>(line);
   }
-  return best == lines_.size() ? -1 : static_cast<int>(best);
+  return -1;
 }
 
 int LineList::IndexOfExact(std::string_view text, int from) const {

@@ -1,7 +1,9 @@
 // A list of text lines (the collection database, the thumbnail name lists) with a search that
-// ignores letter case by the user's locale. Lists of 100,000 lines are normal, so the search
-// keeps an index of the lines' case-free sort keys; appends keep it, other changes drop it and
-// the next search rebuilds it.
+// ignores letter case by the user's locale. Lists of 100,000 lines are normal and a locale key
+// costs a system call, so each line's key is computed at most once, and only for the lines a
+// search has had to look at: the keys of a leading run of lines are kept, with a hash index over
+// them, and every insert, set and erase keeps them (the index is rebuilt from the kept keys after
+// lines move, without asking the locale again).
 #pragma once
 
 #include <cstddef>
@@ -35,15 +37,24 @@ class LineList {
 
   // The first line equal to `text` without regard to case; -1 when none.
   int IndexOfNoCase(std::string_view text) const;
+  // The same for a key the caller has from text.SortKeyNoCase.
+  int IndexOfKey(const std::string& key) const;
+  bool ContainsKey(const std::string& key) const { return IndexOfKey(key) >= 0; }
   // The first line equal to `text` byte for byte at or after `from`; -1 when none.
   int IndexOfExact(std::string_view text, int from = 0) const;
 
+  // How many lines have their key computed (for tests and benchmarks).
+  int KeyedCount() const { return static_cast<int>(keys_.size()); }
+
  private:
-  void IndexLine(std::size_t i) const;
+  std::size_t KeyOf(std::size_t line) const;
+  void EnsureIndex() const;
 
   TextCompare* text_;
   std::vector<std::string> lines_;
-  mutable bool indexed_ = false;
+  // Key hashes of lines 0 .. keys_.size() - 1, and an index over exactly those.
+  mutable std::vector<std::size_t> keys_;
+  mutable bool indexValid_ = true;
   mutable std::unordered_multimap<std::size_t, std::size_t> index_;  // key hash -> line
 };
 

@@ -19,4 +19,16 @@ class WallpaperChanger {
   virtual void Timer3Timer() = 0;
 };
 
+// The thumbnail queue's handlers and its work bitmap; implemented by TThumbnailQueue.
+class ThumbnailQueue {
+ public:
+  virtual ~ThumbnailQueue() = default;
+  virtual void CreateThumbBitmap() = 0;
+  virtual void FreeThumbBitmap() = 0;
+  virtual void Timer2Timer() = 0;
+  // The image index of entry `index` as the list asks for it while drawing.
+  virtual int ListView1GetImageIndex(int index) = 0;
+  virtual void LMDButton20Click() = 0;
+};
+
 }  // namespace velmora

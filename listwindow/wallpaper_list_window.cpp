@@ -4,7 +4,7 @@ namespace velmora {
 
 namespace {
 
-VirtualListBinding::Model WallpaperModel(WallpaperList& list) {
+VirtualListBinding::Model WallpaperModel(WallpaperList& list, std::function<int(int)> image) {
   VirtualListBinding::Model model;
   model.count = [&list] { return list.Count(); };
   model.selected = [&list](int i) { return list.Selected(i); };
@@ -14,16 +14,16 @@ VirtualListBinding::Model WallpaperModel(WallpaperList& list) {
     const WallpaperEntry& entry = list.Item(i);
     return column == 0 ? &entry.caption : &entry.path;
   };
-  model.image = [&list](int i) {
-    return i >= 0 && i < list.Count() ? list.Item(i).imageIndex : -1;
-  };
+  model.image = std::move(image);
   return model;
 }
 
 }  // namespace
 
-WallpaperListWindow::WallpaperListWindow(HWND list, AppState& state)
-    : state_(state), binding_(list, WallpaperModel(state.ListView1), *state.platform.text) {
+WallpaperListWindow::WallpaperListWindow(HWND list, AppState& state,
+                                         std::function<int(int index)> image)
+    : state_(state),
+      binding_(list, WallpaperModel(state.ListView1, std::move(image)), *state.platform.text) {
   state_.ListView1.SetObserver(&binding_);
   binding_.ItemsReset();
 }

@@ -9,6 +9,7 @@
 // The headers below need windows.h first.
 #include <shellapi.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,8 @@ namespace velmora {
 
 class WallpaperListWindow {
  public:
-  WallpaperListWindow(HWND list, AppState& state);
+  // `image` answers the list's request for an entry's image (the thumbnail queue's).
+  WallpaperListWindow(HWND list, AppState& state, std::function<int(int index)> image);
   ~WallpaperListWindow();
   WallpaperListWindow(const WallpaperListWindow&) = delete;
   WallpaperListWindow& operator=(const WallpaperListWindow&) = delete;

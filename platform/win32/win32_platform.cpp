@@ -105,6 +105,11 @@ class Win32NamedLock : public NamedLock {
 
 std::string NormalizedSortKey(std::string_view text, DWORD flags) {
   if (text.empty()) return {};
+  // One call for the usual path length; the sizing call only for longer texts.
+  char buffer[1024];
+  const int got = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | flags, text.data(),
+                                 static_cast<int>(text.size()), buffer, sizeof buffer);
+  if (got > 0) return std::string(buffer, static_cast<std::size_t>(got));
   int size = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | flags, text.data(),
                             static_cast<int>(text.size()), nullptr, 0);
   if (size <= 0) ThrowLastError("LCMapStringA");

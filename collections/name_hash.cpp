@@ -1,0 +1,18 @@
+#include "collections/name_hash.h"
+
+#include <cstdint>
+
+namespace velmora {
+
+std::string NameHash(std::string_view name) {
+  std::uint64_t n = 0;
+  std::uint64_t i = 0;
+  for (const char ch : name) {
+    ++i;
+    const std::uint64_t c = static_cast<unsigned char>(ch);
+    n = (n * 10 + (i * c) % 133) % 100000;
+  }
+  return std::to_string(n);
+}
+
+}  // namespace velmora

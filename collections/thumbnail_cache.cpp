@@ -1,0 +1,228 @@
+#include "collections/thumbnail_cache.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <unordered_map>
+
+#include "base/text_lines.h"
+#include "collections/name_hash.h"
+#include "imaging/bmp_reader.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr int kCellsPerRow = 16;
+constexpr int kMaxRows = 65535 / kThumbHeight;  // the readers' limit on a side
+// A cell copy or an image add that keeps failing is given up after this many tries.
+constexpr int kMaxTries = 3;
+
+void PutLe(std::string& out, std::uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+std::uint32_t GetLe(const std::string& in, std::size_t at, int bytes) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < bytes; ++i)
+    v |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + i])) << (8 * i);
+  return v;
+}
+
+struct DeclaredSize {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The width and height a BMP (or packed DIB) declares, read before anything is decoded, so a
+// hostile declaration is turned away without allocating for it.
+std::optional<DeclaredSize> PeekBmpSize(const std::string& bytes) {
+  std::size_t at = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M' ? 14 : 0;
+  if (bytes.size() < at + 12) return std::nullopt;
+  const std::uint32_t headerSize = GetLe(bytes, at, 4);
+  if (headerSize == 12) return DeclaredSize{GetLe(bytes, at + 4, 2), GetLe(bytes, at + 6, 2)};
+  const auto width = static_cast<std::int32_t>(GetLe(bytes, at + 4, 4));
+  const auto height = static_cast<std::int32_t>(GetLe(bytes, at + 8, 4));
+  if (width <= 0 || height == 0 || height == INT32_MIN) return std::nullopt;
+  return DeclaredSize{static_cast<std::uint32_t>(width),
+                      static_cast<std::uint32_t>(height < 0 ? -height : height)};
+}
+
+// The image file's pixels when it holds cells for `lines` lines; nothing when it is missing,
+// unreadable, not a bitmap, or declares far more cells than the lines could use.
+std::optional<DecodedPicture> ReadImageFile(AppState& state, const std::string& path, int lines) {
+  FileSystem& files = *state.platform.files;
+  if (lines <= 0 || !files.IsFile(path)) return std::nullopt;
+  try {
+    const std::string bytes = files.ReadWholeFile(path);
+    const std::optional<DeclaredSize> size = PeekBmpSize(bytes);
+    if (!size) return std::nullopt;
+    const std::uint64_t columns = size->width / kThumbWidth;
+    const std::uint64_t rows = size->height / kThumbHeight;
+    if (columns == 0 || rows == 0) return std::nullopt;
+    // Room for every line, a spare row and the partial cells at the edges; no writer of ours
+    // makes a larger file.
+    const std::uint64_t usefulRows = (static_cast<std::uint64_t>(lines) + columns - 1) / columns;
+    if (rows > 2 * usefulRows + 2 || columns > 65535 / kThumbWidth) return std::nullopt;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    DecodedPicture picture = BmpReader().Read({data, bytes.size()}, {});
+    if (picture.bgra.size() != std::size_t{picture.width} * picture.height * 4) return std::nullopt;
+    return picture;
+  } catch (const Error&) {
+    return std::nullopt;
+  } catch (const std::bad_alloc&) {
+    return std::nullopt;
+  } catch (const std::length_error&) {
+    return std::nullopt;
+  }
+}
+
+// Adds cells to ImageList until it holds one image per line or the cells run out. Returns false
+// when the load was abandoned because the program began to close meanwhile.
+bool AddCells(AppState& state, const DecodedPicture& sheet) {
+  const int rows = static_cast<int>(sheet.height / kThumbHeight);
+  const int columns = static_cast<int>(sheet.width / kThumbWidth);
+  const std::ptrdiff_t stride = std::ptrdiff_t{sheet.width} * 4;
+  const int lines = state.ThumbFiles.Count();
+  int added = 0;
+  for (int row = 0; row < rows; ++row) {
+    for (int column = 0; column < columns; ++column) {
+      state.platform.pump->ProcessPendingMessages();
+      if (state.Closing) return false;
+      if (added == state.ThumbFiles.Count() || added == lines) return true;
+      const std::uint8_t* cell = sheet.bgra.data() + row * kThumbHeight * stride +
+                                 std::ptrdiff_t{column} * kThumbWidth * 4;
+      int index = -1;
+      for (int tries = 0; tries < kMaxTries && index < 0; ++tries)
+        index = state.ImageList.Add(cell, stride);
+      if (index < 0) return true;  // this cell and the ones after it count as missing
+      ++added;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+ThumbCacheFiles ThumbCachePaths(const std::string& appDir, const std::string& collectionName) {
+  const std::string base = appDir + NameHash(collectionName);
+  return {base + ".thumb", base + ".thumbmp"};
+}
+
+void LoadThumbNames(AppState& state) {
+  const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).names;
+  FileSystem& files = *state.platform.files;
+  if (!files.IsFile(path)) return;
+  std::string bytes;
+  try {
+    bytes = files.ReadWholeFile(path);
+  } catch (const PlatformError&) {
+    return;  // an unreadable cache is a missing one
+  }
+  state.ThumbFiles.Assign(SplitLines(bytes));
+}
+
+void LoadThumbImages(AppState& state) {
+  state.ImageList.SetAttached(false);
+  state.ThumbsDirty = false;
+  const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).images;
+  if (std::optional<DecodedPicture> sheet = ReadImageFile(state, path, state.ThumbFiles.Count())) {
+    const bool finished = AddCells(state, *sheet);
+    sheet.reset();
+    if (!finished) return;  // the shutdown ran inside a pump: touch nothing it freed
+  }
+  state.ImageList.SetAttached(true);
+
+  // Lines without an image would name images that do not exist: drop them, and queue their
+  // pictures again.
+  LineList& names = state.ThumbFiles;
+  WallpaperList& list = state.ListView1;
+  const int images = state.ImageList.Count();
+  if (names.Count() > images) {
+    const std::vector<std::string> dropped(names.Lines().begin() + images, names.Lines().end());
+    names.Erase(images, names.Count() - images);
+    for (const std::string& line : dropped)
+      if (list.FindItemByPath(line) >= 0 && !state.PendingThumbs.Contains(line))
+        state.PendingThumbs.Add(line);
+  }
+
+  // The last entry of each path, found by hash rather than by a scan per line.
+  std::unordered_map<std::string_view, int> lastEntry;
+  lastEntry.reserve(static_cast<std::size_t>(list.Count()));
+  for (int k = 0; k < list.Count(); ++k) lastEntry[list.Item(k).path] = k;
+  list.BeginUpdate();
+  for (int i = 0; i < names.Count(); ++i) {
+    auto found = lastEntry.find(names[i]);
+    if (found != lastEntry.end()) list.SetImageIndex(found->second, i);
+  }
+  list.EndUpdate();
+}
+
+void SaveThumbCache(AppState& state) {
+  const ThumbCacheFiles files = ThumbCachePaths(state.AppDir, state.CurCollectionName);
+  FileSystem& fs = *state.platform.files;
+  if (state.ThumbsDirty) {
+    try {
+      WriteFileReplacing(fs, files.names, JoinLines(state.ThumbFiles.Lines()));
+    } catch (const PlatformError&) {
+      // The old file stays; the collection's own lines are still written back.
+    }
+  }
+  state.ThumbFiles.Clear();
+  state.PendingThumbs.Clear();
+  if (state.ImageList.Count() > 0) {
+    if (state.ThumbsDirty) {
+      try {
+        WriteFileReplacing(fs, files.images, EncodeThumbImageFile(state.ImageList));
+      } catch (const PlatformError&) {
+      } catch (const std::bad_alloc&) {
+      }
+    }
+    state.ImageList.Clear();
+  }
+}
+
+std::string EncodeThumbImageFile(const TImageList& images) {
+  const int count = images.Count();
+  const int columns = std::max(kCellsPerRow, (count + kMaxRows - 1) / kMaxRows);
+  const int rows = std::max(1, (count + columns - 1) / columns);
+  const std::uint32_t width = static_cast<std::uint32_t>(columns) * kThumbWidth;
+  const std::uint32_t height = static_cast<std::uint32_t>(rows) * kThumbHeight;
+  const std::size_t stride = std::size_t{width} * 3;  // 216 bytes a cell: rows stay 4-aligned
+  const std::size_t pixelBytes = stride * height;
+
+  std::string out;
+  out.reserve(54 + pixelBytes);
+  out += "BM";
+  PutLe(out, static_cast<std::uint32_t>(54 + pixelBytes), 4);
+  PutLe(out, 0, 4);
+  PutLe(out, 54, 4);
+  PutLe(out, 40, 4);
+  PutLe(out, width, 4);
+  PutLe(out, height, 4);
+  PutLe(out, 1, 2);
+  PutLe(out, 24, 2);
+  PutLe(out, 0, 4);
+  PutLe(out, static_cast<std::uint32_t>(pixelBytes), 4);
+  PutLe(out, 2835, 4);
+  PutLe(out, 2835, 4);
+  PutLe(out, 0, 4);
+  PutLe(out, 0, 4);
+  out.resize(54 + pixelBytes, '\0');  // spare cells stay black
+
+  constexpr std::size_t kCellRow = std::size_t{kThumbWidth} * 3;
+  for (int k = 0; k < count; ++k) {
+    const int row = k / columns, column = k % columns;
+    const std::uint8_t* image = images.Image(k);
+    for (int y = 0; y < kThumbHeight; ++y) {
+      const std::size_t fileRow = height - 1 - (static_cast<std::size_t>(row) * kThumbHeight + y);
+      std::copy(image + y * kCellRow, image + (y + 1) * kCellRow,
+                out.begin() + 54 + fileRow * stride + column * kCellRow);
+    }
+  }
+  return out;
+}
+
+}  // namespace velmora

@@ -1,0 +1,40 @@
+// The thumbnail cache of a collection: two files beside the program named after NameHash of the
+// collection's name. The name file holds the lines of ThumbFiles (the database's line format);
+// the image file is a BMP of 72 by 54 cells, cell k holding image k, left to right and top to
+// bottom. LoadCollection and StoreCollection call these at their places; a cache file that is
+// missing, unreadable or damaged counts as missing, and one that cannot be written is left as
+// it was: the pictures matter more than their thumbnails.
+#pragma once
+
+#include <string>
+
+#include "core/app_state.h"
+
+namespace velmora {
+
+struct ThumbCacheFiles {
+  std::string names;   // AppDir + hash + ".thumb"
+  std::string images;  // AppDir + hash + ".thumbmp"
+};
+
+// The one place that names a collection's cache files (renames and deletions use it too).
+ThumbCacheFiles ThumbCachePaths(const std::string& appDir, const std::string& collectionName);
+
+// Replaces ThumbFiles by the name file of the collection named by Combo's text, if it exists.
+void LoadThumbNames(AppState& state);
+
+// Detaches ImageList, clears ThumbsDirty, adds one image per line of ThumbFiles from the image
+// file's cells (letting pending messages run before each), attaches ImageList again and gives
+// the listed entries their image indexes. Lines left without a cell leave ThumbFiles (and are
+// queued again), so line k always names image k.
+void LoadThumbImages(AppState& state);
+
+// Writes the cache of CurCollectionName if thumbnails were made since it was loaded, then
+// empties ThumbFiles, PendingThumbs and ImageList.
+void SaveThumbCache(AppState& state);
+
+// The image file's bytes for `images`: a bottom-up 24-bit BMP, 16 cells to a row (more when
+// needed to keep the height within bounds).
+std::string EncodeThumbImageFile(const TImageList& images);
+
+}  // namespace velmora

@@ -1,0 +1,219 @@
+#include "listwindow/thumbnail_maker.h"
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "core/image_list.h"
+#include "imaging/bitmap32.h"
+#include "imaging/picture.h"
+
+namespace velmora {
+
+bool ThumbnailRect(std::int64_t W, std::int64_t H, int BW, int BH, TRect& rect) {
+  if (H <= 0 || W < 0) return false;
+  if (W * BH > std::int64_t{BW} * H) {
+    const auto h = static_cast<int>(H * BW / W);
+    rect.Left = 0;
+    rect.Right = BW + 1;
+    rect.Top = (BH - h) / 2;
+    rect.Bottom = BH - rect.Top + 1;
+  } else {
+    const auto w = static_cast<int>(W * BH / H);
+    rect.Left = (BW - w) / 2;
+    rect.Right = BW - rect.Left + 1;
+    rect.Top = 0;
+    rect.Bottom = BH + 1;
+  }
+  return true;
+}
+
+void MakeThumbnail(FileSystem& files, const std::string& path, TBitmap32& bitmap) {
+  TPicture picture;
+  // Scaled decode: give the picture its draw size here, before loading, as the ThumbnailRect
+  // size computed from the full width and height (ThumbnailRect above); Width() and Height()
+  // stay the full size, so the rectangle below is unchanged.
+  picture.LoadFromFile(files, path);
+  TRect rect;
+  if (!ThumbnailRect(picture.Width(), picture.Height(), bitmap.Width(), bitmap.Height(), rect))
+    throw PictureError(path + ": the picture has no height");
+  std::uint8_t* p = bitmap.Bits();
+  std::fill(p, p + std::size_t(bitmap.Width()) * bitmap.Height() * 4, std::uint8_t{0xFF});
+  picture.Draw(bitmap, rect);
+}
+
+namespace {
+
+ThumbnailResult MakeResult(FileSystem& files, const std::string& path) {
+  ThumbnailResult result;
+  try {
+    TBitmap32 bitmap;
+    bitmap.SetSize(kThumbWidth, kThumbHeight);
+    MakeThumbnail(files, path, bitmap);
+    result.bgra.assign(bitmap.Bits(), bitmap.Bits() + std::size_t(kThumbWidth) * kThumbHeight * 4);
+    result.ok = true;
+  } catch (...) {
+    // Any failure of the picture costs its entry; the queue does not care why.
+    result = ThumbnailResult();
+  }
+  return result;
+}
+
+class InlineMaker : public ThumbnailMaker {
+ public:
+  explicit InlineMaker(FileSystem& files) : files_(files) {}
+  void Prefetch(const std::vector<std::string>&) override {}
+  bool Ready(const std::string&) override { return true; }
+  ThumbnailResult Take(const std::string& path) override { return MakeResult(files_, path); }
+  void Cancel() override {}
+  int Lookahead() const override { return 0; }
+
+ private:
+  FileSystem& files_;
+};
+
+class ThreadedMaker : public ThumbnailMaker {
+ public:
+  ThreadedMaker(FileSystem& files, int workers, std::function<void()> start,
+                std::function<void()> end)
+      : files_(files), lookahead_(std::max(1, workers) * 2) {
+    for (int i = 0; i < std::max(1, workers); ++i)
+      threads_.emplace_back([this, start, end] {
+        if (start) start();
+        Work();
+        if (end) end();
+      });
+  }
+  ~ThreadedMaker() override {
+    {
+      std::lock_guard lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : threads_) t.join();
+  }
+
+  void Prefetch(const std::vector<std::string>& head) override {
+    std::lock_guard lock(mutex_);
+    // Jobs not started that left the head are dropped; finished ones are kept a while, since a
+    // path that was drawn again comes back to the head soon.
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      const bool wanted = std::find(head.begin(), head.end(), it->first) != head.end();
+      if (!wanted && it->second.state == State::Waiting) {
+        it = jobs_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+    order_.clear();
+    for (const std::string& path : head) {
+      auto [it, added] = jobs_.try_emplace(path);
+      if (it->second.state == State::Waiting) order_.push_back(path);
+      (void)added;
+    }
+    TrimFinished(head);
+    wake_.notify_all();
+  }
+
+  bool Ready(const std::string& path) override {
+    std::lock_guard lock(mutex_);
+    auto it = jobs_.find(path);
+    return it != jobs_.end() && it->second.state == State::Done;
+  }
+
+  ThumbnailResult Take(const std::string& path) override {
+    std::unique_lock lock(mutex_);
+    auto it = jobs_.find(path);
+    if (it == jobs_.end() || it->second.state != State::Done) {
+      lock.unlock();
+      return MakeResult(files_, path);
+    }
+    ThumbnailResult result = std::move(it->second.result);
+    jobs_.erase(it);
+    return result;
+  }
+
+  void Cancel() override {
+    std::lock_guard lock(mutex_);
+    order_.clear();
+    for (auto it = jobs_.begin(); it != jobs_.end();)
+      it = it->second.state == State::Working ? (it->second.cancelled = true, ++it)
+                                              : jobs_.erase(it);
+  }
+
+  int Lookahead() const override { return lookahead_; }
+
+ private:
+  enum class State { Waiting, Working, Done };
+  struct Job {
+    State state = State::Waiting;
+    bool cancelled = false;
+    ThumbnailResult result;
+  };
+
+  void TrimFinished(const std::vector<std::string>& head) {
+    std::size_t done = 0;
+    for (const auto& [path, job] : jobs_) done += job.state == State::Done;
+    if (done <= static_cast<std::size_t>(lookahead_) * 4) return;
+    for (auto it = jobs_.begin(); it != jobs_.end();) {
+      const bool wanted = std::find(head.begin(), head.end(), it->first) != head.end();
+      it = it->second.state == State::Done && !wanted ? jobs_.erase(it) : std::next(it);
+    }
+  }
+
+  void Work() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !order_.empty(); });
+      if (stop_) return;
+      const std::string path = std::move(order_.front());
+      order_.pop_front();
+      auto it = jobs_.find(path);
+      if (it == jobs_.end() || it->second.state != State::Waiting) continue;
+      it->second.state = State::Working;
+      lock.unlock();
+      ThumbnailResult result = MakeResult(files_, path);
+      lock.lock();
+      it = jobs_.find(path);
+      if (it == jobs_.end()) continue;
+      if (it->second.cancelled) {
+        jobs_.erase(it);
+        continue;
+      }
+      it->second.result = std::move(result);
+      it->second.state = State::Done;
+    }
+  }
+
+  FileSystem& files_;
+  const int lookahead_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stop_ = false;
+  std::map<std::string, Job> jobs_;
+  std::deque<std::string> order_;  // waiting jobs, head of the queue first
+  std::vector<std::thread> threads_;
+};
+
+}  // namespace
+
+std::unique_ptr<ThumbnailMaker> MakeInlineThumbnailMaker(FileSystem& files) {
+  return std::make_unique<InlineMaker>(files);
+}
+
+std::unique_ptr<ThumbnailMaker> MakeThreadedThumbnailMaker(FileSystem& files, int workers,
+                                                           std::function<void()> threadStart,
+                                                           std::function<void()> threadEnd) {
+  return std::make_unique<ThreadedMaker>(files, workers, std::move(threadStart),
+                                         std::move(threadEnd));
+}
+
+int ThumbnailWorkerCount() {
+  const unsigned cores = std::thread::hardware_concurrency();
+  return cores > 2 ? static_cast<int>(cores) - 1 : 1;
+}
+
+}  // namespace velmora

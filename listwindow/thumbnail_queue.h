@@ -1,0 +1,49 @@
+// The thumbnail queue: Timer2 makes at most one thumbnail per tick from PendingThumbs, head
+// first; an entry that the list draws without a thumbnail jumps to the head; a picture that
+// fails costs its entry; Refresh throws every thumbnail away and queues all entries again.
+//
+// The decoding is the maker's (thumbnail_maker.h): inline in tests, on worker threads in the
+// program. A tick applies at most one finished thumbnail, always the head's, with the effects
+// of making it in the tick itself; a tick whose head is not made yet ends without taking it.
+// Timer2 rests while there is nothing to do and starts again when a path is queued.
+//
+// UI thread only. A tick lets pending messages run twice, so any handler (Exit included) can
+// run inside it; it re-checks Closing and the queue after the first and touches no list after
+// the second.
+#pragma once
+
+#include <memory>
+
+#include "core/app_state.h"
+#include "core/subsystem_calls.h"
+#include "imaging/bitmap32.h"
+#include "listwindow/thumbnail_maker.h"
+
+namespace velmora {
+
+class TThumbnailQueue : public ThumbnailQueue {
+ public:
+  // Makes thumbnails inline until SetMaker gives it another maker.
+  explicit TThumbnailQueue(AppState& state);
+  void SetMaker(std::unique_ptr<ThumbnailMaker> maker);
+
+  void CreateThumbBitmap() override;
+  void FreeThumbBitmap() override;
+  void Timer2Timer() override;
+  int ListView1GetImageIndex(int index) override;
+  void LMDButton20Click() override;
+
+  // The work bitmap; null before the main window's creation and after the shutdown.
+  const TBitmap32* ThumbBitmap() const { return thumbBitmap_.get(); }
+
+ private:
+  void Tick();
+  bool HeadReady();
+  void Wake();
+
+  AppState& state_;
+  std::unique_ptr<ThumbnailMaker> maker_;
+  std::unique_ptr<TBitmap32> thumbBitmap_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,182 @@
+// The thumbnails in the real main window: made into the list view's image list, saved at Exit
+// and read back by the next start.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "base/text_lines.h"
+#include "collections/collection_database.h"
+#include "collections/thumbnail_cache.h"
+#include "core/dispatcher.h"
+#include "imaging/bitmap32.h"
+#include "imaging/bmp_reader.h"
+#include "listwindow/thumbnail_queue.h"
+#include "platform/win32/win32_platform.h"
+#include "shell_fixture.h"
+
+namespace velmora {
+namespace {
+
+constexpr char kAppDir[] = "C:\\Program Files\\Velmora\\";
+const char* const kPictures[] = {"C:\\Pics\\red.bmp", "C:\\Pics\\green.bmp", "C:\\Pics\\blue.bmp"};
+const std::uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
+
+// One program run: the real main window over the given files.
+struct ProgramRun {
+  explicit ProgramRun(FakeFileSystem* files) : state(View(files)), queue(state) {
+    form.Link({.Thumbnails = &queue});
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    KeepNotificationAreaShown();
+    window = std::make_unique<MainWindow>(form, state);
+    window->Create(nullptr);
+  }
+  ~ProgramRun() {
+    window->Destroy();
+    MSG message;
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+    }
+  }
+  Platform View(FakeFileSystem* files) {
+    Platform p = fake.View();
+    p.files = files;
+    return p;
+  }
+  int RealImages() {
+    auto list = reinterpret_cast<HIMAGELIST>(
+        ::SendMessageA(window->Control(kIdListView1), LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
+    return list ? ::ImageList_GetImageCount(list) : -1;
+  }
+
+  FakePlatform fake;
+  AppState state;
+  TThumbnailQueue queue;
+  TMainForm form{state};
+  std::unique_ptr<MainWindow> window;
+};
+
+std::string Database() {
+  std::vector<std::string> lines{"*My Wallpaper Collection", ":enddir"};
+  for (const char* p : kPictures) lines.push_back(p);
+  lines.push_back(":endcol");
+  return JoinLines(lines);
+}
+
+TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
+  FakeFileSystem files;
+  files.Put(std::string(kAppDir) + "VelmoraSettings.dat", Database());
+  for (int i = 0; i < 3; ++i) {
+    TBitmap32 picture;
+    picture.SetSize(64, 48);
+    for (int p = 0; p < 64 * 48; ++p) {
+      std::uint8_t* px = picture.Bits() + p * 4;
+      px[0] = kColours[i] & 0xFF;
+      px[1] = (kColours[i] >> 8) & 0xFF;
+      px[2] = (kColours[i] >> 16) & 0xFF;
+      px[3] = 255;
+    }
+    picture.SaveToFile(files, kPictures[i]);
+  }
+  const std::string names = std::string(kAppDir) + "57183.thumb";
+  const std::string images = std::string(kAppDir) + "57183.thumbmp";
+  {
+    ProgramRun run(&files);
+    ASSERT_EQ(run.state.ListView1.Count(), 3);
+    EXPECT_EQ(run.RealImages(), 0);
+    for (int i = 0; i < 4; ++i) Dispatch(run.state, [&] { run.form.Timer2Timer(); });
+    EXPECT_EQ(run.RealImages(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(run.state.ListView1.Item(i).imageIndex, i);
+    Dispatch(run.state, [&] { run.form.LMDButton6Click(); });
+    EXPECT_EQ(run.queue.ThumbBitmap(), nullptr);
+  }
+  ASSERT_TRUE(files.Has(names));
+  ASSERT_TRUE(files.Has(images));
+  EXPECT_EQ(SplitLines(files.Get(names)),
+            (std::vector<std::string>{kPictures[0], kPictures[1], kPictures[2]}));
+  const std::string sheet = files.Get(images);
+  const DecodedPicture cells =
+      BmpReader().Read({reinterpret_cast<const std::uint8_t*>(sheet.data()), sheet.size()}, {});
+  for (int k = 0; k < 3; ++k) {
+    // The middle of cell k, and its white margin (4:3 pictures fill the cell but one column).
+    const std::uint8_t* mid = cells.bgra.data() + (27 * cells.width + k * 72 + 36) * 4;
+    EXPECT_EQ((mid[2] << 16) | (mid[1] << 8) | mid[0], kColours[k]) << k;
+  }
+
+  const int writes = files.writes;
+  {
+    ProgramRun run(&files);
+    EXPECT_EQ(run.RealImages(), 3);
+    EXPECT_TRUE(run.state.PendingThumbs.Empty());
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(run.state.ListView1.Item(i).imageIndex, i);
+    Dispatch(run.state, [&] { run.form.LMDButton6Click(); });
+  }
+  EXPECT_EQ(files.Get(images), sheet);
+  // Only the database was written again (a new file, then moved over the old one).
+  EXPECT_EQ(files.writes, writes + 1);
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+double MsSince(LARGE_INTEGER start) {
+  LARGE_INTEGER now, frequency;
+  ::QueryPerformanceCounter(&now);
+  ::QueryPerformanceFrequency(&frequency);
+  return double(now.QuadPart - start.QuadPart) * 1000.0 / double(frequency.QuadPart);
+}
+
+// Figures, not checks: run with --gtest_also_run_disabled_tests --gtest_filter='*Figures*'.
+TEST(ThumbnailFigures, DISABLED_LocateAndLoad100kPicturesWithTheSystemsLocale) {
+  FakePlatform fake;
+  Win32TextCompare text;
+  Platform platform = fake.View();
+  platform.text = &text;
+  std::vector<std::string> lines{"*My Wallpaper Collection", ":enddir"};
+  for (int i = 0; i < 100000; ++i)
+    lines.push_back("C:\\Pictures\\Folder " + std::to_string(i / 500) + "\\Picture " +
+                    std::to_string(i) + ".jpg");
+  lines.push_back(":endcol");
+  for (int run = 0; run < 3; ++run) {
+    AppState state(platform);
+    state.CollectionList.Assign(lines);
+    state.Combo.Add("My Wallpaper Collection");
+    state.Combo.SetItemIndex(0);
+    LARGE_INTEGER start;
+    ::QueryPerformanceCounter(&start);
+    LocateCollection(state);
+    const double located = MsSince(start);
+    LoadCollection(state);
+    std::printf("locate %.1f ms, locate + load %.1f ms (%d queued)\n", located, MsSince(start),
+                state.PendingThumbs.Count());
+  }
+}
+
+TEST(ThumbnailFigures, DISABLED_TenThousandCachedThumbnailsShowAtTheLoad) {
+  FakeFileSystem files;
+  std::vector<std::string> lines{"*My Wallpaper Collection", ":enddir"}, names;
+  FakePlatform fake;
+  AppState sheet(fake.View());
+  std::vector<std::uint8_t> cell(72 * 54 * 4, 0x80);
+  for (int i = 0; i < 10000; ++i) {
+    names.push_back("C:\\Pictures\\" + std::to_string(i) + ".jpg");
+    lines.push_back(names.back());
+    cell[0] = static_cast<std::uint8_t>(i);
+    sheet.ImageList.Add(cell.data(), 72 * 4);
+  }
+  lines.push_back(":endcol");
+  files.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(lines));
+  files.Put(std::string(kAppDir) + "57183.thumb", JoinLines(names));
+  files.Put(std::string(kAppDir) + "57183.thumbmp", EncodeThumbImageFile(sheet.ImageList));
+  LARGE_INTEGER start;
+  ::QueryPerformanceCounter(&start);
+  ProgramRun run(&files);  // creation loads the collection
+  std::printf("10,000 cached thumbnails shown %.1f ms after the load began (%d images)\n",
+              MsSince(start), run.RealImages());
+}
+
+}  // namespace
+}  // namespace velmora
