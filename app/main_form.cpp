@@ -69,7 +69,7 @@ void TMainForm::OpenClick() {
 }
 
 void TMainForm::LMDButton9Click() {
-  if (state_.About) state_.About->ShowModal();
+  if (links_.About) links_.About->ShowModal();
 }
 
 void TMainForm::LMDButton5Click() {
@@ -84,7 +84,7 @@ void TMainForm::ComboSelect() {}
 void TMainForm::Timer1Timer() {}
 void TMainForm::Timer2Timer() {}
 void TMainForm::Timer3Timer() {
-  if (links_.Wallpaper) links_.Wallpaper->Timer3Timer();
+  if (links_.Scheduler) links_.Scheduler->Timer3Timer();
 }
 
 }  // namespace velmora

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "core/app_state.h"
+#include "core/modal_form.h"
 #include "core/subsystem_calls.h"
 
 namespace velmora {
@@ -21,6 +22,8 @@ namespace velmora {
 struct MainFormLinks {
   SettingsWriter* Settings = nullptr;
   WallpaperChanger* Wallpaper = nullptr;
+  WallpaperScheduler* Scheduler = nullptr;
+  ModalForm* About = nullptr;
 };
 
 class TMainForm {

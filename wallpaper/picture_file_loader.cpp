@@ -1,5 +1,5 @@
 #include "imaging/picture.h"
-#include "wallpaper/wallpaper_engine.h"
+#include "wallpaper/picture_file_loader.h"
 
 namespace velmora {
 
