@@ -58,7 +58,6 @@ class TMainForm {
 
   bool AppMessageInstalled() const { return appMessageInstalled_; }
   bool Closed() const { return closed_; }
-  AppState& State() { return state_; }
 
  private:
   AppState& state_;
