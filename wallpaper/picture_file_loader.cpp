@@ -1,5 +1,6 @@
-#include "imaging/picture.h"
 #include "wallpaper/picture_file_loader.h"
+
+#include "imaging/picture.h"
 
 namespace velmora {
 

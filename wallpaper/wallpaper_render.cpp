@@ -1,9 +1,10 @@
+#include "wallpaper/wallpaper_render.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "wallpaper/last_time.h"
-#include "wallpaper/wallpaper_render.h"
 
 namespace velmora {
 
