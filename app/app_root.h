@@ -2,39 +2,51 @@
 // references it needs. The entry point (app/main_win32.cpp) makes one over the Win32 platform
 // and then the windows over its objects; a test makes one over the fake platform.
 //
-// Life: made after AppState, before any window; the objects live as long as the root. Nothing is
-// wired later, nor from anywhere else.
+// Life: made after AppState and before the windows are created; the objects live as long as the
+// root. The About box is handed in before its window is created (until then a request shows
+// nothing). The two windows made over the root's objects, the Options dialog and the progress
+// window, are linked by the entry point once they exist; nothing else is wired later.
 #pragma once
 
 #include "app/main_form.h"
 #include "app/options_wallpaper_settings.h"
 #include "core/app_state.h"
+#include "core/modal_form.h"
 #include "listwindow/list_editing.h"
 #include "listwindow/thumbnail_queue.h"
 #include "settings/options_form.h"
-#include "wallpaper/wallpaper_engine.h"
+#include "wallpaper/change_cycle.h"
+#include "wallpaper/change_scheduler.h"
+#include "wallpaper/desktop_wallpaper.h"
+#include "wallpaper/wallpaper_render.h"
 
 namespace velmora {
 
 class AppRoot {
  public:
-  // `state` outlives the root.
-  AppRoot(AppState& state, PictureLoader loader)
-      : Options(state),
+  // `state` and `about` (non-owning, may be null) outlive the root. The global hot key changes
+  // the wallpaper whatever the change order: Options gets Cycle before it is made, which is
+  // sound because only FormCreate, run once the root is built, arms the hot key.
+  AppRoot(AppState& state, PictureLoader loader, ModalForm* about = nullptr)
+      : Options(state, &Cycle),
         WallpaperOptions(Options),
-        Engine(state, WallpaperOptions, std::move(loader)),
+        Desktop(state, WallpaperOptions),
+        Renderer(state, WallpaperOptions, Desktop),
+        Cycle(state, WallpaperOptions, std::move(loader), Renderer),
+        Scheduler(state, WallpaperOptions, Cycle),
         ListEditor(state),
         Thumbnails(state),
-        MainForm(state, MainFormLinks{&Options, &Engine, &ListEditor, &Thumbnails}) {
-    // The global hot key's key-down changes the wallpaper whatever the change order.
-    Options.ChangeWallpaper = [this] { Engine.ChangeWallpaper(); };
-  }
+        MainForm(state,
+                 MainFormLinks{&Options, &Cycle, &Scheduler, about, &ListEditor, &Thumbnails}) {}
   AppRoot(const AppRoot&) = delete;
   AppRoot& operator=(const AppRoot&) = delete;
 
   TOptions Options;
   OptionsWallpaperSettings WallpaperOptions;
-  WallpaperEngine Engine;
+  DesktopWallpaper Desktop;
+  WallpaperRenderer Renderer;
+  ChangeCycle Cycle;
+  ChangeScheduler Scheduler;
   WallpaperListEditor ListEditor;
   TThumbnailQueue Thumbnails;
   TMainForm MainForm;

@@ -71,7 +71,7 @@ void TMainForm::OpenClick() {
 }
 
 void TMainForm::LMDButton9Click() {
-  if (state_.About) state_.About->ShowModal();
+  if (links_.About) links_.About->ShowModal();
 }
 
 void TMainForm::LMDButton5Click() {
@@ -121,7 +121,7 @@ void TMainForm::LMDButton20Click() {
   if (links_.Thumbnails) links_.Thumbnails->LMDButton20Click();
 }
 void TMainForm::Timer3Timer() {
-  if (links_.Wallpaper) links_.Wallpaper->Timer3Timer();
+  if (links_.Scheduler) links_.Scheduler->Timer3Timer();
 }
 
 }  // namespace velmora

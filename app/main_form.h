@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/modal_form.h"
 #include "core/subsystem_calls.h"
 #include "listwindow/list_editing.h"
 
@@ -24,6 +25,8 @@ namespace velmora {
 struct MainFormLinks {
   SettingsWriter* Settings = nullptr;
   WallpaperChanger* Wallpaper = nullptr;
+  WallpaperScheduler* Scheduler = nullptr;
+  ModalForm* About = nullptr;
   WallpaperListEditor* List = nullptr;
   ThumbnailQueue* Thumbnails = nullptr;
 };
@@ -73,7 +76,6 @@ class TMainForm {
 
   bool AppMessageInstalled() const { return appMessageInstalled_; }
   bool Closed() const { return closed_; }
-  AppState& State() { return state_; }
 
  private:
   AppState& state_;

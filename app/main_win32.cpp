@@ -85,7 +85,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Dispatch(state,
            [&] { state.SettingsKey = platform.registry->OpenCurrentUserKey(kSettingsKeyPath); });
 
-  AppRoot root(state, LoadPictureFile(win32.files));
+  AboutWindow about(state, win32.pump);
+  AppRoot root(state, LoadPictureFile(win32.files), &about);
   // Thumbnails are decoded ahead on worker threads, each with COM for the picture codecs.
   root.Thumbnails.SetMaker(MakeThreadedThumbnailMaker(win32.files, ThumbnailWorkerCount(),
                                                       StartWorkerCom, EndWorkerCom));
@@ -98,11 +99,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   check.Guard.reset();
   if (!mainCreated || !main.Handle()) return 1;  // no window: nothing could ever end the run
 
-  AboutWindow about(state, win32.pump);
   std::unique_ptr<DialogWindow> options;
   SearchWindow search(state, win32.pump);
   ProgressWindow progress(state);
-  root.Engine.SetProgressView(&progress);
+  root.Cycle.SetProgressView(&progress);
   Dispatch(state, [&] { about.Create(application.Handle()); });
   Dispatch(state, [&] {
     options = CreateOptionsWindow(state, optionsForm, win32.pump, application.Handle());
@@ -111,7 +111,6 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!options) Dispatch(state, [&] { optionsForm.FormCreate(); });
   Dispatch(state, [&] { search.Create(application.Handle()); });
   Dispatch(state, [&] { progress.Create(application.Handle()); });
-  state.About = &about;
   state.Options = options.get();
 
   const AppIcons icons = LoadAppIcons(main.Dpi());
@@ -123,8 +122,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   const int exitCode = win32.pump.Run();
   win32.pump.filter = nullptr;
-  state.About = nullptr;
   state.Options = nullptr;
-  root.Engine.SetProgressView(nullptr);
+  root.Cycle.SetProgressView(nullptr);
   return exitCode;
 }

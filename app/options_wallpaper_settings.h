@@ -2,7 +2,6 @@
 #pragma once
 
 #include "settings/options_form.h"
-#include "wallpaper/wallpaper_engine.h"
 #include "wallpaper/wallpaper_settings.h"
 
 namespace velmora {

@@ -8,7 +8,7 @@
 
 #include "bench/change_rig.h"
 #include "bench_support.h"
-#include "wallpaper/wallpaper_engine.h"
+#include "wallpaper/wallpaper_render.h"
 
 namespace velmora {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "bench/disk_files.h"
 #include "platform/fake/fake_platform.h"
-#include "wallpaper/wallpaper_engine.h"
+#include "wallpaper/change_cycle.h"
 
 namespace velmora {
 
@@ -31,7 +31,7 @@ class ChangeRig {
     app_.SettingsKey = fake_.registry.OpenCurrentUserKey(kSettingsKeyPath);
     app_.ListView1.Add({"picture", picture});
   }
-  void ChangeWallpaper() { engine_.ChangeWallpaper(); }
+  void ChangeWallpaper() { cycle_.ChangeWallpaper(); }
 
  private:
   FakePlatform fake_;
@@ -41,7 +41,9 @@ class ChangeRig {
   ScaledResizeSettings settings_;
   // The program's own loader: once the change passes the screen size to it for a scaled decode,
   // the benchmarks measure that too.
-  WallpaperEngine engine_{app_, settings_, LoadPictureFile(disk_)};
+  DesktopWallpaper desktop_{app_, settings_};
+  WallpaperRenderer renderer_{app_, settings_, desktop_};
+  ChangeCycle cycle_{app_, settings_, LoadPictureFile(disk_), renderer_};
 
   static Platform WithDisk(Platform platform, FileSystem& files) {
     platform.files = &files;

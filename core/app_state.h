@@ -99,8 +99,8 @@ struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, 
   MainFormView* view = nullptr;                // non-owning; set once the main window exists
   ThumbnailListView* thumbnailView = nullptr;  // non-owning; set with `view`
 
-  // The modal windows as the handlers reach them; non-owning, set by the entry point.
-  ModalForm* About = nullptr;
+  // The Options dialog as the handlers reach it; non-owning, set by the entry point once the
+  // window exists (it is made over the composition root's TOptions).
   ModalForm* Options = nullptr;
 
   // Seeded once by the main window's creation.

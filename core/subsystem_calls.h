@@ -11,11 +11,18 @@ class SettingsWriter {
   virtual void WriteSettings() = 0;
 };
 
-// The wallpaper changes that the tray menu and Timer3 start; implemented by WallpaperEngine.
+// The change of wallpaper that the tray menu, the global hot key and the scheduler start;
+// implemented by ChangeCycle.
 class WallpaperChanger {
  public:
   virtual ~WallpaperChanger() = default;
   virtual void ChangeWallpaper() = 0;
+};
+
+// The scheduler's tick that the main window's Timer3 starts; implemented by ChangeScheduler.
+class WallpaperScheduler {
+ public:
+  virtual ~WallpaperScheduler() = default;
   virtual void Timer3Timer() = 0;
 };
 

@@ -68,7 +68,7 @@ std::uint32_t ReadDword(RegistryKey& key, const char* name) {
 
 }  // namespace
 
-TOptions::TOptions(AppState& state)
+TOptions::TOptions(AppState& state, WallpaperChanger* changer)
     : Radio1("Wallpaper Change Order", {"Time periods", "Windows start", "Manual only"}, 0),
       Radio2("Auto Wallpaper Selection", {"Next file", "Random"}, 0),
       Radio3("Time Period", {"\t  minutes", "\t  hours", "\t  days"}, 0),
@@ -77,7 +77,8 @@ TOptions::TOptions(AppState& state)
       Spin2(1, 100, 1),
       Spin3(1, 30, 1),
       LMDGlobalHotKey1(state),
-      state_(state) {
+      state_(state),
+      changer_(changer) {
   for (const auto& s : kSettingValues) s.load(*this, s.builtIn);
   LMDGlobalHotKey1.OnKeyDown = [this](std::uint8_t key, ShiftState shift) {
     LMDGlobalHotKey1KeyDown(key, shift);
@@ -128,7 +129,7 @@ void TOptions::LMDButton1Click() {
 }
 
 void TOptions::LMDGlobalHotKey1KeyDown(std::uint8_t, ShiftState) {
-  if (ChangeWallpaper) ChangeWallpaper();
+  if (changer_) changer_->ChangeWallpaper();
 }
 
 }  // namespace velmora

@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "core/app_state.h"
 #include "core/subsystem_calls.h"
@@ -31,7 +30,9 @@ class OptionsView {
 
 class TOptions : public SettingsWriter {
  public:
-  explicit TOptions(AppState& state);
+  // `changer`, which the global hot key starts, is non-owning and may be null (the hot key then
+  // does nothing).
+  explicit TOptions(AppState& state, WallpaperChanger* changer = nullptr);
   TOptions(const TOptions&) = delete;
   TOptions& operator=(const TOptions&) = delete;
   ~TOptions() override;
@@ -57,14 +58,13 @@ class TOptions : public SettingsWriter {
   OptionColorEdit ColorEdit;
   GlobalHotKey LMDGlobalHotKey1;
 
-  // The change of wallpaper that the hot key starts; set by the composition root.
-  std::function<void()> ChangeWallpaper;
   OptionsView* view = nullptr;  // non-owning; set by the window
 
  private:
   RegistryKey& SettingsKey();
 
   AppState& state_;
+  WallpaperChanger* changer_;
 };
 
 }  // namespace velmora

@@ -1,8 +1,8 @@
-#include "wallpaper/wallpaper_engine.h"
+#include "wallpaper/change_cycle.h"
 
 namespace velmora {
 
-void WallpaperEngine::ChangeWallpaper() {
+void ChangeCycle::ChangeWallpaper() {
   const int count = state_.ListView1.Count();
   if (LastWallpaperIndex == -1) LastWallpaperIndex = Random(state_, count);
   if (count < 2) LastWallpaperIndex = -1;
@@ -39,7 +39,7 @@ void WallpaperEngine::ChangeWallpaper() {
   }
 }
 
-void WallpaperEngine::LoadProgress(std::uint8_t percentDone) {
+void ChangeCycle::LoadProgress(std::uint8_t percentDone) {
   if (progress_) progress_->SetProgressPosition(percentDone);
 }
 

@@ -1,10 +1,11 @@
+#include "wallpaper/change_scheduler.h"
+
 #include <cmath>
 #include <cstdint>
 #include <limits>
 
 #include "imaging/pixel_memory.h"
 #include "wallpaper/last_time.h"
-#include "wallpaper/wallpaper_engine.h"
 
 namespace velmora {
 
@@ -42,7 +43,7 @@ std::int64_t ElapsedSeconds(double now, double then) {
 
 }  // namespace
 
-void WallpaperEngine::Timer3Timer() {
+void ChangeScheduler::Timer3Timer() {
   Timer3Pause pause(state_.view);
   // The buffers of the last change are kept for the next one only while changes come quickly.
   ReleaseSparePixelMemory(kPixelMemoryIdle);

@@ -1,4 +1,4 @@
-#include "wallpaper/wallpaper_engine.h"
+#include "wallpaper/desktop_wallpaper.h"
 
 namespace velmora {
 
@@ -9,7 +9,7 @@ constexpr std::uintptr_t kF5 = 0x74;        // VK_F5
 constexpr char kShellDesktopClass[] = "Progman";
 }  // namespace
 
-void WallpaperEngine::ApplyDesktopWallpaper(const std::string& path, bool tile) {
+void DesktopWallpaper::ApplyDesktopWallpaper(const std::string& path, bool tile) {
   Platform& platform = state_.platform;
   {
     auto key = platform.registry->OpenCurrentUserKey(kDesktopKeyPath);

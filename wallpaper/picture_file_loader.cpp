@@ -1,5 +1,6 @@
+#include "wallpaper/picture_file_loader.h"
+
 #include "imaging/picture.h"
-#include "wallpaper/wallpaper_engine.h"
 
 namespace velmora {
 

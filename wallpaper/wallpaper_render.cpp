@@ -1,9 +1,10 @@
+#include "wallpaper/wallpaper_render.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
 #include "wallpaper/last_time.h"
-#include "wallpaper/wallpaper_engine.h"
 
 namespace velmora {
 
@@ -47,7 +48,7 @@ std::string SaveWallpaperFile(AppState& state, const TBitmap32& bitmap) {
 
 }  // namespace
 
-void WallpaperEngine::RenderWallpaper(TBitmap32& source) {
+void WallpaperRenderer::RenderWallpaper(TBitmap32& source) {
   if (source.Empty()) return;
   // After the shutdown sequence (a change that ran nested inside it) nothing more is written.
   if (!state_.SettingsKey) throw Error("the settings key is closed");

@@ -18,7 +18,6 @@
 #include "bench/change_rig.h"
 #include "bench/disk_files.h"
 #include "imaging/bitmap32.h"
-#include "wallpaper/wallpaper_engine.h"
 
 #ifdef VELMORA_BENCH_CODECS
 #include <png.h>

@@ -119,8 +119,6 @@ std::unique_ptr<RegistryKey> FakeRegistry::OpenCurrentUserKey(const std::string&
 
 FakeRegistry::Values& FakeRegistry::Key(const std::string& path) { return keys_[Folded(path)]; }
 
-bool FakeRegistry::HasKey(const std::string& path) const { return keys_.count(Folded(path)) != 0; }
-
 const RegistryValue* FakeRegistry::Find(const std::string& path, const std::string& name) const {
   auto key = keys_.find(Folded(path));
   if (key == keys_.end()) return nullptr;

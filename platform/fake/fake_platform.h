@@ -34,7 +34,6 @@ class FakeRegistry : public Registry {
 
   // Direct access for tests; key paths and value names are compared without regard to case.
   Values& Key(const std::string& path);
-  bool HasKey(const std::string& path) const;
   const RegistryValue* Find(const std::string& path, const std::string& name) const;
 
   std::set<std::string> failOpen;        // key paths whose open fails

@@ -1,4 +1,4 @@
-// A program in memory with the wallpaper engine over the fake platform: fixed settings, a
+// A program in memory with the wallpaper engine's parts over the fake platform: fixed settings, a
 // recording progress window and a picture loader that makes bitmaps from a table of sizes.
 #pragma once
 
@@ -8,8 +8,11 @@
 #include <vector>
 
 #include "support/app_fixture.h"
+#include "wallpaper/change_cycle.h"
+#include "wallpaper/change_scheduler.h"
+#include "wallpaper/desktop_wallpaper.h"
 #include "wallpaper/last_time.h"
-#include "wallpaper/wallpaper_engine.h"
+#include "wallpaper/wallpaper_render.h"
 
 namespace velmora {
 
@@ -42,14 +45,16 @@ struct EngineFixture : AppFixture {
   static constexpr const char* kWallpaper = "C:\\windows\\Velmora.bmp";
 
   EngineFixture()
-      : engine(state, settings,
-               [this](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress) {
-                 Load(path, bitmap, progress);
-               }) {
+      : cycle(
+            state, settings,
+            [this](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress) {
+              Load(path, bitmap, progress);
+            },
+            renderer) {
     state.WindowsDir = "C:\\windows\\";
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     fake.windowing.windows.push_back({0x500, "Progman", "Program Manager"});
-    engine.SetProgressView(&progress);
+    cycle.SetProgressView(&progress);
   }
 
   // Pictures are 4 by 3 unless `sizes` says otherwise; a path in `broken` fails to load.
@@ -96,7 +101,10 @@ struct EngineFixture : AppFixture {
 
   FixedWallpaperSettings settings;
   RecordingProgressView progress;
-  WallpaperEngine engine;
+  DesktopWallpaper desktop{state, settings};
+  WallpaperRenderer renderer{state, settings, desktop};
+  ChangeCycle cycle;
+  ChangeScheduler scheduler{state, settings, cycle};
   std::map<std::string, ScreenSize> sizes;
   std::set<std::string> broken;
   std::vector<std::string> loads;

@@ -22,7 +22,7 @@ class ListEditingWindowTest : public ::testing::Test {
   ListEditingWindowTest()
       : state(Real(fake.View())),
         editor(state),
-        form(state, {nullptr, nullptr, &editor}),
+        form(state, {.List = &editor}),
         window(form, state) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

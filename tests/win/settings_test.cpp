@@ -4,6 +4,7 @@
 
 #include "platform/win32/win32_platform.h"
 #include "settings/options_form.h"
+#include "support/counting_changer.h"
 
 namespace velmora {
 namespace {
@@ -90,9 +91,8 @@ TEST_F(SettingsWin32Test, TheLoadWritesRealValuesAndTheRunEntry) {
 }
 
 TEST_F(SettingsWin32Test, TheSystemHotKeyFollowsCheck2AndHotKey1) {
-  TOptions options(state);
-  int changes = 0;
-  options.ChangeWallpaper = [&] { ++changes; };
+  CountingChanger changer;
+  TOptions options(state, &changer);
   options.FormCreate();
   ASSERT_TRUE(options.LMDGlobalHotKey1.Registered());
   EXPECT_FALSE(TestHotKey(MOD_CONTROL | MOD_SHIFT, 'W').ok);
@@ -101,7 +101,7 @@ TEST_F(SettingsWin32Test, TheSystemHotKeyFollowsCheck2AndHotKey1) {
   HWND hotKeyWindow = ::FindWindowExA(HWND_MESSAGE, nullptr, "VelmoraHotKeys", nullptr);
   ASSERT_NE(hotKeyWindow, nullptr);
   RunAndPump([&] { ::PostMessageA(hotKeyWindow, WM_HOTKEY, GlobalHotKey::kId, 0); });
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changer.changes, 1);
 
   options.Check2.Checked = false;
   options.Check2Change();

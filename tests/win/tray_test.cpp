@@ -10,6 +10,7 @@
 #include "search/search_window.h"
 #include "settings/options_window.h"
 #include "shell_fixture.h"
+#include "support/counting_changer.h"
 #include "wallpaper/progress_window.h"
 
 namespace velmora {
@@ -38,11 +39,7 @@ TEST_F(TrayTest, MenuHoldsTheItemsInOrderWithOpenAsTheDefault) {
   EXPECT_EQ(::GetMenuDefaultItem(menu, FALSE, 0), static_cast<UINT>(kTrayOpen));
 
   Command(kTrayChangeWallpaper1);  // nothing to call yet: nothing happens
-  struct CountingChanger : WallpaperChanger {
-    void ChangeWallpaper() override { ++changes; }
-    void Timer3Timer() override {}
-    int changes = 0;
-  } changer;
+  CountingChanger changer;
   form.Link({nullptr, &changer});
   Command(kTrayChangeWallpaper1);
   EXPECT_EQ(changer.changes, 1);
@@ -93,7 +90,7 @@ TEST_F(TrayTest, ExitFromTheMenuWhileTheAboutBoxIsShownEndsTheRunLoop) {
   Win32MessagePump pump;
   AboutWindow about(state, pump);
   about.Create(nullptr);
-  state.About = &about;
+  form.Link({.About = &about});
   ModalProbe probe{&about, window.Handle(), Tray()};
   ModalProbe::current = &probe;
 
@@ -104,7 +101,7 @@ TEST_F(TrayTest, ExitFromTheMenuWhileTheAboutBoxIsShownEndsTheRunLoop) {
   });
   const int code = pump.Run();
   ::KillTimer(nullptr, guard);
-  state.About = nullptr;
+  form.Link({});
 
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(probe.aboutShown);

@@ -29,7 +29,7 @@ class OptionsWallpaperSettingsTest : public ::testing::Test, public AppFixture {
   std::vector<std::string> loads;
   AppRoot root;
   TOptions& options = root.Options;
-  WallpaperEngine& engine = root.Engine;
+  ChangeCycle& cycle = root.Cycle;
   TMainForm& form = root.MainForm;
 };
 
@@ -48,7 +48,7 @@ TEST_F(OptionsWallpaperSettingsTest, TheControlsAreReadAtTheMomentOfUse) {
   options.Radio4.SetItemIndex(2);
   options.ColorEdit.SetText("$00102030");
   options.Check3.Checked = false;
-  engine.ChangeWallpaper();
+  cycle.ChangeWallpaper();
   EXPECT_EQ(DesktopText("TileWallpaper"), "1");
   EXPECT_EQ(fake.desktop.SystemColor(kColorBackground), 0x00102030u);
   EXPECT_EQ(fake.pump.calls, 0);  // no progress window, so no wait

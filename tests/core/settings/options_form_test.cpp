@@ -8,6 +8,7 @@
 
 #include "core/dispatcher.h"
 #include "support/app_fixture.h"
+#include "support/counting_changer.h"
 
 namespace velmora {
 namespace {
@@ -52,7 +53,8 @@ class OptionsTest : public ::testing::Test, public AppFixture {
   }
   const RegistryValue* RunValue() { return fake.registry.Find(kRun, "Velmora"); }
 
-  TOptions options{state};
+  CountingChanger changer;
+  TOptions options{state, &changer};
 };
 
 TEST_F(OptionsTest, FirstStartWritesTheDefaultsAndArmsEverything) {
@@ -73,10 +75,8 @@ TEST_F(OptionsTest, FirstStartWritesTheDefaultsAndArmsEverything) {
   EXPECT_EQ(options.ColorEdit.Text(), "clCream");
   EXPECT_TRUE(view.TimerEnabled(MainTimer::Timer3));
 
-  int changes = 0;
-  options.ChangeWallpaper = [&] { ++changes; };
   EXPECT_TRUE(fake.hotKeys.Press(kCtrlShiftW));
-  EXPECT_EQ(changes, 1);
+  EXPECT_EQ(changer.changes, 1);
 }
 
 TEST_F(OptionsTest, StoredValuesAreReadBackHeldToTheirRanges) {
@@ -238,11 +238,11 @@ TEST_F(OptionsTest, TheHotKeyFollowsHotKey1AtOnce) {
 
 TEST_F(OptionsTest, AnErrorInTheHotKeysChangeGoesToTheErrorHandler) {
   ASSERT_TRUE(Load());
-  options.ChangeWallpaper = [] { throw Error("no pictures"); };
+  changer.onChange = [] { throw Error("no pictures"); };
   EXPECT_TRUE(fake.hotKeys.Press(kCtrlShiftW));
   EXPECT_EQ(view.log.back(), "repaint");
-  options.ChangeWallpaper = nullptr;
-  EXPECT_TRUE(fake.hotKeys.Press(kCtrlShiftW));  // nothing to do
+  TOptions unlinked(state);
+  EXPECT_NO_THROW(unlinked.LMDGlobalHotKey1KeyDown(0x57, {}));  // nothing to do
 }
 
 TEST_F(OptionsTest, TheGlobalHotKeyIsUnregisteredWhenDestroyed) {

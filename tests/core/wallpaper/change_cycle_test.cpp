@@ -17,13 +17,13 @@ class ChangeCycleTest : public ::testing::Test, public EngineFixture {
     state.ListView1.Clear();
     AddPictures(count);
     loads.clear();
-    engine.LastWallpaperIndex = -1;
+    cycle.LastWallpaperIndex = -1;
     state.RandomGenerator.seed(seed);
     std::mt19937 copy = state.RandomGenerator;
     return std::uniform_int_distribution<int>(0, count - 1)(copy);
   }
   std::vector<int> Run(int calls) {
-    for (int i = 0; i < calls; ++i) engine.ChangeWallpaper();
+    for (int i = 0; i < calls; ++i) cycle.ChangeWallpaper();
     std::vector<int> taken;
     for (std::size_t i = 0; i < loads.size(); ++i) taken.push_back(LoadedIndex(i));
     return taken;
@@ -33,9 +33,9 @@ class ChangeCycleTest : public ::testing::Test, public EngineFixture {
 TEST_F(ChangeCycleTest, AnEmptyListTouchesNothing) {
   for (int mode : {0, 1}) {
     settings.selectionMode = mode;
-    engine.LastWallpaperIndex = 3;
-    engine.ChangeWallpaper();
-    EXPECT_EQ(engine.LastWallpaperIndex, -1);
+    cycle.LastWallpaperIndex = 3;
+    cycle.ChangeWallpaper();
+    EXPECT_EQ(cycle.LastWallpaperIndex, -1);
     EXPECT_TRUE(loads.empty());
     EXPECT_TRUE(progress.log.empty());
     EXPECT_EQ(fake.pump.calls, 0);
@@ -59,7 +59,7 @@ TEST_F(ChangeCycleTest, NextFileStartsAfterARandomStartAndGoesRoundInOrder) {
       const std::vector<int> taken = Run(2 * count + 1);
       for (std::size_t i = 0; i < taken.size(); ++i)
         EXPECT_EQ(taken[i], (start + 1 + static_cast<int>(i)) % count) << "call " << i;
-      EXPECT_EQ(engine.LastWallpaperIndex, taken.back());
+      EXPECT_EQ(cycle.LastWallpaperIndex, taken.back());
     }
   }
 }
@@ -80,13 +80,13 @@ TEST_F(ChangeCycleTest, RandomNeverRepeatsTheLastItemNorTheStart) {
 
 TEST_F(ChangeCycleTest, AShorterCollectionContinuesFromTheOldIndex) {
   AddPictures(3);
-  engine.LastWallpaperIndex = 1;
+  cycle.LastWallpaperIndex = 1;
   EXPECT_EQ(Run(1), std::vector<int>{2});
-  engine.LastWallpaperIndex = 9;  // left by a longer collection
+  cycle.LastWallpaperIndex = 9;  // left by a longer collection
   loads.clear();
   EXPECT_EQ(Run(2), (std::vector<int>{0, 1}));
   settings.selectionMode = 1;
-  engine.LastWallpaperIndex = 9;
+  cycle.LastWallpaperIndex = 9;
   loads.clear();
   EXPECT_EQ(Run(1).size(), 1u);
 }
@@ -94,7 +94,7 @@ TEST_F(ChangeCycleTest, AShorterCollectionContinuesFromTheOldIndex) {
 TEST_F(ChangeCycleTest, TheProgressWindowShowsTheLoadAndClosesAfterOnePassOfMessages) {
   AddPictures(3);
   fake.pump.pending.push_back([&] { progress.log.push_back("message"); });
-  engine.ChangeWallpaper();
+  cycle.ChangeWallpaper();
   EXPECT_EQ(progress.log,
             (std::vector<std::string>{"show", "repaint", "at 40", "message", "hide"}));
   EXPECT_EQ(loadHadProgress, std::vector<bool>{true});
@@ -102,7 +102,7 @@ TEST_F(ChangeCycleTest, TheProgressWindowShowsTheLoadAndClosesAfterOnePassOfMess
 
   settings.showProgress = false;
   progress.log.clear();
-  engine.ChangeWallpaper();
+  cycle.ChangeWallpaper();
   EXPECT_TRUE(progress.log.empty());
   EXPECT_EQ(loadHadProgress, (std::vector<bool>{true, false}));
   EXPECT_EQ(fake.pump.calls, 1);
@@ -125,7 +125,7 @@ TEST_F(ChangeCycleTest, TheWaitAtTheEndReadsShowProgressWindowAgain) {
     f.settings.showProgress = c.atStart;
     // The user changes the option while the change runs (inside the desktop's calls).
     f.fake.desktop.afterFind = [&] { f.settings.showProgress = c.atEnd; };
-    f.engine.ChangeWallpaper();
+    f.cycle.ChangeWallpaper();
     EXPECT_EQ(f.progress.log, c.log) << "checked at the start " << c.atStart;
     EXPECT_EQ(f.fake.pump.calls, c.pumpCalls) << "checked at the start " << c.atStart;
   }
@@ -133,9 +133,9 @@ TEST_F(ChangeCycleTest, TheWaitAtTheEndReadsShowProgressWindowAgain) {
 
 TEST_F(ChangeCycleTest, AChangeQueuedDuringTheWaitRunsWholeInsideIt) {
   AddPictures(3);
-  engine.LastWallpaperIndex = 0;
-  fake.pump.pending.push_back([&] { Dispatch(state, [&] { engine.ChangeWallpaper(); }); });
-  engine.ChangeWallpaper();
+  cycle.LastWallpaperIndex = 0;
+  fake.pump.pending.push_back([&] { Dispatch(state, [&] { cycle.ChangeWallpaper(); }); });
+  cycle.ChangeWallpaper();
   EXPECT_EQ(Run(0), (std::vector<int>{1, 2}));
   EXPECT_EQ(progress.log, (std::vector<std::string>{"show", "repaint", "at 40", "show", "repaint",
                                                     "at 40", "hide", "hide"}));
@@ -145,22 +145,22 @@ TEST_F(ChangeCycleTest, AFailedLoadKeepsTheIndexOnItAndChangesNothingElse) {
   AddPictures(3);
   broken.insert(Path(1));
   WriteLastTime(*state.SettingsKey, CivilFromDayCount(1000.0));
-  engine.LastWallpaperIndex = 0;
-  EXPECT_FALSE(Dispatch(state, [&] { engine.ChangeWallpaper(); }));
-  EXPECT_EQ(engine.LastWallpaperIndex, 1);
+  cycle.LastWallpaperIndex = 0;
+  EXPECT_FALSE(Dispatch(state, [&] { cycle.ChangeWallpaper(); }));
+  EXPECT_EQ(cycle.LastWallpaperIndex, 1);
   EXPECT_FALSE(fake.files.Has(kWallpaper));
   EXPECT_EQ(DesktopValue("Wallpaper"), nullptr);
   EXPECT_EQ(ReadLastTime(*state.SettingsKey), 1000.0);
   EXPECT_EQ(progress.log, (std::vector<std::string>{"show", "repaint", "at 40"}));  // stays up
 
-  engine.ChangeWallpaper();  // moves on from the failed item, and closes the window
+  cycle.ChangeWallpaper();  // moves on from the failed item, and closes the window
   EXPECT_EQ(LoadedIndex(1), 2);
   EXPECT_TRUE(fake.files.Has(kWallpaper));
   EXPECT_EQ(progress.log.back(), "hide");
 }
 
 TEST_F(ChangeCycleTest, TheProgramsLoaderReadsByExtensionAndReportsProgress) {
-  WallpaperEngine real(state, settings, LoadPictureFile(fake.files));
+  ChangeCycle real(state, settings, LoadPictureFile(fake.files), renderer);
   real.SetProgressView(&progress);
   TBitmap32 picture;
   picture.SetSize(6, 3);

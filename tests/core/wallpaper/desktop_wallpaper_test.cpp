@@ -20,7 +20,7 @@ TEST_F(DesktopWallpaperTest, WritesTextValuesThenColourWallpaperAndF5DownUpEachL
       if (++finds == 1) fake.windowing.windows = {{0x600, "progman", "Program Manager"}};
     };
 
-    engine.ApplyDesktopWallpaper("C:\\windows\\Velmora.bmp", tile);
+    desktop.ApplyDesktopWallpaper("C:\\windows\\Velmora.bmp", tile);
 
     EXPECT_EQ(fake.registry.writeLog,
               (std::vector<std::string>{"Control Panel\\Desktop\\TileWallpaper",
@@ -60,7 +60,7 @@ TEST_F(DesktopWallpaperTest, AFailingRegistryStepEndsItThere) {
       fake.registry.failWriteValue.insert(c.failing);
     else
       fake.registry.failOpen.insert(kDesktopKeyPath);
-    EXPECT_THROW(engine.ApplyDesktopWallpaper(kWallpaper, false), PlatformError);
+    EXPECT_THROW(desktop.ApplyDesktopWallpaper(kWallpaper, false), PlatformError);
     EXPECT_EQ(fake.registry.writeLog.size(), c.writesBefore);
     EXPECT_TRUE(fake.desktop.log.empty());
     EXPECT_TRUE(fake.windowing.posted.empty());
@@ -69,7 +69,7 @@ TEST_F(DesktopWallpaperTest, AFailingRegistryStepEndsItThere) {
 
 TEST_F(DesktopWallpaperTest, WithoutTheShellsWindowNothingIsPostedAndNothingFails) {
   fake.windowing.windows.clear();
-  engine.ApplyDesktopWallpaper(kWallpaper, false);
+  desktop.ApplyDesktopWallpaper(kWallpaper, false);
   EXPECT_EQ(fake.desktop.log.size(), 4u);
   EXPECT_TRUE(fake.windowing.posted.empty());
 }

@@ -59,7 +59,7 @@ TEST_F(WallpaperRenderTest, TheFileHasTheSizeOfItsMode) {
     settings.positionMode = c.mode;
     fake.desktop.screen = c.screen;
     TBitmap32 source = Picture(c.picture.width, c.picture.height);
-    engine.RenderWallpaper(source);
+    renderer.RenderWallpaper(source);
     const ScreenSize have = FileSize();
     EXPECT_EQ(have.width, c.want.width);
     EXPECT_EQ(have.height, c.want.height);
@@ -70,11 +70,11 @@ TEST_F(WallpaperRenderTest, TheFileHasTheSizeOfItsMode) {
 TEST_F(WallpaperRenderTest, CenteredAndTiledWriteTheSameBytesDifferingOnlyInTheTileFlag) {
   TBitmap32 source = Picture(33, 17);
   settings.positionMode = 1;
-  engine.RenderWallpaper(source);
+  renderer.RenderWallpaper(source);
   const std::string centered = fake.files.Get(kWallpaper);
   EXPECT_EQ(*DesktopValue("TileWallpaper"), RegistryValue::String("0"));
   settings.positionMode = 2;
-  engine.RenderWallpaper(source);
+  renderer.RenderWallpaper(source);
   EXPECT_EQ(fake.files.Get(kWallpaper), centered);
   EXPECT_EQ(*DesktopValue("TileWallpaper"), RegistryValue::String("1"));
   // The source's own pixels, bottom row first.
@@ -96,7 +96,7 @@ TEST_F(WallpaperRenderTest, ScaledResizeDrawsOnePixelBeyondTheBitmapStretchExact
     settings.positionMode = c.mode;
     fake.desktop.screen = {16, 9};
     TBitmap32 source = Picture(10, 4);
-    engine.RenderWallpaper(source);
+    renderer.RenderWallpaper(source);
     ASSERT_EQ(FileSize().width, c.file.width);
     ASSERT_EQ(FileSize().height, c.file.height);
     auto drawn = [&](TRect rect, TStretchFilter filter) {
@@ -131,7 +131,7 @@ TEST_F(WallpaperRenderTest, AShrunkPhotoIsFilteredOverEverySourcePixelItCovers) 
       row[4 * x + 3] = 255;
     }
   }
-  engine.RenderWallpaper(source);
+  renderer.RenderWallpaper(source);
   ASSERT_EQ(FileSize().width, 1620);
   ASSERT_EQ(FileSize().height, 1080);
   // Away from the edges, where the filter has fewer pixels to cover: 127 or 128.
@@ -172,13 +172,13 @@ TEST_F(WallpaperRenderTest, AWindowsFolderThatRefusesTheFileSendsItToTheLocalApp
     f.settings.positionMode = c.mode;
     TBitmap32 source = Picture(8, 6);
     if (c.want.empty()) {
-      EXPECT_THROW(f.engine.RenderWallpaper(source), AccessDeniedError);
+      EXPECT_THROW(f.renderer.RenderWallpaper(source), AccessDeniedError);
       EXPECT_TRUE(f.fake.files.Paths().empty());
       EXPECT_TRUE(f.fake.desktop.log.empty());
       EXPECT_EQ(f.LastTime(), nullptr);
       continue;
     }
-    f.engine.RenderWallpaper(source);
+    f.renderer.RenderWallpaper(source);
     EXPECT_EQ(f.fake.files.Paths(), std::vector<std::string>{c.want});
     EXPECT_EQ(f.fake.files.HasFolder("C:\\Users\\user\\AppData\\Local\\Velmora"), c.denied);
     EXPECT_EQ(*f.DesktopValue("Wallpaper"), RegistryValue::String(c.want));
@@ -202,8 +202,8 @@ TEST_F(WallpaperRenderTest, OnlyThePreviewsBitmapIsLeftOnLinearAndOnlyWhenScaled
   for (const auto& c : cases) {
     settings.positionMode = c.mode;
     TBitmap32 source = Picture(8, 8);
-    engine.SetPreviewBitmap(c.preview ? &source : nullptr);
-    engine.RenderWallpaper(source);
+    renderer.SetPreviewBitmap(c.preview ? &source : nullptr);
+    renderer.RenderWallpaper(source);
     EXPECT_EQ(source.StretchFilter(), c.want) << "mode " << c.mode << " preview " << c.preview;
   }
 }
@@ -211,7 +211,7 @@ TEST_F(WallpaperRenderTest, OnlyThePreviewsBitmapIsLeftOnLinearAndOnlyWhenScaled
 TEST_F(WallpaperRenderTest, LastTimeIsTheLocalTimeWrittenLast) {
   fake.clock.now = {2027, 3, 4, 18, 30, 0, 0};
   TBitmap32 source = Picture(8, 8);
-  engine.RenderWallpaper(source);
+  renderer.RenderWallpaper(source);
   ASSERT_FALSE(fake.registry.writeLog.empty());
   EXPECT_EQ(fake.registry.writeLog.back(), std::string(kSettingsKeyPath) + "\\LastTime");
   EXPECT_EQ(ReadLastTime(*state.SettingsKey), DayCount(fake.clock.now));
@@ -219,8 +219,8 @@ TEST_F(WallpaperRenderTest, LastTimeIsTheLocalTimeWrittenLast) {
 
 TEST_F(WallpaperRenderTest, AnEmptySourceDoesNothing) {
   TBitmap32 empty;
-  engine.SetPreviewBitmap(&empty);
-  engine.RenderWallpaper(empty);
+  renderer.SetPreviewBitmap(&empty);
+  renderer.RenderWallpaper(empty);
   EXPECT_EQ(fake.files.writes, 0);
   EXPECT_TRUE(fake.registry.writeLog.empty());
   EXPECT_TRUE(fake.desktop.log.empty());
@@ -230,7 +230,7 @@ TEST_F(WallpaperRenderTest, AnEmptySourceDoesNothing) {
 TEST_F(WallpaperRenderTest, NothingIsWrittenOnceTheSettingsKeyIsClosed) {
   state.SettingsKey.reset();
   TBitmap32 source = Picture(8, 8);
-  EXPECT_THROW(engine.RenderWallpaper(source), Error);
+  EXPECT_THROW(renderer.RenderWallpaper(source), Error);
   EXPECT_EQ(fake.files.writes, 0);
   EXPECT_TRUE(fake.desktop.log.empty());
 }
@@ -262,8 +262,8 @@ TEST_F(WallpaperRenderTest, AFailureLeavesTheFileTheDesktopAndLastTimeAsTheyWere
     c.fail(f);
     settings.positionMode = 0;
     TBitmap32 source = Picture(8, 8);
-    engine.SetPreviewBitmap(&source);
-    EXPECT_ANY_THROW(engine.RenderWallpaper(source));
+    renderer.SetPreviewBitmap(&source);
+    EXPECT_ANY_THROW(renderer.RenderWallpaper(source));
     EXPECT_EQ(ReadLastTime(*state.SettingsKey), 1234.5);
     EXPECT_TRUE(f.desktop.log.empty());
     if (!c.fileReplaced) {

@@ -1,0 +1,34 @@
+// `Timer3Timer`, the change scheduler: every 10 s it changes the wallpaper once the period chosen
+// in the Options dialog has passed since "LastTime". It keeps no state of its own.
+//
+// Life: made by the composition root; lives to the end of the process. Runs on the UI thread,
+// entered through Dispatch by the main window's Timer3.
+#pragma once
+
+#include "core/app_state.h"
+#include "core/subsystem_calls.h"
+#include "wallpaper/wallpaper_settings.h"
+
+namespace velmora {
+
+class ChangeScheduler : public WallpaperScheduler {
+ public:
+  // The references outlive the scheduler.
+  ChangeScheduler(AppState& state, WallpaperSettings& settings, WallpaperChanger& changer)
+      : state_(state), settings_(settings), changer_(changer) {}
+  ChangeScheduler(const ChangeScheduler&) = delete;
+  ChangeScheduler& operator=(const ChangeScheduler&) = delete;
+
+  // The tick: changes the wallpaper once the chosen period has passed since "LastTime". Timer3 is
+  // off while it runs and on again afterwards, whatever happened.
+  void Timer3Timer() override;
+
+ private:
+  void ChangeWallpaper() { changer_.ChangeWallpaper(); }
+
+  AppState& state_;
+  WallpaperSettings& settings_;
+  WallpaperChanger& changer_;
+};
+
+}  // namespace velmora

@@ -1,0 +1,35 @@
+// `ApplyDesktopWallpaper`: the program's only contact with the desktop. Makes a rendered file the
+// current user's wallpaper on the chosen background colour.
+//
+// Life: made by the composition root; lives to the end of the process. Called on the UI thread by
+// the renderer, once per change.
+#pragma once
+
+#include <string>
+
+#include "core/app_state.h"
+#include "wallpaper/wallpaper_settings.h"
+
+namespace velmora {
+
+inline constexpr char kDesktopKeyPath[] = "Control Panel\\Desktop";
+
+class DesktopWallpaper {
+ public:
+  // The references outlive this object.
+  DesktopWallpaper(AppState& state, WallpaperSettings& settings)
+      : state_(state), settings_(settings) {}
+  DesktopWallpaper(const DesktopWallpaper&) = delete;
+  DesktopWallpaper& operator=(const DesktopWallpaper&) = delete;
+
+  // Records the file and its tiling in the user's desktop settings, sets the background colour,
+  // loads the file as the wallpaper and makes the shell's desktop refresh. A failing registry
+  // write ends it there; the later steps report nothing.
+  void ApplyDesktopWallpaper(const std::string& path, bool tile);
+
+ private:
+  AppState& state_;
+  WallpaperSettings& settings_;
+};
+
+}  // namespace velmora

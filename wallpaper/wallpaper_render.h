@@ -1,0 +1,51 @@
+// `RenderWallpaper`: a bitmap sized per the position mode, written as the wallpaper file, applied
+// to the desktop and recorded as "LastTime".
+//
+// Life: made by the composition root; lives to the end of the process. Runs on the UI thread, to
+// its end, without letting the message loop run. Called by the change cycle, and by the preview's
+// "Apply Wallpaper" with its own bitmap.
+#pragma once
+
+#include <string>
+
+#include "core/app_state.h"
+#include "imaging/bitmap32.h"
+#include "wallpaper/desktop_wallpaper.h"
+#include "wallpaper/wallpaper_settings.h"
+
+namespace velmora {
+
+inline constexpr char kWallpaperFileName[] = "Velmora.bmp";
+// The folder of the wallpaper file in the local application data folder, where the Windows
+// folder refuses the file.
+inline constexpr char kWallpaperFolderName[] = "Velmora";
+
+class WallpaperRenderer {
+ public:
+  // The references outlive the renderer.
+  WallpaperRenderer(AppState& state, WallpaperSettings& settings, DesktopWallpaper& desktop)
+      : state_(state), settings_(settings), desktop_(desktop) {}
+  WallpaperRenderer(const WallpaperRenderer&) = delete;
+  WallpaperRenderer& operator=(const WallpaperRenderer&) = delete;
+
+  // The preview's bitmap, which RenderWallpaper leaves on the linear filter. Non-owning.
+  void SetPreviewBitmap(const TBitmap32* preview) { preview_ = preview; }
+
+  // Renders `source` per the position mode into WindowsDir + "Velmora.bmp" (or, where that folder
+  // refuses it, the local application data folder + "Velmora\\Velmora.bmp"), applies that file
+  // and writes "LastTime". An empty source does nothing. On failure the desktop and "LastTime" stay
+  // as they were. Changes only `source`'s stretch filter.
+  void RenderWallpaper(TBitmap32& source);
+
+ private:
+  void ApplyDesktopWallpaper(const std::string& path, bool tile) {
+    desktop_.ApplyDesktopWallpaper(path, tile);
+  }
+
+  AppState& state_;
+  WallpaperSettings& settings_;
+  DesktopWallpaper& desktop_;
+  const TBitmap32* preview_ = nullptr;
+};
+
+}  // namespace velmora
