@@ -25,11 +25,14 @@ namespace velmora {
 inline constexpr char kWallpaperFileName[] = "Velmora.bmp";
 inline constexpr char kDesktopKeyPath[] = "Control Panel\\Desktop";
 
-// Loads the picture file at `path` by its extension into `bitmap` (which takes the picture's size
-// and pixels); `progress`, when not empty, hears 0..100 while the file is read. Throws on an
-// unknown extension, a file that can't be read or data the reader rejects.
+// Loads the picture file at `path` by its extension into `bitmap` (which takes the picture's
+// pixels); `progress`, when not empty, hears 0..100 while the file is read. With `drawSize` the
+// pixels may be decoded smaller (see TPicture::DrawSize). Returns the picture's full size, or
+// 0 x 0 when that is the bitmap's. Throws on an unknown extension, a file that can't be read or
+// data the reader rejects.
 using PictureLoader =
-    std::function<void(const std::string& path, TBitmap32& bitmap, const ProgressFn& progress)>;
+    std::function<PictureSize(const std::string& path, TBitmap32& bitmap,
+                              const ProgressFn& progress, const DrawSizeFn& drawSize)>;
 
 // The program's loader: a TPicture read through `files` (which outlives the loader), taken by the
 // bitmap and released at once.
@@ -68,6 +71,12 @@ class WallpaperEngine {
   int LastWallpaperIndex = -1;
 
  private:
+  // What a change draws the picture into, for a scaled decode; empty in the modes that draw 1:1.
+  DrawSizeFn WallpaperDrawSize() const;
+  // RenderWallpaper with the geometry of a picture of `picture` size, which `source` holds
+  // decoded at that size or smaller.
+  void Render(TBitmap32& source, PictureSize picture);
+
   AppState& state_;
   WallpaperSettings& settings_;
   PictureLoader loader_;

@@ -110,12 +110,17 @@ bool Win32FileSystem::IsFile(const std::string& path) {
 }
 
 std::string Win32FileSystem::ReadWholeFile(const std::string& path) {
-  ScopedFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  return ReadFileUpTo(path, 0x7FFFFFFF);
+}
+
+std::string Win32FileSystem::ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
+  ScopedFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) ThrowLastError("CreateFileA");
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.Get(), &size)) ThrowLastError("GetFileSizeEx");
-  if (size.QuadPart > 0x7FFFFFFF) throw PlatformError("ReadFile: file too large: " + path);
+  if (size.QuadPart > 0x7FFFFFFF || static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
+    throw PlatformError("ReadFile: file too large: " + path);
   std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {
@@ -194,7 +199,7 @@ void Win32Windowing::BringToTop(WindowHandle window) {
 }
 
 void Win32Windowing::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
-                                 std::intptr_t lParam) {
+                          std::intptr_t lParam) {
   ::PostMessageA(ToHwnd(window), message, wParam, lParam);
 }
 
@@ -341,8 +346,8 @@ bool Win32HotKeys::Register(int id, std::uint32_t modifiers, std::uint32_t virtu
     windowClass.lpszClassName = kHotKeyWindowClass;
     if (!::RegisterClassA(&windowClass) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
       ThrowLastError("RegisterClassA");
-    HWND window = ::CreateWindowExA(0, kHotKeyWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                    nullptr, windowClass.hInstance, nullptr);
+    HWND window = ::CreateWindowExA(0, kHotKeyWindowClass, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                    windowClass.hInstance, nullptr);
     if (!window) ThrowLastError("CreateWindowExA");
     ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     window_ = FromHwnd(window);

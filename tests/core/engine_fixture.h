@@ -42,8 +42,12 @@ struct EngineFixture : AppFixture {
   static constexpr const char* kWallpaper = "C:\\windows\\Velmora.bmp";
 
   EngineFixture()
-      : engine(state, settings, [this](const std::string& path, TBitmap32& bitmap,
-                                       const ProgressFn& progress) { Load(path, bitmap, progress); }) {
+      : engine(state, settings,
+               [this](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress,
+                      const DrawSizeFn&) {
+                 Load(path, bitmap, progress);
+                 return PictureSize{};
+               }) {
     state.WindowsDir = "C:\\windows\\";
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     fake.windowing.windows.push_back({0x500, "Progman", "Program Manager"});

@@ -16,10 +16,13 @@ class OptionsWallpaperSettingsTest : public ::testing::Test, public AppFixture {
   OptionsWallpaperSettingsTest()
       : options(state),
         settings(options),
-        engine(state, settings, [this](const std::string& path, TBitmap32& bitmap, const ProgressFn&) {
-          loads.push_back(path);
-          bitmap.SetSize(4, 2);
-        }) {
+        engine(state, settings,
+               [this](const std::string& path, TBitmap32& bitmap, const ProgressFn&,
+                      const DrawSizeFn&) {
+                 loads.push_back(path);
+                 bitmap.SetSize(4, 2);
+                 return PictureSize{};
+               }) {
     state.WindowsDir = "C:\\windows\\";
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     state.ListView1.Add({"a.jpg", "C:\\a.jpg"});
