@@ -13,7 +13,7 @@ SECONDS_EACH="${1:-60}"
 ONLY="${2:-}"
 RUNS="${FUZZ_RUNS:--1}"
 JOBS="${FUZZ_JOBS:-1}"
-B="$ROOT/build/fuzz"
+B="${FUZZ_BUILD:-$ROOT/build/fuzz}"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$B" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
 targets=()
