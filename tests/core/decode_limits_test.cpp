@@ -95,6 +95,14 @@ TEST(PictureLimits, HeadersAreCheckedBeforeTheCodecSeesTheFile) {
        progressive.substr(0, progressive.size() / 2), "last scan"},
       {"PNG of 65536 x 1", PngReader(), widePng, "side over 65535"},
       {"TIFF declaring 65536 x 1", TiffReader(), TiffHeader(65536, 1), "side over 65535"},
+      {"run-length bitmap of 10754 x 16385 in 2 bytes of codes", BmpReader(),
+       BmpFile({.width = 10754,
+                .height = 16385,
+                .bits = 4,
+                .compression = 2,
+                .palette = {0, 0xFFFFFF},
+                .pixels = std::string("\0\1", 2)}),
+       "too short for its size"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
