@@ -6,7 +6,7 @@
 #   FUZZ_RUNS=1000000 FUZZ_JOBS=4 scripts/fuzz.sh 7200
 #                              every target to a million executions (or two hours), four at once
 # Each target's whole output goes to build/fuzz/logs/<target>.log and its crash files to
-# build/fuzz/crashes/<target>/; a finding fails the script and prints its log.
+# build/fuzz/crashes/<target>/; a finding of this run fails the script and prints its log.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SECONDS_EACH="${1:-60}"
@@ -30,7 +30,8 @@ run_one() {
   mkdir -p "$corpus" "$crashes"
   local seeds=()
   [[ -d "$ROOT/fuzz/seeds/$name" ]] && seeds=("$ROOT/fuzz/seeds/$name")
-  local status=0
+  local status=0 started="$B/logs/$1.started"
+  touch "$started"
   "$B/$name" -max_total_time="$SECONDS_EACH" -runs="$RUNS" -rss_limit_mb=2048 -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}" >"$log" 2>&1 ||
     status=$?
@@ -39,7 +40,7 @@ run_one() {
   local speed
   speed="$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)"
   local findings
-  findings="$(find "$crashes" -type f | wc -l)"
+  findings="$(find "$crashes" -type f -newer "$started" | wc -l)"
   printf -- '--- %-22s %10s executions %8s/s  corpus %5s  findings %s\n' "$name" "${execs:-?}" \
     "${speed:-?}" "$(find "$corpus" -type f | wc -l)" "$findings"
   if [[ $status -ne 0 || $findings -ne 0 ]]; then
