@@ -124,9 +124,10 @@ TEST(PictureLimits, HeadersAreCheckedBeforeTheCodecSeesTheFile) {
 TEST(PictureLimits, RowFormatsFailOnTheirDataBeforeClaimingThePicture) {
   const std::uint64_t budget = DecodeMemoryBudget();
   SetDecodeMemoryBudget(16u << 20);
+  // Run-length bitmap: 32 rows of absolute runs, as much data as the size check asks for.
   std::string bmpRuns;
-  for (int row = 0; row < 20; ++row) {
-    for (int i = 0; i < 16; ++i) bmpRuns += std::string("\xFA\x01", 2);
+  for (int row = 0; row < 32; ++row) {
+    for (int i = 0; i < 16; ++i) bmpRuns += std::string("\0\xFA", 2) + std::string(250, '\1');
     bmpRuns += std::string("\0\0", 2);
   }
   const std::string bmp = BmpFile({.width = 4000,

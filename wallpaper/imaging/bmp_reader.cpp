@@ -202,7 +202,7 @@ void DecodeRle(const Dib& dib, std::span<const std::uint8_t> data, DecodedPictur
   const std::uint32_t w = dib.width, h = dib.height;
   // Skips and an early end leave pixels clear, so any size is reachable; but a code of two bytes
   // draws 255 pixels at most, and a huge picture of little data is not allocated.
-  constexpr std::uint64_t kPixelsWithoutData = 16u << 20;
+  constexpr std::uint64_t kPixelsWithoutData = 1u << 20;
   if (std::uint64_t{w} * h > std::max<std::uint64_t>(kPixelsWithoutData, data.size() / 2 * 255))
     c.Fail("run-length data too short for its size");
   std::uint32_t x = 0, y = 0;
