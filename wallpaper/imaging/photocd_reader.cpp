@@ -23,7 +23,8 @@ constexpr std::size_t kBaseBytes = kRowPairBytes * kBaseHeight / 2;
 constexpr float kExtendedRange = 346.0f;
 
 std::uint8_t Clamp8(float v) {
-  return static_cast<std::uint8_t>(std::clamp(std::lround(v * (255.0f / kExtendedRange)), 0L, 255L));
+  return static_cast<std::uint8_t>(
+      std::clamp(std::lround(v * (255.0f / kExtendedRange)), 0L, 255L));
 }
 
 DecodedPicture DecodePhotoCd(std::span<const std::uint8_t> data, ProgressSteps& steps) {
