@@ -20,10 +20,14 @@ namespace {
 
 using namespace fixtures;
 
-// A little-endian TIFF whose only directory gives a width and a length (as LONGs).
-std::string TiffHeader(std::uint32_t width, std::uint32_t length) {
-  return std::string("II*\0", 4) + Le(8, 4) + Le(2, 2) + Le(256, 2) + Le(4, 2) + Le(1, 4) +
-         Le(width, 4) + Le(257, 2) + Le(4, 2) + Le(1, 4) + Le(length, 4) + Le(0, 4);
+// A little-endian TIFF whose only directory gives a width and a length (as LONGs), and with
+// `stripBytes` one uncompressed strip of that many bytes.
+std::string TiffHeader(std::uint32_t width, std::uint32_t length, std::uint32_t stripBytes = 0) {
+  auto entry = [](int tag, std::uint32_t value) {
+    return Le(tag, 2) + Le(4, 2) + Le(1, 4) + Le(value, 4);
+  };
+  return std::string("II*\0", 4) + Le(8, 4) + Le(stripBytes ? 3 : 2, 2) + entry(256, width) +
+         entry(257, length) + (stripBytes ? entry(279, stripBytes) : "") + Le(0, 4);
 }
 
 std::string Sof(const std::string& jpeg, std::uint16_t width, std::uint16_t height) {
@@ -95,6 +99,8 @@ TEST(PictureLimits, HeadersAreCheckedBeforeTheCodecSeesTheFile) {
        progressive.substr(0, progressive.size() / 2), "last scan"},
       {"PNG of 65536 x 1", PngReader(), widePng, "side over 65535"},
       {"TIFF declaring 65536 x 1", TiffReader(), TiffHeader(65536, 1), "side over 65535"},
+      {"TIFF of 16384 x 16384 grey in a strip of 130 bytes", TiffReader(),
+       TiffHeader(16384, 16384, 130), "too little data"},
       {"run-length bitmap of 10754 x 16385 in 2 bytes of codes", BmpReader(),
        BmpFile({.width = 10754,
                 .height = 16385,

@@ -215,23 +215,45 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
   if (big) c.Skip(4);
   c.Seek(big ? u64() : u32());
   const std::uint64_t entries = big ? u64() : u16();
-  std::uint64_t width = 0, length = 0;
+  const std::size_t valueBytes = big ? 8 : 4;
+  std::uint64_t width = 0, length = 0, compression = 1, bits = 1, samples = 1;
+  std::uint64_t dataBytes = 0;
+  bool haveCounts = false;
   for (std::uint64_t i = 0; i < entries; ++i) {
-    const std::size_t at = c.Pos();
     const unsigned tag = u16(), type = u16();
-    if (big)
-      c.Skip(8);
-    else
-      c.Skip(4);
-    std::uint64_t value = 0;
-    if (type == 3) value = u16();
-    if (type == 4) value = u32();
-    if (type == 16 && big) value = u64();
-    if (tag == 256) width = value;
-    if (tag == 257) length = value;
-    c.Seek(at + (big ? 20 : 12));
+    const std::uint64_t count = big ? u64() : u32();
+    const unsigned size = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
+    auto read = [&] { return size == 2 ? u16() : size == 4 ? std::uint64_t{u32()} : u64(); };
+    const std::size_t valueAt = c.Pos();
+    if (size != 0 && count >= 1) {
+      const bool inside = count * size <= valueBytes;
+      if (!inside) c.Seek(big ? u64() : u32());
+      const std::uint64_t first = read();
+      if (tag == 256) width = first;
+      if (tag == 257) length = first;
+      if (tag == 258) bits = first;
+      if (tag == 259) compression = first;
+      if (tag == 277) samples = first;
+      if (tag == 279 || tag == 325) {  // strip or tile byte counts
+        haveCounts = true;
+        dataBytes = first;
+        for (std::uint64_t k = 1; k < count && dataBytes < data.size(); ++k) dataBytes += read();
+      }
+    }
+    c.Seek(valueAt + valueBytes);
   }
   CheckPictureSize(width, length);
+  // The most each compression can expand: none, PackBits (128 bytes from 2), deflate, LZW.
+  std::uint64_t expansion = 0;
+  if (compression == 1) expansion = 1;
+  if (compression == 32773) expansion = 64;
+  if (compression == 8 || compression == 32946) expansion = 1032;
+  if (compression == 5) expansion = 4096;
+  const std::uint64_t rawBytes =
+      (width * std::min<std::uint64_t>(bits, 64) * samples + 7) / 8 * length;
+  if (haveCounts && expansion != 0 &&
+      std::min<std::uint64_t>(dataBytes, data.size()) * expansion < rawBytes)
+    c.Fail("too little data for its size");
   return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(length)};
 }
 
