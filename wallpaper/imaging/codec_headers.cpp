@@ -243,16 +243,20 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
     c.Seek(valueAt + valueBytes);
   }
   CheckPictureSize(width, length);
-  // The most each compression can expand: none, PackBits (128 bytes from 2), deflate, LZW.
+  // The most each compression can expand: none, PackBits (128 bytes from 2), deflate, LZW, JPEG.
   std::uint64_t expansion = 0;
   if (compression == 1) expansion = 1;
   if (compression == 32773) expansion = 64;
   if (compression == 8 || compression == 32946) expansion = 1032;
   if (compression == 5) expansion = 4096;
+  if (compression == 7) expansion = 1032;
   const std::uint64_t rawBytes =
       (width * std::min<std::uint64_t>(bits, 64) * samples + 7) / 8 * length;
-  if (haveCounts && expansion != 0 &&
-      std::min<std::uint64_t>(dataBytes, data.size()) * expansion < rawBytes)
+  const std::uint64_t usable = std::min<std::uint64_t>(dataBytes, data.size());
+  if (haveCounts && expansion != 0 && usable * expansion < rawBytes)
+    c.Fail("too little data for its size");
+  // Fax coding takes at least a bit a row.
+  if (haveCounts && compression >= 2 && compression <= 4 && usable * 8 < length)
     c.Fail("too little data for its size");
   return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(length)};
 }
