@@ -20,14 +20,16 @@ namespace {
 
 using namespace fixtures;
 
-// A little-endian TIFF whose only directory gives a width and a length (as LONGs), and with
-// `stripBytes` one uncompressed strip of that many bytes.
-std::string TiffHeader(std::uint32_t width, std::uint32_t length, std::uint32_t stripBytes = 0) {
+// A little-endian TIFF whose only directory gives a width and a length (as LONGs), with
+// `stripBytes` one strip of that many bytes, and a compression.
+std::string TiffHeader(std::uint32_t width, std::uint32_t length, std::uint32_t stripBytes = 0,
+                       std::uint32_t compression = 1) {
   auto entry = [](int tag, std::uint32_t value) {
     return Le(tag, 2) + Le(4, 2) + Le(1, 4) + Le(value, 4);
   };
-  return std::string("II*\0", 4) + Le(8, 4) + Le(stripBytes ? 3 : 2, 2) + entry(256, width) +
-         entry(257, length) + (stripBytes ? entry(279, stripBytes) : "") + Le(0, 4);
+  return std::string("II*\0", 4) + Le(8, 4) + Le(stripBytes ? 4 : 3, 2) + entry(256, width) +
+         entry(257, length) + entry(259, compression) + (stripBytes ? entry(279, stripBytes) : "") +
+         Le(0, 4);
 }
 
 std::string Sof(const std::string& jpeg, std::uint16_t width, std::uint16_t height) {
@@ -60,7 +62,8 @@ TEST(PictureLimits, HoldAtTheirExactBounds) {
       fits = false;
     }
     EXPECT_EQ(fits, c.fits);
-    const auto tiff = Bytes(TiffHeader(c.width, c.height));
+    // Fax coding, which needs only a bit a row: 9 KB are data enough for every size here.
+    const auto tiff = Bytes(TiffHeader(c.width, c.height, 0, 4) + std::string(9000, '\0'));
     if (c.fits) {
       EXPECT_EQ(CheckTiffHeader(tiff), (PictureSize{c.width, c.height}));
     } else {

@@ -222,8 +222,10 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
   for (std::uint64_t i = 0; i < entries; ++i) {
     const unsigned tag = u16(), type = u16();
     const std::uint64_t count = big ? u64() : u32();
-    const unsigned size = type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
-    auto read = [&] { return size == 2 ? u16() : size == 4 ? std::uint64_t{u32()} : u64(); };
+    const unsigned size = type == 1 ? 1 : type == 3 ? 2 : type == 4 ? 4 : type == 16 ? 8 : 0;
+    auto read = [&]() -> std::uint64_t {
+      return size == 1 ? c.U8() : size == 2 ? u16() : size == 4 ? u32() : u64();
+    };
     const std::size_t valueAt = c.Pos();
     if (size != 0 && count >= 1) {
       const bool inside = count * size <= valueBytes;
@@ -252,11 +254,12 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
   if (compression == 7) expansion = 1032;
   const std::uint64_t rawBytes =
       (width * std::min<std::uint64_t>(bits, 64) * samples + 7) / 8 * length;
-  const std::uint64_t usable = std::min<std::uint64_t>(dataBytes, data.size());
-  if (haveCounts && expansion != 0 && usable * expansion < rawBytes)
-    c.Fail("too little data for its size");
+  // Without byte counts the strips can hold no more than the file.
+  const std::uint64_t usable =
+      haveCounts ? std::min<std::uint64_t>(dataBytes, data.size()) : data.size();
+  if (expansion != 0 && usable * expansion < rawBytes) c.Fail("too little data for its size");
   // Fax coding takes at least a bit a row.
-  if (haveCounts && compression >= 2 && compression <= 4 && usable * 8 < length)
+  if (compression >= 2 && compression <= 4 && usable * 8 < length)
     c.Fail("too little data for its size");
   return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(length)};
 }
