@@ -219,6 +219,7 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
   std::uint64_t width = 0, length = 0, compression = 1, bits = 1, samples = 1;
   std::uint64_t dataBytes = 0;
   bool haveCounts = false;
+  std::vector<unsigned> seen;
   for (std::uint64_t i = 0; i < entries; ++i) {
     const unsigned tag = u16(), type = u16();
     const std::uint64_t count = big ? u64() : u32();
@@ -231,12 +232,21 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
       const bool inside = count * size <= valueBytes;
       if (!inside) c.Seek(big ? u64() : u32());
       const std::uint64_t first = read();
-      if (tag == 256) width = first;
-      if (tag == 257) length = first;
-      if (tag == 258) bits = first;
-      if (tag == 259) compression = first;
-      if (tag == 277) samples = first;
-      if (tag == 279 || tag == 325) {  // strip or tile byte counts
+      // A tag given twice counts once, as libtiff takes it.
+      const bool again = std::find(seen.begin(), seen.end(), tag) != seen.end();
+      seen.push_back(tag);
+      if (again) {
+      } else if (tag == 256) {
+        width = first;
+      } else if (tag == 257) {
+        length = first;
+      } else if (tag == 258) {
+        bits = first;
+      } else if (tag == 259) {
+        compression = first;
+      } else if (tag == 277) {
+        samples = first;
+      } else if (tag == 279 || tag == 325) {  // strip or tile byte counts
         haveCounts = true;
         dataBytes = first;
         for (std::uint64_t k = 1; k < count && dataBytes < data.size(); ++k) dataBytes += read();
@@ -258,9 +268,8 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
   const std::uint64_t usable =
       haveCounts ? std::min<std::uint64_t>(dataBytes, data.size()) : data.size();
   if (expansion != 0 && usable * expansion < rawBytes) c.Fail("too little data for its size");
-  // Fax coding takes at least a bit a row.
-  if (compression >= 2 && compression <= 4 && usable * 8 < length)
-    c.Fail("too little data for its size");
+  // Any other coding (fax, old JPEG, ...) takes at least a bit a row.
+  if (expansion == 0 && usable * 8 < length) c.Fail("too little data for its size");
   return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(length)};
 }
 
