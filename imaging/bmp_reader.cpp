@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstring>
 
+#include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
 
 namespace velmora {
@@ -199,12 +200,15 @@ void DecodeRle(const Dib& dib, std::span<const std::uint8_t> data, DecodedPictur
   ByteCursor c(data, "Windows bitmap");
   const bool four = dib.compression == kRle4;
   const std::uint32_t w = dib.width, h = dib.height;
+  // Skips and an early end leave pixels clear, so any size is reachable; but a code of two bytes
+  // draws 255 pixels at most, and a huge picture of little data is not allocated.
+  constexpr std::uint64_t kPixelsWithoutData = 1u << 20;
+  if (std::uint64_t{w} * h > std::max<std::uint64_t>(kPixelsWithoutData, data.size() / 2 * 255))
+    c.Fail("run-length data too short for its size");
   std::uint32_t x = 0, y = 0;
+  GrowingPicture rows(picture, !dib.topDown, 0);
   auto put = [&](unsigned index) {
-    if (x < w) {
-      const std::uint32_t row = dib.topDown ? y : h - 1 - y;
-      Put(&picture.bgra[(std::size_t{row} * w + x) * 4], dib.palette[index]);
-    }
+    if (x < w) Put(rows.Row(y) + std::size_t{x} * 4, dib.palette[index]);
     ++x;
   };
   while (y < h) {
@@ -233,6 +237,7 @@ void DecodeRle(const Dib& dib, std::span<const std::uint8_t> data, DecodedPictur
       if (bytes % 2) c.Skip(1);
     }
   }
+  rows.Finish();
 }
 
 DecodedPicture DecodeDib(std::span<const std::uint8_t> data, std::size_t headerAt,
@@ -248,7 +253,6 @@ DecodedPicture DecodeDib(std::span<const std::uint8_t> data, std::size_t headerA
   const std::size_t w = dib.width, h = dib.height;
 
   if (dib.compression == kRle4 || dib.compression == kRle8) {
-    picture.bgra.assign(w * h * 4, 0);
     picture.alphaFromSource = true;
     DecodeRle(dib, data.subspan(dib.pixelAt), picture, steps);
     steps.Done();
@@ -259,7 +263,7 @@ DecodedPicture DecodeDib(std::span<const std::uint8_t> data, std::size_t headerA
   const std::uint64_t needed = stride * (h - 1) + (std::uint64_t{dib.width} * dib.bits + 7) / 8;
   if (needed > data.size() - dib.pixelAt) c.Fail("pixel data ends early");
   picture.alphaFromSource = dib.bits == 32 && dib.masks[3] != 0;
-  picture.bgra.resize(w * h * 4);
+  AllocatePixels(picture, std::uint64_t{w} * h * 4);
   const std::array<Channel, 4> channels{Channel(dib.masks[0]), Channel(dib.masks[1]),
                                         Channel(dib.masks[2]), Channel(dib.masks[3])};
   for (std::size_t r = 0; r < h; ++r) {

@@ -17,7 +17,9 @@
 #include <png.h>
 #include <tiffio.h>
 
+#include "imaging/codec_headers.h"
 #include "imaging/codec_readers.h"
+#include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
 
 namespace velmora {
@@ -48,8 +50,10 @@ struct JpegErrors {
 }
 
 void JpegMessage(j_common_ptr cinfo, int level) {
-  // A file that ends early would be padded with grey; it counts as truncated instead.
-  if (level < 0 && cinfo->err->msg_code == JWRN_JPEG_EOF) JpegFail(cinfo);
+  // Data that ends early would be padded with grey; it counts as truncated instead.
+  if (level < 0 &&
+      (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER))
+    JpegFail(cinfo);
   if (level < 0) cinfo->err->num_warnings++;
 }
 
@@ -83,7 +87,18 @@ class JpegReaderImpl : public PictureReader {
  public:
   DecodedPicture Read(std::span<const std::uint8_t> data,
                       const ProgressFn& progress) const override {
+    return Decode(data, progress, nullptr);
+  }
+  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn& drawSize) const override {
+    return Decode(data, progress, drawSize);
+  }
+
+ private:
+  static DecodedPicture Decode(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                               const DrawSizeFn& drawSize) {
     if (data.empty()) throw PictureError("JPEG: empty file");
+    CheckJpegHeader(data);
     JpegDecompressor d;
     jpeg_decompress_struct* cinfo = &d.cinfo;
     cinfo->err = jpeg_std_error(&d.errors.manager);
@@ -101,6 +116,10 @@ class JpegReaderImpl : public PictureReader {
       jpeg_read_header(cinfo, TRUE);
     });
     CheckPictureSize(cinfo->image_width, cinfo->image_height);
+    const PictureSize full{cinfo->image_width, cinfo->image_height};
+    const int scale = drawSize ? ScaledDecodeDenominator(full, drawSize(full)) : 1;
+    cinfo->scale_num = 1;
+    cinfo->scale_denom = static_cast<unsigned>(scale);
     const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
     cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
     d.Run([&] { jpeg_start_decompress(cinfo); });
@@ -110,8 +129,9 @@ class JpegReaderImpl : public PictureReader {
     picture.width = cinfo->output_width;
     picture.height = cinfo->output_height;
     picture.sourceBitsPerPixel = cinfo->num_components * 8;
+    if (scale > 1) picture.fullSize = full;
     const std::size_t w = picture.width, h = picture.height;
-    picture.bgra.resize(w * h * 4);
+    AllocatePixels(picture, std::uint64_t{w} * h * 4);
     // Adobe writes CMYK inverted; others store ink amounts.
     const bool inverted = cinfo->saw_Adobe_marker;
     constexpr int kBand = 16;
@@ -186,6 +206,7 @@ class PngReaderImpl : public PictureReader {
  public:
   DecodedPicture Read(std::span<const std::uint8_t> data,
                       const ProgressFn& progress) const override {
+    CheckPngHeader(data);
     PngDecoder d;
     d.source.data = data;
     d.Run([&] {
@@ -197,6 +218,13 @@ class PngReaderImpl : public PictureReader {
       d.info = png_create_info_struct(png);
       if (!d.info) png_error(png, "cannot create the decoder");
       png_set_read_fn(png, &d.source, PngRead);
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+      // Mutated inputs keep their checksums wrong; the fuzzer should get past them.
+      png_set_crc_action(png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#ifdef PNG_IGNORE_ADLER32
+      png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
+#endif
+#endif
       png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
       png_read_info(png, d.info);
     });
@@ -206,9 +234,6 @@ class PngReaderImpl : public PictureReader {
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
     const int channels = png_get_channels(png, info);
-    // Deflate expands at most 1032 times: a file this small cannot fill such a picture.
-    const std::uint64_t rawBytes = (std::uint64_t{w} * channels * depth + 7) / 8 * h + h;
-    if (rawBytes / 1032 > data.size()) throw PictureError("PNG: too little data for its size");
 
     DecodedPicture picture;
     picture.width = w;
@@ -232,7 +257,7 @@ class PngReaderImpl : public PictureReader {
       throw PictureError("PNG: unexpected row layout");
 
     ProgressSteps steps(progress);
-    picture.bgra.resize(std::size_t{w} * h * 4);
+    AllocatePixels(picture, std::uint64_t{w} * h * 4);
     constexpr png_uint_32 kBand = 16;
     for (int pass = 0; pass < passes; ++pass) {
       for (png_uint_32 y = 0; y < h; y += kBand) {
@@ -256,8 +281,6 @@ struct GifSource {
   std::span<const std::uint8_t> data;
   std::size_t pos = 0;
 };
-
-constexpr std::uint64_t kScreenWithoutData = 16u << 20;  // pixels
 
 int GifRead(GifFileType* gif, GifByteType* out, int count) {
   auto* source = static_cast<GifSource*>(gif->UserData);
@@ -296,6 +319,7 @@ class GifReaderImpl : public PictureReader {
  public:
   DecodedPicture Read(std::span<const std::uint8_t> data,
                       const ProgressFn& progress) const override {
+    const GifLayout layout = CheckGifHeader(data);
     GifSource source{data};
     GifFile gif(source);
     int transparent = -1;
@@ -319,21 +343,10 @@ class GifReaderImpl : public PictureReader {
     if (frame.Left < 0 || frame.Top < 0 || frame.Width < 1 || frame.Height < 1)
       throw PictureError("GIF: bad frame rectangle");
     const std::uint64_t fw = frame.Width, fh = frame.Height;
-    CheckPictureSize(fw, fh);
-    // An LZW code of at least 3 bits stands for at most 4096 pixels.
-    const std::uint64_t fillable = data.size() * 8 / 3 * 4096;
-    if (fw * fh > fillable) throw PictureError("GIF: too little data for its frame");
-    // The frame on the logical screen, which grows to hold it where it is too small. A huge
-    // screen around a frame of little data is dropped rather than allocated.
-    std::uint64_t left = frame.Left, top = frame.Top;
-    std::uint64_t w = std::max<std::uint64_t>(gif->SWidth, left + fw);
-    std::uint64_t h = std::max<std::uint64_t>(gif->SHeight, top + fh);
-    if (w * h > std::max<std::uint64_t>(fillable, kScreenWithoutData)) {
-      w = fw;
-      h = fh;
-      left = top = 0;
-    }
-    CheckPictureSize(w, h);
+    if (fw != layout.frame.width || fh != layout.frame.height)
+      throw PictureError("GIF: unreadable image descriptor");
+    const std::uint64_t left = layout.left, top = layout.top;
+    const std::uint64_t w = layout.picture.width, h = layout.picture.height;
     const ColorMapObject* map = frame.ColorMap ? frame.ColorMap : gif->SColorMap;
     std::uint32_t palette[256];
     for (int i = 0; i < 256; ++i)  // without a colour table: a grey ramp
@@ -352,7 +365,7 @@ class GifReaderImpl : public PictureReader {
     picture.height = static_cast<std::uint32_t>(h);
     picture.sourceBitsPerPixel = mapBits <= 1 ? 1 : mapBits <= 4 ? 4 : 8;
     picture.alphaFromSource = transparent >= 0 || fw != w || fh != h;
-    picture.bgra.assign(static_cast<std::size_t>(w * h * 4), 0);  // outside the frame: clear
+    AllocatePixels(picture, w * h * 4);  // outside the frame: clear
 
     ProgressSteps steps(progress);
     std::vector<GifPixelType> line(fw);
@@ -435,6 +448,7 @@ class TiffReaderImpl : public PictureReader {
  public:
   DecodedPicture Read(std::span<const std::uint8_t> data,
                       const ProgressFn& progress) const override {
+    CheckTiffHeader(data);
     TiffSource source{data};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &source);
@@ -472,7 +486,8 @@ class TiffReaderImpl : public PictureReader {
     picture.width = w;
     picture.height = h;
     picture.sourceBitsPerPixel = bitsPerSample * samplesPerPixel;
-    picture.bgra.resize(std::size_t{w} * h * 4);
+    // Strips come in order: a file whose strips give out fails before it claims every row.
+    GrowingPicture grown(picture, false);
     // Bands of whole strips or tiles, so that none is decoded twice.
     std::uint32_t band = 0;
     if (TIFFIsTiled(tif))
@@ -486,10 +501,12 @@ class TiffReaderImpl : public PictureReader {
       const std::uint32_t rows = std::min(band, h - y);
       image.row_offset = static_cast<int>(y);
       image.col_offset = 0;
-      auto* raster = reinterpret_cast<std::uint32_t*>(&picture.bgra[std::size_t{y} * w * 4]);
+      grown.Row(y + rows - 1);
+      auto* raster = reinterpret_cast<std::uint32_t*>(grown.Row(y));
       if (!TIFFRGBAImageGet(&image, raster, w, rows)) fail("cannot decode the image");
       steps.Step(y + rows, h);
     }
+    grown.Finish();
     // Packed ABGR to BGRA bytes. Colours come premultiplied, which is the picture laid over
     // black, so alpha becomes 255.
     for (std::size_t i = 0; i < picture.bgra.size(); i += 4) {

@@ -10,13 +10,29 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/codec_headers.h"
 #include "imaging/codec_readers.h"
+#include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
 
 namespace velmora {
 namespace {
 
 using Microsoft::WRL::ComPtr;
+
+// The decoder's own scaled decode (IWICBitmapSourceTransform), which MinGW's wincodec.h lacks.
+struct WicSourceTransform : public IUnknown {
+  virtual HRESULT STDMETHODCALLTYPE CopyPixels(const WICRect* rect, UINT width, UINT height,
+                                               WICPixelFormatGUID* format,
+                                               WICBitmapTransformOptions transform, UINT stride,
+                                               UINT bufferSize, BYTE* buffer) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestSize(UINT* width, UINT* height) = 0;
+  virtual HRESULT STDMETHODCALLTYPE GetClosestPixelFormat(WICPixelFormatGUID* format) = 0;
+  virtual HRESULT STDMETHODCALLTYPE DoesSupportTransform(WICBitmapTransformOptions transform,
+                                                         BOOL* supported) = 0;
+};
+constexpr GUID kIidWicSourceTransform = {
+    0x3B16811B, 0x6A43, 0x4EC9, {0xB7, 0x13, 0x3D, 0x5A, 0x0C, 0x13, 0xB9, 0x40}};
 
 class ComScope {
  public:
@@ -46,30 +62,35 @@ class WicCall {
   const char* format_;
 };
 
-// A whole-number metadata value, or -1 when the query has none.
-long QueryNumber(IWICMetadataQueryReader* reader, const wchar_t* name) {
-  if (!reader) return -1;
-  PROPVARIANT value;
-  PropVariantInit(&value);
-  long result = -1;
-  if (SUCCEEDED(reader->GetMetadataByName(name, &value))) {
-    if (value.vt == VT_UI2) result = value.uiVal;
-    if (value.vt == VT_UI1) result = value.bVal;
-    if (value.vt == VT_UI4) result = static_cast<long>(std::min<ULONG>(value.ulVal, 0x7FFFFFFF));
-  }
-  PropVariantClear(&value);
-  return result;
-}
-
 class WicReader : public PictureReader {
  public:
   WicReader(const GUID& container, const char* name) : container_(container), name_(name) {}
 
   DecodedPicture Read(std::span<const std::uint8_t> data,
                       const ProgressFn& progress) const override {
+    return Decode(data, progress, nullptr);
+  }
+  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn& drawSize) const override {
+    return Decode(data, progress, drawSize);
+  }
+
+ private:
+  DecodedPicture Decode(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                        const DrawSizeFn& drawSize) const {
     const WicCall check(name_);
     if (data.empty()) throw PictureError(std::string(name_) + ": empty file");
     if (data.size() > 0xFFFFFFFFu) throw PictureError(std::string(name_) + ": file too large");
+    // The codec decodes before it can be asked anything: the header is checked first.
+    PictureSize declared;
+    GifLayout gif;
+    if (container_ == GUID_ContainerFormatJpeg) declared = CheckJpegHeader(data);
+    if (container_ == GUID_ContainerFormatPng) declared = CheckPngHeader(data);
+    if (container_ == GUID_ContainerFormatTiff) declared = CheckTiffHeader(data);
+    if (container_ == GUID_ContainerFormatGif) {
+      gif = CheckGifHeader(data);
+      declared = gif.frame;
+    }
     ComScope com;
     ComPtr<IWICImagingFactory> factory;
     check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -88,24 +109,26 @@ class WicReader : public PictureReader {
     UINT w = 0, h = 0;
     check(frame->GetSize(&w, &h), "GetSize");
     CheckPictureSize(w, h);
+    if (w != declared.width || h != declared.height)
+      throw PictureError(std::string(name_) + ": the codec's size differs from the header's");
 
     DecodedPicture picture;
     picture.sourceBitsPerPixel = SourceBits(factory.Get(), frame.Get());
     picture.alphaFromSource = container_ != GUID_ContainerFormatJpeg;
 
-    // A GIF frame sits at its place on the logical screen, which grows to hold it.
+    ProgressSteps steps(progress);
+    if (container_ == GUID_ContainerFormatJpeg && drawSize) {
+      const int scale = ScaledDecodeDenominator(declared, drawSize(declared));
+      if (scale > 1 && DecodeScaled(frame.Get(), declared, scale, picture, steps)) return picture;
+    }
+
+    // A GIF frame sits at its place on the picture, as the header check laid it out.
     std::uint64_t canvasW = w, canvasH = h, left = 0, top = 0;
     if (container_ == GUID_ContainerFormatGif) {
-      ComPtr<IWICMetadataQueryReader> screen, image;
-      decoder->GetMetadataQueryReader(&screen);
-      frame->GetMetadataQueryReader(&image);
-      left = std::max(0L, QueryNumber(image.Get(), L"/imgdesc/Left"));
-      top = std::max(0L, QueryNumber(image.Get(), L"/imgdesc/Top"));
-      const long screenW = QueryNumber(screen.Get(), L"/logscrdesc/Width");
-      const long screenH = QueryNumber(screen.Get(), L"/logscrdesc/Height");
-      canvasW = std::max<std::uint64_t>(screenW > 0 ? screenW : 0, left + w);
-      canvasH = std::max<std::uint64_t>(screenH > 0 ? screenH : 0, top + h);
-      CheckPictureSize(canvasW, canvasH);
+      canvasW = gif.picture.width;
+      canvasH = gif.picture.height;
+      left = gif.left;
+      top = gif.top;
     }
     picture.width = static_cast<std::uint32_t>(canvasW);
     picture.height = static_cast<std::uint32_t>(canvasH);
@@ -115,23 +138,81 @@ class WicReader : public PictureReader {
     check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                 nullptr, 0, WICBitmapPaletteTypeCustom),
           "FormatConverter::Initialize");
-    ProgressSteps steps(progress);
-    picture.bgra.assign(static_cast<std::size_t>(canvasW * canvasH * 4), 0);
     const UINT canvasStride = static_cast<UINT>(canvasW * 4);
     constexpr UINT kBand = 64;
+    if (container_ == GUID_ContainerFormatGif) {
+      AllocatePixels(picture, canvasW * canvasH * 4);  // outside the frame: clear
+    }
+    // Other frames fill the picture whole, band by band: the buffer grows with them, so a file
+    // whose data gives out fails before it claims every row.
+    GrowingPicture grown(picture, false, 0);
     for (UINT y = 0; y < h; y += kBand) {
       const UINT rows = std::min(kBand, h - y);
       const WICRect rect{0, static_cast<INT>(y), static_cast<INT>(w), static_cast<INT>(rows)};
-      BYTE* out = &picture.bgra[((top + y) * canvasW + left) * 4];
+      BYTE* out;
+      if (container_ == GUID_ContainerFormatGif) {
+        out = &picture.bgra[((top + y) * canvasW + left) * 4];
+      } else {
+        grown.Row(y + rows - 1);
+        out = grown.Row(y);
+      }
       const UINT bytes = canvasStride * (rows - 1) + w * 4;
       check(converter->CopyPixels(&rect, canvasStride, bytes, out), "CopyPixels");
       steps.Step(y + rows, h);
     }
+    if (container_ != GUID_ContainerFormatGif) grown.Finish();
     steps.Done();
     return picture;
   }
 
- private:
+  // The JPEG decoder's own scaled decode at 1/scale, through its source transform; false when
+  // the decoder offers none at that size, and the caller decodes at full size.
+  bool DecodeScaled(IWICBitmapFrameDecode* frame, PictureSize full, int scale,
+                    DecodedPicture& picture, ProgressSteps& steps) const {
+    ComPtr<WicSourceTransform> transform;
+    if (FAILED(frame->QueryInterface(kIidWicSourceTransform,
+                                     reinterpret_cast<void**>(transform.GetAddressOf()))))
+      return false;
+    const UINT sw = (full.width + scale - 1) / scale, sh = (full.height + scale - 1) / scale;
+    UINT cw = sw, ch = sh;
+    if (FAILED(transform->GetClosestSize(&cw, &ch)) || cw != sw || ch != sh) return false;
+    WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
+    if (FAILED(transform->GetClosestPixelFormat(&format))) return false;
+    const bool bgra = IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA) ||
+                      IsEqualGUID(format, GUID_WICPixelFormat32bppBGR);
+    const bool bgr = IsEqualGUID(format, GUID_WICPixelFormat24bppBGR);
+    const bool grey = IsEqualGUID(format, GUID_WICPixelFormat8bppGray);
+    if (!bgra && !bgr && !grey) return false;
+    const UINT unit = bgra ? 4 : bgr ? 3 : 1;
+    DecodedPicture scaled;
+    scaled.width = sw;
+    scaled.height = sh;
+    scaled.fullSize = full;
+    scaled.sourceBitsPerPixel = picture.sourceBitsPerPixel;
+    AllocatePixels(scaled, std::uint64_t{sw} * sh * 4);
+    // The transform decodes the whole scaled frame in one call.
+    std::vector<BYTE> packed(unit == 4 ? 0 : std::size_t{sw} * sh * unit);
+    BYTE* into = unit == 4 ? scaled.bgra.data() : packed.data();
+    const WICRect rect{0, 0, static_cast<INT>(sw), static_cast<INT>(sh)};
+    if (FAILED(transform->CopyPixels(&rect, sw, sh, &format, WICBitmapTransformRotate0, sw * unit,
+                                     sw * unit * sh, into)))
+      return false;
+    std::uint8_t* out = scaled.bgra.data();
+    for (std::size_t i = 0, n = std::size_t{sw} * sh; i < n; ++i) {
+      if (unit == 3) {
+        out[i * 4] = packed[i * 3];
+        out[i * 4 + 1] = packed[i * 3 + 1];
+        out[i * 4 + 2] = packed[i * 3 + 2];
+      } else if (unit == 1) {
+        out[i * 4] = out[i * 4 + 1] = out[i * 4 + 2] = packed[i];
+      }
+      out[i * 4 + 3] = 255;
+    }
+    picture = std::move(scaled);
+    steps.Done();
+    return true;
+  }
+
   static int SourceBits(IWICImagingFactory* factory, IWICBitmapFrameDecode* frame) {
     WICPixelFormatGUID format;
     ComPtr<IWICComponentInfo> info;

@@ -68,7 +68,7 @@ std::optional<DecodedPicture> TextPreview(std::span<const std::uint8_t> data, By
   picture.width = static_cast<std::uint32_t>(width);
   picture.height = static_cast<std::uint32_t>(height);
   picture.sourceBitsPerPixel = static_cast<int>(depth);
-  picture.bgra.assign(static_cast<std::size_t>(width * height * 4), 255);
+  AllocatePixels(picture, width * height * 4, 255);
   const unsigned bits = static_cast<unsigned>(depth);
   const unsigned top = (1u << bits) - 1;
   for (std::uint32_t y = 0; y < picture.height; ++y) {

@@ -68,7 +68,7 @@ DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t wi
   picture.height = height;
   picture.sourceBitsPerPixel = 32;
   const std::size_t size = std::size_t{width} * height * 4;
-  picture.bgra.resize(size);
+  AllocatePixels(picture, size);
   std::memcpy(picture.bgra.data(), bits, size);
   for (std::size_t i = 3; i < size; i += 4) picture.bgra[i] = 255;  // GDI leaves alpha at 0
   return picture;

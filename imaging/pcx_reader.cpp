@@ -151,19 +151,23 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, ProgressSteps& step
     bytes.Fail("pixel data too short for " + std::to_string(width) + " x " +
                std::to_string(height));
 
-  DecodedPicture picture = NewPicture(width, height, static_cast<int>(indexBits));
+  DecodedPicture picture;
+  picture.width = width;
+  picture.height = height;
+  picture.sourceBitsPerPixel = static_cast<int>(indexBits);
   picture.alphaFromSource = trueColour && planes == 4;
+  GrowingPicture rows(picture, false);
   std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
   PcxLines lines(bytes, pixelData, encoding == 1);
   const std::uint8_t mask = static_cast<std::uint8_t>((1u << bits) - 1);
   for (std::uint32_t y = 0; y < height; ++y) {
     lines.Next(line);
-    const std::size_t rowStart = std::size_t{y} * width;
+    std::uint8_t* row = rows.Row(y);
     for (std::uint32_t x = 0; x < width; ++x) {
       if (trueColour) {
         const std::uint8_t* p = line.data() + x;
-        PutPixel(picture, rowStart + x, p[0], p[bytesPerLine], p[2 * bytesPerLine],
-                 planes == 4 ? p[3 * bytesPerLine] : 255);
+        PutRgba(row + std::size_t{x} * 4, p[0], p[bytesPerLine], p[2 * bytesPerLine],
+                planes == 4 ? p[3 * bytesPerLine] : 255);
         continue;
       }
       const std::size_t bit = std::size_t{x} * bits;
@@ -172,10 +176,11 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, ProgressSteps& step
       for (unsigned p = 0; p < planes; ++p)
         index |= ((line[p * bytesPerLine + bit / 8] >> shift) & mask) << (p * bits);
       const Rgb c = palette[index];
-      PutPixel(picture, rowStart + x, c.r, c.g, c.b);
+      PutRgba(row + std::size_t{x} * 4, c.r, c.g, c.b, 255);
     }
     steps.Step(y + 1, height);
   }
+  rows.Finish();
   return picture;
 }
 

@@ -18,8 +18,13 @@ constexpr std::uint32_t kBaseWidth = 768, kBaseHeight = 512;
 constexpr std::size_t kRowPairBytes = kBaseWidth * 3;
 constexpr std::size_t kBaseBytes = kRowPairBytes * kBaseHeight / 2;
 
+// PhotoYCC holds colours brighter than reference white, up to about 346 on the 0..255 scale;
+// the whole range is mapped onto 0..255 rather than clipped, as viewers show it.
+constexpr float kExtendedRange = 346.0f;
+
 std::uint8_t Clamp8(float v) {
-  return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
+  return static_cast<std::uint8_t>(
+      std::clamp(std::lround(v * (255.0f / kExtendedRange)), 0L, 255L));
 }
 
 DecodedPicture DecodePhotoCd(std::span<const std::uint8_t> data, ProgressSteps& steps) {

@@ -58,7 +58,7 @@ void TPicture::LoadFromFile(FileSystem& files, const std::string& path) {
   std::string bytes;
   try {
     try {
-      bytes = files.ReadWholeFile(path);
+      bytes = files.ReadFileUpTo(path, kMaxPictureFileBytes);
     } catch (const PlatformError& e) {
       throw PictureError(e.what());
     }
@@ -68,7 +68,7 @@ void TPicture::LoadFromFile(FileSystem& files, const std::string& path) {
       const auto* pal = reinterpret_cast<const std::uint8_t*>(palette.data());
       picture = DecodeHaloCut({data, bytes.size()}, {pal, palette.size()}, report);
     } else {
-      picture = reader.Read({data, bytes.size()}, report);
+      picture = reader.ReadForSize({data, bytes.size()}, report, DrawSize);
     }
     if (picture.width == 0 || picture.height == 0 ||
         picture.bgra.size() != std::size_t{picture.width} * picture.height * 4)
@@ -114,8 +114,9 @@ void TPicture::Draw(TBitmap32& destination, const TRect& rect, TStretchFilter fi
     }
     return;
   }
-  ResampleInto({content_.bgra.data(), Width(), Height(), std::ptrdiff_t{Width()} * 4},
-               destination.View(), rect, filter);
+  const int w = static_cast<int>(content_.width), h = static_cast<int>(content_.height);
+  ResampleInto({content_.bgra.data(), w, h, std::ptrdiff_t{w} * 4}, destination.View(), rect,
+               filter);
 }
 
 }  // namespace velmora

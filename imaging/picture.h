@@ -17,13 +17,18 @@ class TBitmap32;
 class TPicture {
  public:
   // Reads the whole file through `files` and decodes it. Throws PictureError for an extension
-  // that is not registered ("Unknown picture file extension (.ext)"), a file that cannot be read,
-  // data the reader rejects, or a picture too large for memory; the picture then keeps what it
-  // held.
+  // that is not registered ("Unknown picture file extension (.ext)"), a file that cannot be read
+  // or is larger than kMaxPictureFileBytes, data the reader rejects, or a picture too large for
+  // memory; the picture then keeps what it held.
   void LoadFromFile(FileSystem& files, const std::string& path);
 
-  int Width() const { return static_cast<int>(content_.width); }
-  int Height() const { return static_cast<int>(content_.height); }
+  // The picture's size as the file declares it, also when the pixels were decoded smaller.
+  int Width() const { return static_cast<int>(FullSize().width); }
+  int Height() const { return static_cast<int>(FullSize().height); }
+  PictureSize FullSize() const {
+    return content_.fullSize.width ? content_.fullSize
+                                   : PictureSize{content_.width, content_.height};
+  }
   bool Empty() const { return content_.width == 0 || content_.height == 0; }
   PictureFamily Family() const { return family_; }
 
@@ -37,6 +42,12 @@ class TPicture {
   // metafile is played again straight at the rectangle's size instead, so it stays sharp.
   void Draw(TBitmap32& destination, const TRect& rect,
             TStretchFilter filter = TStretchFilter::Linear) const;
+
+  // The destination size hint: when set before a load, it tells the size the picture will be
+  // drawn at, given its full size. A reader with a scaled decode (JPEG) may then decode at 1/2,
+  // 1/4 or 1/8, never below that size; Content() holds the smaller pixels, Width() and
+  // Height() stay the full size. Empty: a full decode.
+  DrawSizeFn DrawSize;
 
   // Called while loading with percentDone from 0 (first) to 100 (last, on success), never
   // going back. An exception it throws abandons the load.

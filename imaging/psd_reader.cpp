@@ -172,7 +172,7 @@ DecodedPicture DecodePsd(std::span<const std::uint8_t> data, ProgressSteps& step
   picture.sourceBitsPerPixel = depth * static_cast<int>(used);
   picture.alphaFromSource = alpha;
   const std::size_t pixels = std::size_t{width} * height;
-  picture.bgra.assign(pixels * 4, 255);
+  AllocatePixels(picture, pixels * 4, 255);
   std::vector<std::uint8_t> cmykAlpha(mode == kCmyk && alpha ? pixels : 0);
 
   std::vector<std::uint8_t> unpacked(compression == 1 ? rowBytes : 0);

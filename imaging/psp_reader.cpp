@@ -112,7 +112,7 @@ class PspFile {
       picture.width = width_;
       picture.height = height_;
       picture.alphaFromSource = true;
-      picture.bgra.assign(std::size_t{width_} * height_ * 4, 255);
+      AllocatePixels(picture, std::uint64_t{width_} * height_ * 4, 255);
       for (std::size_t i = 3; i < picture.bgra.size(); i += 4) picture.bgra[i] = 0;
       for (std::size_t i = 0; i < layers_.size(); ++i) {
         bool masked = false;

@@ -105,7 +105,7 @@ DecodedPicture DecodeRla(std::span<const std::uint8_t> data, ProgressSteps& step
   picture.sourceBitsPerPixel =
       static_cast<int>(colourChannels * colour.bits + (hasMatte ? matte.bits : 0));
   picture.alphaFromSource = hasMatte;
-  picture.bgra.assign(std::size_t{w} * h * 4, 255);
+  AllocatePixels(picture, std::uint64_t{w} * h * 4, 255);
 
   std::vector<std::uint8_t> line(std::max(colourBytes, matteBytes));
   const unsigned wanted = rgb ? 3 : 1;

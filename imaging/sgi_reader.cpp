@@ -1,6 +1,7 @@
 #include "imaging/sgi_reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "imaging/picture_pixels.h"
@@ -45,21 +46,30 @@ class SgiDecoder {
       bytes_.Seek(kHeaderSize);
       if (plane * channels_ > bytes_.Left()) bytes_.Fail("pixel data too short");
       Allocate(zsize);
-      for (unsigned c = 0; c < channels_; ++c)
-        for (std::uint32_t y = 0; y < height_; ++y) {
-          Store(c, y, bytes_.Bytes(std::uint64_t{width_} * bpc_));
-          steps_.Step(std::uint64_t{c} * height_ + y + 1, std::uint64_t{channels_} * height_);
+      const std::size_t dataAt = bytes_.Pos();
+      // Planes one after the other; taken a row of every plane at a time.
+      const std::uint64_t rowBytes = std::uint64_t{width_} * bpc_;
+      for (std::uint32_t y = 0; y < height_; ++y) {
+        for (unsigned c = 0; c < channels_; ++c) {
+          bytes_.Seek(dataAt + c * plane + y * rowBytes);
+          Store(c, y, bytes_.Bytes(rowBytes));
         }
+        steps_.Step(y + 1, height_);
+      }
     } else {
       DecodeRle(zsize);
     }
+    rows_->Finish();
     return std::move(picture_);
   }
 
  private:
   void Allocate(unsigned zsize) {
-    picture_ = NewPicture(width_, height_, static_cast<int>(std::min(zsize, 4u) * 8 * bpc_));
+    picture_.width = width_;
+    picture_.height = height_;
+    picture_.sourceBitsPerPixel = static_cast<int>(std::min(zsize, 4u) * 8 * bpc_);
     picture_.alphaFromSource = channels_ == 2 || channels_ == 4;
+    rows_.emplace(picture_, true);  // rows are stored bottom first
   }
 
   void DecodeRle(unsigned zsize) {
@@ -85,14 +95,15 @@ class SgiDecoder {
       }
     Allocate(zsize);
     std::vector<std::uint8_t> row(std::size_t{width_} * bpc_);
-    for (unsigned c = 0; c < channels_; ++c)
-      for (std::uint32_t y = 0; y < height_; ++y) {
+    for (std::uint32_t y = 0; y < height_; ++y) {
+      for (unsigned c = 0; c < channels_; ++c) {
         const std::uint64_t i = std::uint64_t{c} * height_ + y;
         bytes_.Seek(u32(starts, i));
         ExpandRow(bytes_.Bytes(u32(lengths, i)), row);
         Store(c, y, row);
-        steps_.Step(i + 1, std::uint64_t{channels_} * height_);
       }
+      steps_.Step(y + 1, height_);
+    }
   }
 
   // Runs count values of bpc bytes: a count with the top bit set copies that many values, one
@@ -117,9 +128,8 @@ class SgiDecoder {
     }
   }
 
-  // Rows are stored bottom first.
   void Store(unsigned channel, std::uint32_t y, std::span<const std::uint8_t> row) {
-    std::uint8_t* d = picture_.bgra.data() + std::size_t{height_ - 1 - y} * width_ * 4;
+    std::uint8_t* d = rows_->Row(y);
     for (std::uint32_t x = 0; x < width_; ++x, d += 4) {
       const std::uint8_t v = bpc_ == 1 ? row[x] : Narrow16((row[2 * x] << 8) | row[2 * x + 1]);
       if (channels_ <= 2) {
@@ -136,6 +146,7 @@ class SgiDecoder {
   ByteCursor bytes_;
   ProgressSteps& steps_;
   DecodedPicture picture_;
+  std::optional<GrowingPicture> rows_;
   unsigned bpc_ = 1;
   unsigned channels_ = 1;
   std::uint32_t width_ = 0, height_ = 0;

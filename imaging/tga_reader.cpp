@@ -1,6 +1,7 @@
 #include "imaging/tga_reader.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "imaging/picture_pixels.h"
@@ -33,6 +34,7 @@ class TargaDecoder {
   DecodedPicture Decode() {
     ReadHeader();
     DecodePixels();
+    rows_->Finish();
     return std::move(picture_);
   }
 
@@ -103,8 +105,11 @@ class TargaDecoder {
       bytes_.Fail("pixel data too short for " + std::to_string(width) + " x " +
                   std::to_string(height));
 
-    picture_ = NewPicture(width, height, static_cast<int>(depth_));
+    picture_.width = width;
+    picture_.height = height;
+    picture_.sourceBitsPerPixel = static_cast<int>(depth_);
     picture_.alphaFromSource = HasAlpha(mapEntryBits);
+    rows_.emplace(picture_, !topDown_);
   }
 
   bool HasAlpha(unsigned mapEntryBits) const {
@@ -167,9 +172,8 @@ class TargaDecoder {
   void Put(Bgra c, unsigned count) {
     const std::uint32_t w = picture_.width, h = picture_.height;
     while (count-- > 0) {
-      const std::uint32_t row = topDown_ ? fileRow_ : h - 1 - fileRow_;
       const std::uint32_t col = rightToLeft_ ? w - 1 - fileCol_ : fileCol_;
-      std::uint8_t* d = picture_.bgra.data() + (std::size_t{row} * w + col) * 4;
+      std::uint8_t* d = rows_->Row(fileRow_) + std::size_t{col} * 4;
       d[0] = c.b;
       d[1] = c.g;
       d[2] = c.r;
@@ -215,6 +219,7 @@ class TargaDecoder {
   ByteCursor bytes_;
   ProgressSteps& progress_;
   DecodedPicture picture_;
+  std::optional<GrowingPicture> rows_;
   Kind kind_ = Kind::kTrueColour;
   bool rle_ = false;
   unsigned depth_ = 0;

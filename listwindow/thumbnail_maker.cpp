@@ -33,9 +33,16 @@ bool ThumbnailRect(std::int64_t W, std::int64_t H, int BW, int BH, TRect& rect) 
 
 void MakeThumbnail(FileSystem& files, const std::string& path, TBitmap32& bitmap) {
   TPicture picture;
-  // Scaled decode: give the picture its draw size here, before loading, as the ThumbnailRect
-  // size computed from the full width and height (ThumbnailRect above); Width() and Height()
-  // stay the full size, so the rectangle below is unchanged.
+  // Decode no more than the cell shows: a JPEG may come at 1/2, 1/4 or 1/8 of its size, never
+  // below its ThumbnailRect. Width() and Height() stay the full size, so the rectangle below is
+  // the same as for a full decode.
+  const int cellWidth = bitmap.Width(), cellHeight = bitmap.Height();
+  picture.DrawSize = [cellWidth, cellHeight](PictureSize full) {
+    TRect cell;
+    if (!ThumbnailRect(full.width, full.height, cellWidth, cellHeight, cell)) return full;
+    return PictureSize{static_cast<std::uint32_t>(cell.Right - cell.Left),
+                       static_cast<std::uint32_t>(cell.Bottom - cell.Top)};
+  };
   picture.LoadFromFile(files, path);
   TRect rect;
   if (!ThumbnailRect(picture.Width(), picture.Height(), bitmap.Width(), bitmap.Height(), rect))

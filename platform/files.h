@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
+
 namespace velmora {
 
 class FileSystem {
@@ -15,6 +17,13 @@ class FileSystem {
   // True when the path names an existing file (not a folder).
   virtual bool IsFile(const std::string& path) = 0;
   virtual std::string ReadWholeFile(const std::string& path) = 0;
+  // As ReadWholeFile, but a file of more than `maxBytes` throws PlatformError; the real file
+  // systems refuse it before reading anything.
+  virtual std::string ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
+    std::string bytes = ReadWholeFile(path);
+    if (bytes.size() > maxBytes) throw PlatformError("file too large: " + path);
+    return bytes;
+  }
   // Creates or truncates the file and writes all bytes to disk before returning.
   virtual void WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
   // Moves `from` over `to`, replacing `to` if it exists; atomic on one volume.

@@ -4,7 +4,7 @@
 # build's tests under Wine with Xvfb. Fails when any check or test fails.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-JOBS="$(nproc)"
+JOBS="$(( $(nproc) < 8 ? $(nproc) : 8 ))"  # the machine is shared
 bash "$ROOT/scripts/deps.sh" test
 
 step() { echo; echo "=== $*"; }

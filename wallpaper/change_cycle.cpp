@@ -28,8 +28,11 @@ void ChangeCycle::ChangeWallpaper() {
     progress = [this](std::uint8_t percentDone) { LoadProgress(percentDone); };
   }
   const std::string path = state_.ListView1.Item(LastWallpaperIndex).path;
-  loader_(path, bitmap, progress);
-  RenderWallpaper(bitmap);
+  PictureSize full = loader_(path, bitmap, progress, WallpaperDrawSize());
+  if (full.width == 0 || full.height == 0)
+    full = {static_cast<std::uint32_t>(bitmap.Width()),
+            static_cast<std::uint32_t>(bitmap.Height())};
+  Render(bitmap, full);
 
   if (settings_.ShowProgressWindow()) {
     // One pass over the pending messages, then hide: the wait never outlasts the queue. Whatever

@@ -39,7 +39,8 @@ class ChangeCycle : public WallpaperChanger {
   int LastWallpaperIndex = -1;
 
  private:
-  void RenderWallpaper(TBitmap32& bitmap) { renderer_.RenderWallpaper(bitmap); }
+  DrawSizeFn WallpaperDrawSize() const { return renderer_.WallpaperDrawSize(); }
+  void Render(TBitmap32& bitmap, PictureSize picture) { renderer_.Render(bitmap, picture); }
 
   AppState& state_;
   WallpaperSettings& settings_;

@@ -5,11 +5,15 @@
 namespace velmora {
 
 PictureLoader LoadPictureFile(FileSystem& files) {
-  return [&files](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress) {
+  return [&files](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress,
+                  const DrawSizeFn& drawSize) {
     TPicture picture;
     picture.OnProgress = progress;
+    picture.DrawSize = drawSize;
     picture.LoadFromFile(files, path);
+    const PictureSize full = picture.FullSize();
     bitmap.Assign(std::move(picture));
+    return full;
   };
 }
 

@@ -46,9 +46,44 @@ std::string SaveWallpaperFile(AppState& state, const TBitmap32& bitmap) {
   }
 }
 
+// The bitmap made in modes 0 and 3, and the rectangle the picture is drawn into.
+struct Placement {
+  ScreenSize size;
+  TRect rect;
+};
+
+Placement PlaceOnScreen(WallpaperPosition mode, int pw, int ph, ScreenSize screen) {
+  ScreenSize size{std::max(screen.width, 1), std::max(screen.height, 1)};
+  TRect rect{0, 0, size.width, size.height};
+  if (mode == WallpaperPosition::ScaledResize) {
+    size = FitToScreen(pw, ph, size);
+    // One pixel beyond the bitmap on both sides: the last column and row are cut off.
+    rect = {0, 0, size.width + 1, size.height + 1};
+  }
+  return {size, rect};
+}
+
 }  // namespace
 
+DrawSizeFn WallpaperRenderer::WallpaperDrawSize() const {
+  const WallpaperPosition mode = settings_.PositionMode();
+  if (mode != WallpaperPosition::ScaledResize && mode != WallpaperPosition::Stretch) return {};
+  const ScreenSize screen = state_.platform.desktop->PrimaryScreenSize();
+  return [mode, screen](PictureSize full) {
+    const TRect rect =
+        PlaceOnScreen(mode, static_cast<int>(full.width), static_cast<int>(full.height), screen)
+            .rect;
+    return PictureSize{static_cast<std::uint32_t>(rect.Right - rect.Left),
+                       static_cast<std::uint32_t>(rect.Bottom - rect.Top)};
+  };
+}
+
 void WallpaperRenderer::RenderWallpaper(TBitmap32& source) {
+  Render(source,
+         {static_cast<std::uint32_t>(source.Width()), static_cast<std::uint32_t>(source.Height())});
+}
+
+void WallpaperRenderer::Render(TBitmap32& source, PictureSize picture) {
   if (source.Empty()) return;
   // After the shutdown sequence (a change that ran nested inside it) nothing more is written.
   if (!state_.SettingsKey) throw Error("the settings key is closed");
@@ -58,14 +93,9 @@ void WallpaperRenderer::RenderWallpaper(TBitmap32& source) {
   using enum WallpaperPosition;
   const WallpaperPosition mode = settings_.PositionMode();
   if (mode == ScaledResize || mode == Stretch) {
-    const ScreenSize screen = platform.desktop->PrimaryScreenSize();
-    ScreenSize size{std::max(screen.width, 1), std::max(screen.height, 1)};
-    TRect rect{0, 0, size.width, size.height};
-    if (mode == ScaledResize) {
-      size = FitToScreen(source.Width(), source.Height(), size);
-      // One pixel beyond the bitmap on both sides: the last column and row are cut off.
-      rect = {0, 0, size.width + 1, size.height + 1};
-    }
+    const auto [size, rect] =
+        PlaceOnScreen(mode, static_cast<int>(picture.width), static_cast<int>(picture.height),
+                      platform.desktop->PrimaryScreenSize());
     TBitmap32 rendered;
     rendered.SetSize(size.width, size.height);
     source.SetStretchFilter(TStretchFilter::Spline);

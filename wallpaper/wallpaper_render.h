@@ -36,6 +36,12 @@ class WallpaperRenderer {
   // and writes "LastTime". An empty source does nothing. On failure the desktop and "LastTime" stay
   // as they were. Changes only `source`'s stretch filter.
   void RenderWallpaper(TBitmap32& source);
+  // RenderWallpaper with the geometry of a picture of `picture` size, which `source` holds
+  // decoded at that size or smaller (a scaled decode).
+  void Render(TBitmap32& source, PictureSize picture);
+  // What a change draws the picture into, given its full size, for a scaled decode; empty in the
+  // modes that draw 1:1 ("Centered", "Tiled").
+  DrawSizeFn WallpaperDrawSize() const;
 
  private:
   void ApplyDesktopWallpaper(const std::string& path, bool tile) {

@@ -144,12 +144,17 @@ bool Win32FileSystem::IsFile(const std::string& path) {
 }
 
 std::string Win32FileSystem::ReadWholeFile(const std::string& path) {
+  return ReadFileUpTo(path, 0x7FFFFFFF);
+}
+
+std::string Win32FileSystem::ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) {
   ScopedFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) ThrowLastError("CreateFileA");
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.Get(), &size)) ThrowLastError("GetFileSizeEx");
-  if (size.QuadPart > 0x7FFFFFFF) throw PlatformError("ReadFile: file too large: " + path);
+  if (size.QuadPart > 0x7FFFFFFF || static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
+    throw PlatformError("ReadFile: file too large: " + path);
   std::string bytes(static_cast<std::size_t>(size.QuadPart), '\0');
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -47,8 +47,10 @@ struct EngineFixture : AppFixture {
   EngineFixture()
       : cycle(
             state, settings,
-            [this](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress) {
+            [this](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress,
+                   const DrawSizeFn&) {
               Load(path, bitmap, progress);
+              return PictureSize{};
             },
             renderer) {
     state.WindowsDir = "C:\\windows\\";

@@ -2,6 +2,8 @@
 // quality 100, left half red, right half blue), libpng (2 x 2 RGBA), giflib (a 3 x 2 frame at
 // (1, 1) on a 4 x 3 screen, index 2 transparent) and libtiff (2 x 2 RGB, uncompressed).
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <winioctl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,8 @@
 #include "imaging/codec_readers.h"
 #include "imaging/picture.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/win32/win32_platform.h"
+#include "support/reader_fixture_table.h"
 
 namespace velmora {
 namespace {
@@ -134,14 +138,70 @@ TEST(WicReaders, DecodeEachFormatToBgra) {
   EXPECT_EQ(jpeg.sourceBitsPerPixel, 24);
   const auto pixels = Argb(jpeg);
   // Wine's decoder lands within 20 of the colour; enough to tell red from blue.
-  auto near = [](std::uint32_t have, std::uint32_t want) {
+  auto nearColour = [](std::uint32_t have, std::uint32_t want) {
     for (int s = 0; s < 32; s += 8)
       if (std::abs(static_cast<int>((have >> s) & 255) - static_cast<int>((want >> s) & 255)) > 24)
         return false;
     return true;
   };
-  EXPECT_TRUE(near(pixels[3 * 16 + 3], 0xFFFF0000)) << std::hex << pixels[3 * 16 + 3];
-  EXPECT_TRUE(near(pixels[3 * 16 + 12], 0xFF0000FF)) << std::hex << pixels[3 * 16 + 12];
+  EXPECT_TRUE(nearColour(pixels[3 * 16 + 3], 0xFFFF0000)) << std::hex << pixels[3 * 16 + 3];
+  EXPECT_TRUE(nearColour(pixels[3 * 16 + 12], 0xFF0000FF)) << std::hex << pixels[3 * 16 + 12];
+}
+
+TEST(WicReaders, DecodeTheSharedFixtureTable) {
+  fixtures::CheckReaderFixtures(VELMORA_TEST_DATA "/readers");
+}
+
+// Drawn at half size or less, the JPEG decoder's scaled decode gives the pixels where it has
+// one (Windows does; a decoder without it decodes whole); the full size is reported either way.
+TEST(WicReaders, JpegDecodesScaledWhereTheDecoderCan) {
+  const DecodedPicture half = JpegReader().ReadForSize(Span(kJpeg), nullptr, [](PictureSize) {
+    return PictureSize{8, 4};
+  });
+  if (half.fullSize.width != 0) {
+    EXPECT_EQ(half.fullSize, (PictureSize{16, 8}));
+    EXPECT_EQ(half.width, 8u);
+    EXPECT_EQ(half.height, 4u);
+    const auto pixels = Argb(half);
+    EXPECT_EQ(pixels[1 * 8 + 1] & 0xFFE0E0E0u, 0xFFE00000u) << std::hex << pixels[9];
+  } else {
+    EXPECT_EQ(half.width, 16u);
+  }
+  FakeFileSystem files;
+  files.Put("C:\\p\\a.jpg", std::string(reinterpret_cast<const char*>(kJpeg), sizeof kJpeg));
+  TPicture picture;
+  picture.DrawSize = [](PictureSize) { return PictureSize{4, 2}; };
+  picture.LoadFromFile(files, "C:\\p\\a.jpg");
+  EXPECT_EQ(picture.Width(), 16);
+  EXPECT_EQ(picture.Height(), 8);
+}
+
+// A sparse file just over 1 GiB is refused by its size, before a byte of it is read.
+TEST(WicReaders, PictureFilesOverOneGibibyteAreRefusedUnread) {
+  char temp[MAX_PATH];
+  ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);
+  const std::string path = std::string(temp) + "velmora_huge.jpg";
+  for (const std::uint64_t size : {kMaxPictureFileBytes + 1, std::uint64_t{sizeof kJpeg}}) {
+    HANDLE file = ::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    DWORD written = 0, sparse = 0;
+    ::DeviceIoControl(file, FSCTL_SET_SPARSE, nullptr, 0, nullptr, 0, &sparse, nullptr);
+    ASSERT_TRUE(::WriteFile(file, kJpeg, sizeof kJpeg, &written, nullptr));
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    ASSERT_TRUE(::SetFilePointerEx(file, end, nullptr, FILE_BEGIN) && ::SetEndOfFile(file));
+    ::CloseHandle(file);
+    Win32FileSystem files;
+    TPicture picture;
+    if (size > kMaxPictureFileBytes) {
+      EXPECT_THROW(picture.LoadFromFile(files, path), PictureError);
+    } else {
+      picture.LoadFromFile(files, path);
+      EXPECT_EQ(picture.Width(), 16);
+    }
+  }
+  ::DeleteFileA(path.c_str());
 }
 
 TEST(WicReaders, RefuseTruncatedAndForeignData) {

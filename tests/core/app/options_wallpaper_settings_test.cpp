@@ -14,9 +14,11 @@ namespace {
 class OptionsWallpaperSettingsTest : public ::testing::Test, public AppFixture {
  protected:
   OptionsWallpaperSettingsTest()
-      : root(state, [this](const std::string& path, TBitmap32& bitmap, const ProgressFn&) {
+      : root(state, [this](const std::string& path, TBitmap32& bitmap, const ProgressFn&,
+                           const DrawSizeFn&) {
           loads.push_back(path);
           bitmap.SetSize(4, 2);
+          return PictureSize{};
         }) {
     state.WindowsDir = "C:\\windows\\";
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "support/picture_fixtures.h"
+#include "support/reader_fixture_table.h"
 
 namespace velmora {
 namespace {
@@ -253,6 +254,10 @@ TEST(TiffReader, ReadsStripsTilesPalettesAndAlpha) {
       EXPECT_EQ(pixels[i], want) << "pixel " << i;
     }
   }
+}
+
+TEST(CodecReaders, DecodeTheSharedFixtureTable) {
+  CheckReaderFixtures(VELMORA_TEST_DATA "/readers");
 }
 
 TEST(CodecReaders, RefuseTruncatedAndForeignData) {

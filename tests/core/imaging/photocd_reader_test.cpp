@@ -31,9 +31,11 @@ Bytes ImagePac(unsigned orientation, std::uint8_t y, std::uint8_t c1, std::uint8
 }
 
 TEST(PhotoCdReader, ConvertsPhotoYccAndTurnsUpright) {
-  // Luma 100 with C2 20 above neutral: R = 1.3584 * 100 + 1.8215 * 20, G = 135.84 - 0.509 * 36.43.
-  constexpr std::uint32_t kColour = 0xFFAC7588;
-  constexpr std::uint32_t W = 0xFFFFFFFF;
+  // Luma 100 with C2 20 above neutral: R = 1.3584 * 100 + 1.8215 * 20, G = 135.84 - 0.509 * 36.43,
+  // B = 135.84, each then scaled by 255 / 346 (127, 86, 100).
+  constexpr std::uint32_t kColour = 0xFF7F5664;
+  // The corner block: luma 255 with the same chroma; only green stays inside the range.
+  constexpr std::uint32_t W = 0xFFFFF2FF;
   struct Case {
     unsigned orientation;
     std::uint32_t width, height;
@@ -73,8 +75,7 @@ TEST(PhotoCdReader, RejectsCorruptFiles) {
     EXPECT_THROW(PhotoCdReader().Read(c.data, {}), PictureError) << c.name;
 }
 
-// ImageMagick maps PhotoYCC's range of 0 to 346 linearly onto 0 to 255; we clip at 255 so that
-// reference white stays white. Its values are stretched back before they are compared.
+// PhotoYCC's range of 0 to 346 is mapped linearly onto 0 to 255, as ImageMagick does.
 TEST(PhotoCdReader, MatchesImageMagick) {
   if (!test::HaveConvert()) GTEST_SKIP() << "no " << test::kConvert;
   const test::MagickDir dir;
@@ -85,11 +86,13 @@ TEST(PhotoCdReader, MatchesImageMagick) {
                             file.string() + "'"));
     Bytes data = test::ReadFileBytes(file);
     const DecodedPicture ours = test::Decode(PhotoCdReader(), data);
-    Bytes theirs = dir.Rgba(file);
-    for (std::size_t i = 0; i < theirs.size(); ++i)
-      if (i % 4 != 3)
-        theirs[i] = static_cast<std::uint8_t>(std::min(255.0, theirs[i] * 346.0 / 255.0 + 0.5));
+    const Bytes theirs = dir.Rgba(file);
     test::ExpectSameAsMagick(ours, theirs, 3, false, turn);
+    ASSERT_EQ(theirs.size(), ours.bgra.size());
+    double sum = 0;
+    for (std::size_t i = 0; i < theirs.size(); i += 4)
+      for (int c = 0; c < 3; ++c) sum += std::abs(ours.bgra[i + 2 - c] - theirs[i + c]);
+    EXPECT_LT(sum / (theirs.size() / 4 * 3), 4.0);
   }
 }
 

@@ -1,0 +1,33 @@
+// What the mainstream formats declare in their own headers, read by us before any codec sees the
+// file, so that both builds refuse the same pictures before a codec allocates for them: sizes
+// against the limits, and data too short for the size it declares.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "imaging/picture_reader.h"
+
+namespace velmora {
+
+// The frame header's size, after checking that every component has its scan, that the
+// entropy-coded data can hold the blocks it declares and that the file reaches its end marker.
+PictureSize CheckJpegHeader(std::span<const std::uint8_t> data);
+
+// The image header's size, after checking that the compressed data could fill it.
+PictureSize CheckPngHeader(std::span<const std::uint8_t> data);
+
+// Where the first frame of a GIF goes. The picture is the logical screen grown to hold the frame;
+// a screen beyond the limits, or far larger than the frame's data could fill, is dropped and the
+// picture is the frame alone.
+struct GifLayout {
+  PictureSize picture;
+  std::uint32_t left = 0, top = 0;  // the frame's place in the picture
+  PictureSize frame;
+};
+GifLayout CheckGifHeader(std::span<const std::uint8_t> data);
+
+// The first directory's image width and length.
+PictureSize CheckTiffHeader(std::span<const std::uint8_t> data);
+
+}  // namespace velmora

@@ -1,0 +1,79 @@
+// One table of small picture files (tests/data/readers) that both builds' readers must decode
+// alike: the Linux codecs natively, the Windows Imaging Component under Wine.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "imaging/codec_readers.h"
+
+namespace velmora::fixtures {
+
+struct ReaderFixture {
+  const char* file;
+  const PictureReader& (*reader)();
+  std::uint32_t width, height;
+  struct Probe {
+    std::uint32_t x, y;
+    std::uint32_t argb;  // straight alpha, as the reader gives it
+  };
+  std::vector<Probe> probes;
+  int tolerance;  // per channel, for the lossy files
+};
+
+inline const std::vector<ReaderFixture>& ReaderFixtures() {
+  static const std::vector<ReaderFixture> table = {
+      {"baseline.jpg", JpegReader, 16, 8, {{2, 4, 0xFFFF0000}, {13, 4, 0xFF0000FF}}, 6},
+      {"progressive.jpg", JpegReader, 16, 8, {{2, 4, 0xFFFF0000}, {13, 4, 0xFF0000FF}}, 6},
+      {"grey.jpg", JpegReader, 16, 16, {{8, 8, 0xFF7F7F7F}}, 3},
+      {"rgba.png", PngReader, 2, 2, {{0, 0, 0x8000FF00}, {1, 1, 0x8000FF00}}, 1},
+      {"palette.png", PngReader, 3, 2, {{0, 0, 0xFFFFA500}, {2, 1, 0xFFFFA500}}, 0},
+      {"tiny.gif", GifReader, 1, 1, {{0, 0, 0xFFFF0000}}, 0},
+      // A 65535 x 65535 screen around a 1 x 1 frame: the screen is dropped, the frame stays.
+      {"huge_screen.gif", GifReader, 1, 1, {{0, 0, 0xFFFF0000}}, 0},
+      {"rgb.tif", TiffReader, 4, 4, {{0, 0, 0xFF336699}, {3, 3, 0xFF336699}}, 0},
+      {"grey.tif", TiffReader, 5, 3, {{4, 2, 0xFF4D4D4D}}, 1},
+  };
+  return table;
+}
+
+inline std::vector<std::uint8_t> ReadFixtureFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Decodes every file of the table from `folder` and checks its size and probes.
+inline void CheckReaderFixtures(const std::string& folder) {
+  for (const auto& f : ReaderFixtures()) {
+    SCOPED_TRACE(f.file);
+    const auto bytes = ReadFixtureFile(folder + "/" + f.file);
+    ASSERT_FALSE(bytes.empty());
+    DecodedPicture picture;
+    try {
+      picture = f.reader().Read(bytes, nullptr);
+    } catch (const PictureError& e) {
+      ADD_FAILURE() << e.what();
+      continue;
+    }
+    ASSERT_EQ(picture.width, f.width);
+    ASSERT_EQ(picture.height, f.height);
+    for (const auto& p : f.probes) {
+      const std::uint8_t* px = picture.bgra.data() + (std::size_t{p.y} * f.width + p.x) * 4;
+      const std::uint32_t have = std::uint32_t{px[3]} << 24 | std::uint32_t{px[2]} << 16 |
+                                 std::uint32_t{px[1]} << 8 | px[0];
+      for (int shift = 0; shift < 32; shift += 8)
+        EXPECT_LE(std::abs(static_cast<int>((have >> shift) & 0xFF) -
+                           static_cast<int>((p.argb >> shift) & 0xFF)),
+                  f.tolerance)
+            << "at " << p.x << "," << p.y << std::hex << " have " << have << " want " << p.argb;
+    }
+  }
+}
+
+}  // namespace velmora::fixtures
