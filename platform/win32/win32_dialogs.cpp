@@ -26,10 +26,6 @@ DialogAnswer Win32Dialogs::ShowMessageBox(const std::string& text, const std::st
   return static_cast<DialogAnswer>(answer);
 }
 
-bool Win32Dialogs::InputQuery(const std::string&, const std::string&, std::string&) {
-  throw PlatformError("the input box is not available yet");
-}
-
 std::vector<std::string> Win32Dialogs::OpenPictures(const std::string& filter, bool multiSelect) {
   // "Name|*.a|..." becomes the dialog's NUL-separated pairs.
   std::string pairs = filter;
