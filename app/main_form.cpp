@@ -3,6 +3,8 @@
 #include "app/startup.h"
 #include "base/path.h"
 #include "collections/collection_database.h"
+#include "collections/collection_management.h"
+#include "core/dispatcher.h"
 
 namespace velmora {
 
@@ -107,7 +109,23 @@ void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
   if (links_.List) links_.List->WMDropFiles(names);
 }
 
-void TMainForm::ComboSelect() {}
+void TMainForm::ComboSelect(int index) {
+  if (index < 0 || index >= state_.Combo.Count()) return;
+  const std::string name = state_.Combo.Item(index);
+  RunExclusive(state_, [this, index, name] { SelectCollectionEntry(state_, index, name); });
+}
+
+void TMainForm::LMDButton3Click() {
+  RunExclusive(state_, [this] { NewCollection(state_); });
+}
+// Rename rebuilds nothing, but it moves the cache files that a running load may be reading.
+void TMainForm::LMDButton13Click() {
+  RunExclusive(state_, [this] { RenameCollection(state_); });
+}
+void TMainForm::LMDButton4Click() {
+  RunExclusive(state_, [this] { DeleteCollection(state_); });
+}
+
 void TMainForm::Timer1Timer() {}
 void TMainForm::Timer2Timer() {
   if (links_.Thumbnails) links_.Thumbnails->Timer2Timer();

@@ -64,9 +64,14 @@ class TMainForm {
   void LMDButton16Click();
   void LMDButton2Click();
   void WMDropFiles(const std::vector<std::string>& names);
+  // The user selected entry `index` of the collection box: the switch to that collection.
+  void ComboSelect(int index);
+  // "New", "Rename" and "Delete" of the collection box.
+  void LMDButton3Click();
+  void LMDButton13Click();
+  void LMDButton4Click();
 
   // Events whose work belongs to subsystems still to come; they do nothing yet.
-  void ComboSelect();
   void Timer1Timer();
   void Timer2Timer();
   void Timer3Timer();

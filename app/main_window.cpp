@@ -126,6 +126,8 @@ constexpr ButtonHandler kButtonHandlers[] = {
     {kIdLMDButton15, &TMainForm::LMDButton15Click}, {kIdLMDButton14, &TMainForm::LMDButton14Click},
     {kIdLMDButton17, &TMainForm::LMDButton17Click}, {kIdLMDButton16, &TMainForm::LMDButton16Click},
     {kIdLMDButton2, &TMainForm::LMDButton2Click},   {kIdLMDButton20, &TMainForm::LMDButton20Click},
+    {kIdLMDButton3, &TMainForm::LMDButton3Click},   {kIdLMDButton13, &TMainForm::LMDButton13Click},
+    {kIdLMDButton4, &TMainForm::LMDButton4Click},
 };
 
 const char* const kGroupCaptions[] = {
@@ -391,11 +393,14 @@ void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
 
 void MainWindow::OnCommand(int id, int code) {
   if (id == kIdCombo) {
-    if (code != CBN_SELCHANGE) return;
-    const int index = static_cast<int>(::SendMessageA(Control(kIdCombo), CB_GETCURSEL, 0, 0));
-    if (index < 0 || index >= state_.Combo.Count()) return;
-    state_.Combo.SetItemIndex(index);
-    form_.ComboSelect();
+    // A selection in the closed box (each key step) switches at once; one made while the list is
+    // open switches when it closes. Code's own CB_SETCURSEL sends neither.
+    HWND combo = Control(kIdCombo);
+    const bool dropped = ::SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
+    if (!(code == CBN_SELCHANGE && !dropped) && code != CBN_CLOSEUP) return;
+    const int index = static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
+    if (index >= 0 && index != state_.Combo.ItemIndex()) form_.ComboSelect(index);
+    SyncCombo();  // a selection that did not switch (or waits) shows the shown entry again
     return;
   }
   if (code != BN_CLICKED) return;

@@ -4,7 +4,7 @@
 
 namespace velmora {
 
-std::string NameHash(std::string_view name) {
+std::string NameHash(const std::string& name) {
   std::uint64_t n = 0;
   std::uint64_t i = 0;
   for (const char ch : name) {
@@ -13,6 +13,14 @@ std::string NameHash(std::string_view name) {
     n = (n * 10 + (i * c) % 133) % 100000;
   }
   return std::to_string(n);
+}
+
+std::string ThumbCacheNamePath(const std::string& appDir, const std::string& name) {
+  return appDir + NameHash(name) + ".thumb";
+}
+
+std::string ThumbCacheImagePath(const std::string& appDir, const std::string& name) {
+  return appDir + NameHash(name) + ".thumbmp";
 }
 
 }  // namespace velmora

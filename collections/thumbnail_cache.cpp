@@ -107,8 +107,7 @@ bool AddCells(AppState& state, const DecodedPicture& sheet) {
 }  // namespace
 
 ThumbCacheFiles ThumbCachePaths(const std::string& appDir, const std::string& collectionName) {
-  const std::string base = appDir + NameHash(collectionName);
-  return {base + ".thumb", base + ".thumbmp"};
+  return {ThumbCacheNamePath(appDir, collectionName), ThumbCacheImagePath(appDir, collectionName)};
 }
 
 void LoadThumbNames(AppState& state) {

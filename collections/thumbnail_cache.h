@@ -17,7 +17,7 @@ struct ThumbCacheFiles {
   std::string images;  // AppDir + hash + ".thumbmp"
 };
 
-// The one place that names a collection's cache files (renames and deletions use it too).
+// Both cache files of a collection (collections/name_hash.h names them).
 ThumbCacheFiles ThumbCachePaths(const std::string& appDir, const std::string& collectionName);
 
 // Replaces ThumbFiles by the name file of the collection named by Combo's text, if it exists.

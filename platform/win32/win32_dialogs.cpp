@@ -27,10 +27,6 @@ DialogAnswer Win32Dialogs::ShowMessageBox(const std::string& text, const std::st
   return static_cast<DialogAnswer>(answer);
 }
 
-bool Win32Dialogs::InputQuery(const std::string&, const std::string&, std::string&) {
-  throw PlatformError("the input box is not available yet");
-}
-
 // Room for the folder and the names of tens of thousands of chosen files.
 constexpr std::size_t kOpenBufferChars = 4 * 1024 * 1024;
 

@@ -114,7 +114,7 @@ class Win32Dialogs : public Dialogs {
  public:
   DialogAnswer ShowMessageBox(const std::string& text, const std::string& caption,
                               std::uint32_t flags) override;
-  // Not built yet: throws PlatformError.
+  // A modal box owned by the application window (platform/win32/win32_input_box.cpp).
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   PictureChoice OpenPictures(const std::string& filter, bool multiSelect) override;

@@ -1,0 +1,86 @@
+// Prints how long a switch between two collections of 50,000 pictures takes in the real main
+// window, each way, with the user locale's comparisons. A figure, not a pass/fail limit.
+#include <windows.h>
+// The headers below need windows.h first.
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "app/main_window.h"
+#include "base/text_lines.h"
+#include "collections/name_hash.h"
+#include "platform/fake/fake_platform.h"
+#include "platform/win32/win32_platform.h"
+#include "support/steady_tray.h"
+
+namespace velmora {
+namespace {
+
+constexpr int kPictures = 50000;
+
+Platform WithLocale(FakePlatform& fake, Win32TextCompare& text) {
+  Platform p = fake.View();
+  p.text = &text;
+  return p;
+}
+
+TEST(CollectionSwitchBench, TwoCollectionsOf50000Pictures) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  KeepNotificationAreaShown();
+  FakePlatform fake;
+  Win32TextCompare text;
+  std::vector<std::string> lines;
+  for (const char* name : {"Holidays", "Space"}) {
+    lines.push_back(std::string("*") + name);
+    lines.push_back("C:\\Pictures\\" + std::string(name));
+    lines.push_back(":enddir");
+    std::vector<std::string> cached;
+    for (int i = 0; i < kPictures; ++i) {
+      lines.push_back("C:\\Pictures\\" + std::string(name) + "\\picture " + std::to_string(i) +
+                      ".jpg");
+      cached.push_back(lines.back());
+    }
+    lines.push_back(":endcol");
+    const std::string appDir = "C:\\Program Files\\Velmora\\";
+    fake.files.Put(ThumbCacheNamePath(appDir, name), JoinLines(cached));
+  }
+  fake.files.Put("C:\\Program Files\\Velmora\\VelmoraSettings.dat", JoinLines(lines));
+
+  AppState state(WithLocale(fake, text));
+  TMainForm form(state);
+  MainWindow window(form, state);
+  window.Create(nullptr);
+  ASSERT_EQ(state.ListView1.Count(), kPictures);
+
+  std::vector<double> there, back;
+  for (int round = 0; round < 5; ++round)
+    for (int to : {1, 0}) {
+      const auto start = std::chrono::steady_clock::now();
+      form.ComboSelect(to);
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      (to == 1 ? there : back).push_back(took.count());
+      ASSERT_EQ(state.ListView1.Count(), kPictures);
+    }
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::string load = "unknown";
+  std::ifstream loadavg("Z:\\proc\\loadavg");
+  if (loadavg) std::getline(loadavg, load);
+  std::printf(
+      "collection switch, %d pictures each: Holidays -> Space %.0f ms, Space -> Holidays "
+      "%.0f ms (median of 5; load %s)\n",
+      kPictures, median(there), median(back), load.c_str());
+  window.Destroy();
+}
+
+}  // namespace
+}  // namespace velmora
