@@ -6,22 +6,27 @@ namespace velmora {
 
 int WallpaperList::Add(WallpaperEntry entry) {
   items_.push_back(std::move(entry));
+  if (!pathIndexStale_) lastByPath_[items_.back().path] = Count() - 1;
   Reset();
   return Count() - 1;
 }
 
 void WallpaperList::Insert(int index, WallpaperEntry entry) {
   items_.insert(items_.begin() + index, std::move(entry));
+  pathIndexStale_ = true;
   Reset();
 }
 
 void WallpaperList::Delete(int index) {
   items_.erase(items_.begin() + index);
+  pathIndexStale_ = true;
   Reset();
 }
 
 void WallpaperList::Clear() {
   items_.clear();
+  lastByPath_.clear();
+  pathIndexStale_ = false;
   Reset();
 }
 
@@ -38,6 +43,16 @@ void WallpaperList::SetSelected(int index, bool selected) {
 void WallpaperList::SetCaption(int index, std::string caption) {
   items_[static_cast<std::size_t>(index)].caption = std::move(caption);
   Changed(index);
+}
+
+int WallpaperList::FindItemByPath(const std::string& path) const {
+  if (pathIndexStale_) {
+    lastByPath_.clear();
+    for (int i = 0; i < Count(); ++i) lastByPath_[items_[static_cast<std::size_t>(i)].path] = i;
+    pathIndexStale_ = false;
+  }
+  const auto found = lastByPath_.find(path);
+  return found == lastByPath_.end() ? -1 : found->second;
 }
 
 void WallpaperList::EndUpdate() {

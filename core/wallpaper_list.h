@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace velmora {
@@ -37,6 +38,9 @@ class WallpaperList {
   void SetSelected(int index, bool selected);
   void SetCaption(int index, std::string caption);
 
+  // The index of the last entry whose path equals `path` exactly (case counts), -1 when none.
+  int FindItemByPath(const std::string& path) const;
+
   void BeginUpdate() { ++updateDepth_; }
   void EndUpdate();
 
@@ -48,6 +52,10 @@ class WallpaperList {
   void Changed(int index);
 
   std::vector<WallpaperEntry> items_;
+  // Path -> index of its last entry. Appends keep it; any other change marks it stale, and the
+  // next look-up rebuilds it.
+  mutable std::unordered_map<std::string, int> lastByPath_;
+  mutable bool pathIndexStale_ = false;
   int updateDepth_ = 0;
   bool pendingReset_ = false;
   ListObserver* observer_ = nullptr;
