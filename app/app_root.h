@@ -9,6 +9,8 @@
 #include "app/main_form.h"
 #include "app/options_wallpaper_settings.h"
 #include "core/app_state.h"
+#include "search/auto_search.h"
+#include "search/search_form.h"
 #include "settings/options_form.h"
 #include "wallpaper/wallpaper_engine.h"
 
@@ -21,7 +23,9 @@ class AppRoot {
       : Options(state),
         WallpaperOptions(Options),
         Engine(state, WallpaperOptions, std::move(loader)),
-        MainForm(state, MainFormLinks{&Options, &Engine}) {
+        Search(state),
+        AutoSearch(state, Search),
+        MainForm(state, MainFormLinks{&Options, &Engine, &AutoSearch}) {
     // The global hot key's key-down changes the wallpaper whatever the change order.
     Options.ChangeWallpaper = [this] { Engine.ChangeWallpaper(); };
   }
@@ -31,6 +35,8 @@ class AppRoot {
   TOptions Options;
   OptionsWallpaperSettings WallpaperOptions;
   WallpaperEngine Engine;
+  TSearch Search;
+  AutoSearchFolders AutoSearch;
   TMainForm MainForm;
 };
 

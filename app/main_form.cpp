@@ -79,6 +79,19 @@ void TMainForm::ChangeWallpaper1Click() {
   if (links_.Wallpaper) links_.Wallpaper->ChangeWallpaper();
 }
 
+void TMainForm::LMDButton7Click() {
+  if (links_.Search) links_.Search->LMDButton7Click();
+}
+void TMainForm::LMDButton8Click() {
+  if (links_.Search) links_.Search->LMDButton8Click();
+}
+void TMainForm::LMDButton10Click() {
+  if (links_.Search) links_.Search->LMDButton10Click();
+}
+void TMainForm::LMDButton11Click() {
+  if (links_.Search) links_.Search->LMDButton11Click();
+}
+
 void TMainForm::ComboSelect() {}
 void TMainForm::Timer1Timer() {}
 void TMainForm::Timer2Timer() {}

@@ -21,6 +21,7 @@ namespace velmora {
 struct MainFormLinks {
   SettingsWriter* Settings = nullptr;
   WallpaperChanger* Wallpaper = nullptr;
+  FolderSearch* Search = nullptr;
 };
 
 class TMainForm {
@@ -46,6 +47,12 @@ class TMainForm {
   void LMDButton5Click();
   // The tray menu's "Change Wallpaper".
   void ChangeWallpaper1Click();
+
+  // The auto-search folder buttons: "Add Directory...", "Remove", "Search Selected", "Search All".
+  void LMDButton7Click();
+  void LMDButton8Click();
+  void LMDButton10Click();
+  void LMDButton11Click();
 
   // Events whose work belongs to subsystems still to come; they do nothing yet.
   void ComboSelect();

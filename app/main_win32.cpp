@@ -55,6 +55,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ApplicationWindow application(state);
   const std::string title = AppTitleFromModulePath(win32.system.ModulePath(), win32.text);
   if (!Dispatch(state, [&] { application.Create(title); })) return 1;
+  win32.dialogs.applicationWindow = reinterpret_cast<WindowHandle>(application.Handle());
 
   InstanceCheck check;
   Dispatch(state, [&] {
@@ -87,7 +88,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   AboutWindow about(state, win32.pump);
   std::unique_ptr<DialogWindow> options;
-  SearchWindow search(state, win32.pump);
+  SearchWindow search(state, win32.pump, root.Search);
   ProgressWindow progress(state);
   root.Engine.SetProgressView(&progress);
   Dispatch(state, [&] { about.Create(application.Handle()); });

@@ -116,9 +116,10 @@ struct ButtonHandler {
   void (TMainForm::*handler)();
 };
 constexpr ButtonHandler kButtonHandlers[] = {
-    {kIdLMDButton5, &TMainForm::LMDButton5Click},
-    {kIdLMDButton9, &TMainForm::LMDButton9Click},
-    {kIdLMDButton6, &TMainForm::LMDButton6Click},
+    {kIdLMDButton5, &TMainForm::LMDButton5Click},   {kIdLMDButton9, &TMainForm::LMDButton9Click},
+    {kIdLMDButton6, &TMainForm::LMDButton6Click},   {kIdLMDButton7, &TMainForm::LMDButton7Click},
+    {kIdLMDButton8, &TMainForm::LMDButton8Click},   {kIdLMDButton10, &TMainForm::LMDButton10Click},
+    {kIdLMDButton11, &TMainForm::LMDButton11Click},
 };
 
 const char* const kGroupCaptions[] = {
