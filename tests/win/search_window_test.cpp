@@ -12,59 +12,10 @@
 
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
+#include "support/temp_tree.h"
 
 namespace velmora {
 namespace {
-
-// A fresh folder under the temp folder, removed with everything in it at the end.
-class TempTree {
- public:
-  TempTree() {
-    char temp[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, temp);
-    static int serial = 0;
-    root_ = std::string(temp) + "velmora_scan_" + std::to_string(::GetCurrentProcessId()) + "_" +
-            std::to_string(++serial);
-    ::CreateDirectoryA(root_.c_str(), nullptr);
-  }
-  ~TempTree() { Remove(root_); }
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-
-  const std::string& Root() const { return root_; }
-  void Folder(const std::string& relative, DWORD attributes = 0) {
-    const std::string path = root_ + "\\" + relative;
-    ::CreateDirectoryA(path.c_str(), nullptr);
-    if (attributes) ::SetFileAttributesA(path.c_str(), attributes);
-  }
-  void File(const std::string& relative) {
-    HANDLE file = ::CreateFileA((root_ + "\\" + relative).c_str(), GENERIC_WRITE, 0, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(file, INVALID_HANDLE_VALUE) << relative;
-    ::CloseHandle(file);
-  }
-
- private:
-  static void Remove(const std::string& folder) {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = ::FindFirstFileA((folder + "\\*").c_str(), &entry);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        const std::string name = entry.cFileName;
-        if (name == "." || name == "..") continue;
-        const std::string path = folder + "\\" + name;
-        ::SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-        if (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          Remove(path);
-        else
-          ::DeleteFileA(path.c_str());
-      } while (::FindNextFileA(find, &entry));
-      ::FindClose(find);
-    }
-    ::RemoveDirectoryA(folder.c_str());
-  }
-  std::string root_;
-};
 
 // The real listing, with a hook after every call.
 struct ListingProbe : FolderListing {
