@@ -14,6 +14,8 @@
 #include "core/modal_form.h"
 #include "listwindow/list_editing.h"
 #include "listwindow/thumbnail_queue.h"
+#include "search/auto_search.h"
+#include "search/search_form.h"
 #include "settings/options_form.h"
 #include "wallpaper/change_cycle.h"
 #include "wallpaper/change_scheduler.h"
@@ -36,8 +38,10 @@ class AppRoot {
         Scheduler(state, WallpaperOptions, Cycle),
         ListEditor(state),
         Thumbnails(state),
-        MainForm(state,
-                 MainFormLinks{&Options, &Cycle, &Scheduler, about, &ListEditor, &Thumbnails}) {}
+        Search(state),
+        AutoSearch(state, Search),
+        MainForm(state, MainFormLinks{&Options, &Cycle, &Scheduler, about, &ListEditor, &Thumbnails,
+                                      &AutoSearch}) {}
   AppRoot(const AppRoot&) = delete;
   AppRoot& operator=(const AppRoot&) = delete;
 
@@ -49,6 +53,8 @@ class AppRoot {
   ChangeScheduler Scheduler;
   WallpaperListEditor ListEditor;
   TThumbnailQueue Thumbnails;
+  TSearch Search;
+  AutoSearchFolders AutoSearch;
   TMainForm MainForm;
 };
 

@@ -126,6 +126,19 @@ void TMainForm::LMDButton4Click() {
   RunExclusive(state_, [this] { DeleteCollection(state_); });
 }
 
+void TMainForm::LMDButton7Click() {
+  if (links_.Search) links_.Search->LMDButton7Click();
+}
+void TMainForm::LMDButton8Click() {
+  if (links_.Search) links_.Search->LMDButton8Click();
+}
+void TMainForm::LMDButton10Click() {
+  if (links_.Search) links_.Search->LMDButton10Click();
+}
+void TMainForm::LMDButton11Click() {
+  if (links_.Search) links_.Search->LMDButton11Click();
+}
+
 void TMainForm::Timer1Timer() {}
 void TMainForm::Timer2Timer() {
   if (links_.Thumbnails) links_.Thumbnails->Timer2Timer();

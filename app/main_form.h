@@ -29,6 +29,7 @@ struct MainFormLinks {
   ModalForm* About = nullptr;
   WallpaperListEditor* List = nullptr;
   ThumbnailQueue* Thumbnails = nullptr;
+  FolderSearch* Search = nullptr;
 };
 
 class TMainForm {
@@ -70,6 +71,11 @@ class TMainForm {
   void LMDButton3Click();
   void LMDButton13Click();
   void LMDButton4Click();
+  // The auto-search folder buttons: "Add Directory...", "Remove", "Search Selected", "Search All".
+  void LMDButton7Click();
+  void LMDButton8Click();
+  void LMDButton10Click();
+  void LMDButton11Click();
 
   // Events whose work belongs to subsystems still to come; they do nothing yet.
   void Timer1Timer();

@@ -65,6 +65,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ApplicationWindow application(state);
   const std::string title = AppTitleFromModulePath(win32.system.ModulePath(), win32.text);
   if (!Dispatch(state, [&] { application.Create(title); })) return 1;
+  win32.dialogs.applicationWindow = reinterpret_cast<WindowHandle>(application.Handle());
 
   InstanceCheck check;
   Dispatch(state, [&] {
@@ -100,7 +101,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!mainCreated || !main.Handle()) return 1;  // no window: nothing could ever end the run
 
   std::unique_ptr<DialogWindow> options;
-  SearchWindow search(state, win32.pump);
+  SearchWindow search(state, win32.pump, root.Search);
   ProgressWindow progress(state);
   root.Cycle.SetProgressView(&progress);
   Dispatch(state, [&] { about.Create(application.Handle()); });

@@ -127,7 +127,9 @@ constexpr ButtonHandler kButtonHandlers[] = {
     {kIdLMDButton17, &TMainForm::LMDButton17Click}, {kIdLMDButton16, &TMainForm::LMDButton16Click},
     {kIdLMDButton2, &TMainForm::LMDButton2Click},   {kIdLMDButton20, &TMainForm::LMDButton20Click},
     {kIdLMDButton3, &TMainForm::LMDButton3Click},   {kIdLMDButton13, &TMainForm::LMDButton13Click},
-    {kIdLMDButton4, &TMainForm::LMDButton4Click},
+    {kIdLMDButton4, &TMainForm::LMDButton4Click},   {kIdLMDButton7, &TMainForm::LMDButton7Click},
+    {kIdLMDButton8, &TMainForm::LMDButton8Click},   {kIdLMDButton10, &TMainForm::LMDButton10Click},
+    {kIdLMDButton11, &TMainForm::LMDButton11Click},
 };
 
 const char* const kGroupCaptions[] = {

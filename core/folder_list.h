@@ -1,5 +1,6 @@
 // `ListView2`: the auto-search folders of the shown collection, kept sorted by caption with the
-// locale's case-sensitive comparison. Equal captions keep their order of arrival.
+// locale's case-sensitive comparison: re-sorted whenever a caption is set and when an update
+// ends. Equal captions keep their order of arrival.
 #pragma once
 
 #include <string>
@@ -29,15 +30,24 @@ class FolderList {
   void Delete(int index);
   void Clear();
   void SetSelected(int index, bool selected);
+  // Sets an entry's caption and re-sorts; returns the entry's new place.
+  int SetCaption(int index, std::string caption);
+
+  // Nested; the view is told of the changes once, when the outermost update ends.
+  void BeginUpdate() { ++updateDepth_; }
+  void EndUpdate();
 
   void SetObserver(ListObserver* observer) { observer_ = observer; }
 
  private:
-  void Reset() {
-    if (observer_) observer_->ItemsReset();
-  }
+  void Reset();
+  // Where `caption` goes: after every entry that sorts at or before it.
+  std::size_t UpperBound(const std::string& caption) const;
+
   TextCompare* text_;
   std::vector<FolderEntry> items_;
+  int updateDepth_ = 0;
+  bool pendingReset_ = false;
   ListObserver* observer_ = nullptr;
 };
 

@@ -38,4 +38,14 @@ class ThumbnailQueue {
   virtual void LMDButton20Click() = 0;
 };
 
+// The auto-search folder buttons of the main window; implemented by AutoSearchFolders.
+class FolderSearch {
+ public:
+  virtual ~FolderSearch() = default;
+  virtual void LMDButton7Click() = 0;   // "Add Directory..."
+  virtual void LMDButton8Click() = 0;   // "Remove" (folders)
+  virtual void LMDButton10Click() = 0;  // "Search Selected"
+  virtual void LMDButton11Click() = 0;  // "Search All"
+};
+
 }  // namespace velmora

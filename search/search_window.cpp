@@ -13,6 +13,9 @@ namespace velmora {
 namespace {
 
 constexpr int kClientWidth = 354, kClientHeight = 68;
+constexpr UINT_PTR kTimer1Id = 1;
+constexpr UINT kTimer1Interval = 1;
+constexpr UINT kRunActivate = WM_APP + 1;  // runs FormActivate inside the modal loop
 
 const ControlSpec kControls[] = {
     {WC_STATICA, kIdSearchLabel, " ", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 8, 10, 335, 15, 0,
@@ -22,6 +25,16 @@ const ControlSpec kControls[] = {
 };
 
 }  // namespace
+
+SearchWindow::SearchWindow(AppState& state, Win32MessagePump& pump, TSearch& search)
+    : DialogWindow(state, pump), search_(search) {
+  search_.SetView(this);
+}
+
+SearchWindow::~SearchWindow() {
+  search_.SetView(nullptr);
+  Destroy();
+}
 
 void SearchWindow::Create(HWND owner) {
   RegisterClassOnce(kSearchClass, ::GetSysColorBrush(COLOR_BTNFACE));
@@ -39,8 +52,49 @@ void SearchWindow::DpiChanged() {
       Handle(), kControls, [](int) { return RECT{}; }, Dpi());
 }
 
+int SearchWindow::ShowModal() {
+  if (!Handle() || ShownModally()) return 0;
+  activatePending_ = true;
+  ::PostMessageA(Handle(), kRunActivate, 0, 0);
+  const int result = DialogWindow::ShowModal();
+  // Timer1 runs only between a scan's end and the window's close.
+  activatePending_ = false;
+  SetTimer1Enabled(false);
+  return result;
+}
+
+void SearchWindow::SetLabText(const std::string& text) {
+  if (HWND label = Control(kIdSearchLabel)) ::SetWindowTextA(label, text.c_str());
+}
+
+void SearchWindow::SetTimer1Enabled(bool enabled) {
+  if (!Handle()) return;
+  if (enabled)
+    ::SetTimer(Handle(), kTimer1Id, kTimer1Interval, nullptr);
+  else
+    ::KillTimer(Handle(), kTimer1Id);
+}
+
 LRESULT SearchWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case kRunActivate:
+      if (activatePending_ && ShownModally()) {
+        activatePending_ = false;
+        if (HWND cancel = Control(kIdSearchCancel)) ::SetFocus(cancel);
+        search_.FormActivate();
+      }
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTimer1Id) search_.Timer1Timer();
+      return 0;
+    case WM_COMMAND:
+      if ((LOWORD(wParam) == kIdSearchCancel && HIWORD(wParam) == BN_CLICKED) ||
+          LOWORD(wParam) == IDCANCEL)
+        search_.LMDButton1Click();
+      return 0;
+    case WM_CLOSE:
+      search_.LMDButton1Click();
+      return 0;
     case WM_CREATE:
       CreateControls(Handle(), kControls);
       DpiChanged();

@@ -37,10 +37,11 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
   return MatchFrom(pattern, name);
 }
 
-void FakeFolderListing::AddFolder(const std::string& path, std::uint32_t attributes) {
+void FakeFolderListing::AddFolder(const std::string& path, std::uint32_t attributes,
+                                  std::uint32_t reparseTag) {
   std::string folder = path;
   while (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
-  folders_[FakeFileSystem::Fold(folder)] = {folder, attributes | kAttrDirectory};
+  folders_[FakeFileSystem::Fold(folder)] = {folder, attributes | kAttrDirectory, reparseTag};
   const std::string parent = FolderOf(folder);
   if (!parent.empty() && parent.back() != ':' && parent.back() != '\\' &&
       !folders_.count(FakeFileSystem::Fold(parent)))
@@ -64,8 +65,9 @@ std::vector<FoundFile> FakeFolderListing::List(const std::string& pattern,
   bool exists = root || folders_.count(key) != 0;
   std::set<std::string> subfolders;  // folded
   for (const auto& [folded, entry] : folders_) {
-    if (FakeFileSystem::Fold(FolderOf(entry.first)) != key) continue;
-    found.push_back({std::string(SplitPath(entry.first).name), entry.second, 0});
+    if (FakeFileSystem::Fold(FolderOf(entry.path)) != key) continue;
+    found.push_back(
+        {std::string(SplitPath(entry.path).name), entry.attributes, 0, entry.reparseTag});
     subfolders.insert(folded);
   }
   for (const std::string& path : files_.Paths()) {
@@ -83,7 +85,7 @@ std::vector<FoundFile> FakeFolderListing::List(const std::string& pattern,
                      attrs == fileAttributes_.end() ? kAttrArchive : attrs->second,
                      files_.Get(path).size()});
   }
-  if (!exists) return {};
+  if (!exists || unreadable.count(key)) return {};
   if (!root) {
     found.push_back({".", kAttrDirectory, 0});
     found.push_back({"..", kAttrDirectory, 0});

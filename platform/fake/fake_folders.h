@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 
 #include "platform/folders.h"
@@ -18,18 +19,25 @@ class FakeFolderListing : public FolderListing {
   explicit FakeFolderListing(FakeFileSystem& files) : files_(files) {}
   std::vector<FoundFile> List(const std::string& pattern, std::uint32_t attributes) override;
 
-  // A folder (with its parents) and its attributes beyond kAttrDirectory.
-  void AddFolder(const std::string& path, std::uint32_t attributes = 0);
+  // A folder (with its parents) and its attributes beyond kAttrDirectory; a reparse point
+  // (kAttrReparsePoint) carries `reparseTag`.
+  void AddFolder(const std::string& path, std::uint32_t attributes = 0,
+                 std::uint32_t reparseTag = 0);
   // Sets the attributes of a file put into the file system.
   void SetAttributes(const std::string& path, std::uint32_t attributes);
 
+  std::set<std::string> unreadable;  // folders (folded) that list nothing, as without the right
   std::vector<std::string> log;      // every pattern listed
   std::function<void()> insideCall;  // runs inside every listing, before it reads the tree
 
  private:
   FakeFileSystem& files_;
-  std::map<std::string, std::pair<std::string, std::uint32_t>> folders_;  // folded -> path, attrs
-  std::map<std::string, std::uint32_t> fileAttributes_;                   // folded path -> attrs
+  struct Folder {
+    std::string path;
+    std::uint32_t attributes = 0, reparseTag = 0;
+  };
+  std::map<std::string, Folder> folders_;                // by folded path
+  std::map<std::string, std::uint32_t> fileAttributes_;  // folded path -> attrs
 };
 
 // Whole-name wildcard match, "*" and "?", without regard to ASCII case; "*.*" matches every name.

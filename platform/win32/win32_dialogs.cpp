@@ -5,6 +5,7 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <vector>
 
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/win32_platform.h"
@@ -17,6 +18,32 @@ namespace {
 HWND DialogOwner() { return ::GetActiveWindow(); }
 
 void CloseFind(HANDLE find) { ::FindClose(find); }
+
+// Disables this thread's shown, enabled top-level windows but `keep` for its lifetime.
+class OtherWindowsDisabled {
+ public:
+  explicit OtherWindowsDisabled(HWND keep) : keep_(keep) {
+    ::EnumThreadWindows(::GetCurrentThreadId(), &OtherWindowsDisabled::Visit,
+                        reinterpret_cast<LPARAM>(this));
+    for (HWND window : disabled_) ::EnableWindow(window, FALSE);
+  }
+  ~OtherWindowsDisabled() {
+    for (HWND window : disabled_)
+      if (::IsWindow(window)) ::EnableWindow(window, TRUE);
+  }
+  OtherWindowsDisabled(const OtherWindowsDisabled&) = delete;
+  OtherWindowsDisabled& operator=(const OtherWindowsDisabled&) = delete;
+
+ private:
+  static BOOL CALLBACK Visit(HWND window, LPARAM self) {
+    auto& me = *reinterpret_cast<OtherWindowsDisabled*>(self);
+    if (window != me.keep_ && ::IsWindowVisible(window) && ::IsWindowEnabled(window))
+      me.disabled_.push_back(window);
+    return TRUE;
+  }
+  HWND keep_;
+  std::vector<HWND> disabled_;
+};
 
 }  // namespace
 
@@ -68,11 +95,18 @@ PictureChoice Win32Dialogs::OpenPictures(const std::string& filter, bool multiSe
 }
 
 std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
+  HWND owner = DialogOwner();
+  if (!owner) owner = reinterpret_cast<HWND>(applicationWindow);
   BROWSEINFOA info{};
-  info.hwndOwner = DialogOwner();
+  info.hwndOwner = owner;
   info.lpszTitle = title.c_str();
+  // File-system folders only; the resizable form of the dialog.
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderA(&info);
+  PIDLIST_ABSOLUTE chosen = nullptr;
+  {
+    const OtherWindowsDisabled others(owner);  // the dialog disables its owner itself
+    chosen = ::SHBrowseForFolderA(&info);
+  }
   if (!chosen) return {};
   char path[MAX_PATH] = {};
   const BOOL ok = ::SHGetPathFromIDListA(chosen, path);
@@ -87,13 +121,17 @@ std::vector<FoundFile> Win32FolderListing::List(const std::string& pattern,
                                                 std::uint32_t attributes) {
   std::vector<FoundFile> found;
   WIN32_FIND_DATAA data{};
-  HANDLE find = ::FindFirstFileA(pattern.c_str(), &data);
+  // No short names, and bigger batches from the file system: a folder of 100,000 files lists fast.
+  HANDLE find = ::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
+                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) return found;
   const ScopedHandle<HANDLE, NullInvalid<HANDLE, CloseFind>> guard(find);
   do {
     if (!AttributesRequested(data.dwFileAttributes, attributes)) continue;
+    const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     found.push_back({data.cFileName, data.dwFileAttributes,
-                     std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow});
+                     std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
+                     reparse ? data.dwReserved0 : 0});
   } while (::FindNextFileA(find, &data));
   return found;
 }

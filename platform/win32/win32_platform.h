@@ -118,7 +118,11 @@ class Win32Dialogs : public Dialogs {
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   PictureChoice OpenPictures(const std::string& filter, bool multiSelect) override;
+  // Owned by the active window (the application window when none is active); the program's other
+  // shown windows are disabled while it is open.
   std::string BrowseForFolder(const std::string& title) override;
+
+  WindowHandle applicationWindow = 0;  // set once the application window exists
 };
 
 class Win32FolderListing : public FolderListing {

@@ -130,7 +130,8 @@ TEST_F(TrayTest, TheOtherWindowsAreCreatedHiddenWithTheirFrames) {
   about.Create(nullptr);
   TOptions optionsForm(state);
   auto options = CreateOptionsWindow(state, optionsForm, pump, nullptr);
-  SearchWindow search(state, pump);
+  TSearch searchForm(state);
+  SearchWindow search(state, pump, searchForm);
   search.Create(nullptr);
   ProgressWindow progress(state);
   progress.Create(nullptr);

@@ -1,0 +1,56 @@
+#include "search/auto_search.h"
+
+namespace velmora {
+
+namespace {
+
+// The wallpaper list repaints once, when the scans are over, however they end.
+class ListUpdate {
+ public:
+  explicit ListUpdate(WallpaperList& list) : list_(list) { list_.BeginUpdate(); }
+  ~ListUpdate() { list_.EndUpdate(); }
+  ListUpdate(const ListUpdate&) = delete;
+  ListUpdate& operator=(const ListUpdate&) = delete;
+
+ private:
+  WallpaperList& list_;
+};
+
+}  // namespace
+
+void AutoSearchFolders::LMDButton7Click() {
+  const std::string folder = state_.platform.dialogs->BrowseForFolder(kSelectDirectoryTitle);
+  if (folder.empty()) return;
+  state_.ListView2.Add(folder);
+  const ListUpdate update(state_.ListView1);
+  search_.FolderToSearch = folder;
+  search_.ShowModal();
+}
+
+void AutoSearchFolders::LMDButton8Click() {
+  FolderList& folders = state_.ListView2;
+  int i = 0;
+  while (i < folders.Count()) {
+    if (folders.Item(i).selected)
+      folders.Delete(i);
+    else
+      ++i;
+  }
+}
+
+void AutoSearchFolders::LMDButton10Click() { SearchFolders(true); }
+void AutoSearchFolders::LMDButton11Click() { SearchFolders(false); }
+
+void AutoSearchFolders::SearchFolders(bool selectedOnly) {
+  const ListUpdate update(state_.ListView1);
+  const FolderList& folders = state_.ListView2;
+  const int n = folders.Count();
+  // Stops early should the folder list shrink meanwhile.
+  for (int i = 0; i < n && i < folders.Count(); ++i) {
+    if (selectedOnly && !folders.Item(i).selected) continue;
+    search_.FolderToSearch = folders.Item(i).path;
+    if (search_.ShowModal() == SearchCancelled) break;
+  }
+}
+
+}  // namespace velmora

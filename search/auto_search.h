@@ -1,0 +1,31 @@
+// The auto-search folders of the shown collection (`ListView2`) and the buttons below them:
+// add a folder and scan it, remove folders, scan the selected or all folders again. Every scan
+// runs in TSearch's modal window inside one update bracket on `ListView1`.
+#pragma once
+
+#include "core/app_state.h"
+#include "core/subsystem_calls.h"
+#include "search/search_form.h"
+
+namespace velmora {
+
+inline constexpr char kSelectDirectoryTitle[] = "Select Directory";
+
+class AutoSearchFolders : public FolderSearch {
+ public:
+  AutoSearchFolders(AppState& state, TSearch& search) : state_(state), search_(search) {}
+
+  void LMDButton7Click() override;
+  void LMDButton8Click() override;
+  void LMDButton10Click() override;
+  void LMDButton11Click() override;
+
+ private:
+  // Scans the listed folders, only the selected ones when `selectedOnly`, until one is cancelled.
+  void SearchFolders(bool selectedOnly);
+
+  AppState& state_;
+  TSearch& search_;
+};
+
+}  // namespace velmora

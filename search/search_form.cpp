@@ -1,0 +1,85 @@
+#include "search/search_form.h"
+
+#include "base/ascii.h"
+#include "imaging/picture_formats.h"
+
+namespace velmora {
+
+bool ExtensionInFilter(const std::string& name, const std::string& filterText) {
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot);
+  for (char& c : ext) c = AsciiLower(c);
+  return filterText.find(ext) != std::string::npos;
+}
+
+bool IsFolderLink(const FoundFile& entry) {
+  return (entry.attributes & kAttrReparsePoint) && (entry.reparseTag & kReparseNameSurrogate);
+}
+
+TSearch::TSearch(AppState& state) : state_(state), filterText_(PictureFilterText()) {}
+
+int TSearch::ShowModal() {
+  if (!view_) return 0;
+  ModalResult = 0;
+  return view_->ShowModal();
+}
+
+void TSearch::FormActivate() {
+  // The window closes by its timer on every path, also when the scan fails.
+  struct CloseLater {
+    SearchView* view;
+    ~CloseLater() {
+      if (view) view->SetTimer1Enabled(true);
+    }
+  } closeLater{view_};
+  CancelRequested = false;
+  ScanFolder(FolderToSearch);
+  if (!CancelRequested) ModalResult = SearchDone;
+}
+
+void TSearch::Timer1Timer() {
+  if (!view_) return;
+  view_->SetTimer1Enabled(false);
+  view_->Close(ModalResult);
+}
+
+void TSearch::LMDButton1Click() {
+  CancelRequested = true;
+  ModalResult = SearchCancelled;
+  if (view_) view_->Close(ModalResult);
+}
+
+bool TSearch::PumpAndCheck() {
+  state_.platform.pump->ProcessPendingMessages();
+  if (!CancelRequested && (state_.Closing || state_.Gate.HasHeld())) LMDButton1Click();
+  return CancelRequested;
+}
+
+void TSearch::ScanFolder(const std::string& folder) {
+  if (PumpAndCheck()) return;
+  if (view_) view_->SetLabText(folder);
+  // An empty path would name the current drive's root.
+  if (folder.empty()) return;
+  const std::string base = folder.back() == '\\' ? folder : folder + '\\';
+  FolderListing& listing = *state_.platform.folders;
+
+  // Each listing is read whole and closed inside List, so no path leaves one open.
+  for (const FoundFile& file : listing.List(base + "*.*", kFilesPassMask)) {
+    if (PumpAndCheck()) return;
+    if (!ExtensionInFilter(file.name, filterText_)) continue;
+    std::string path = base + file.name;
+    // Read afresh: handlers run in the pumps may have removed entries.
+    if (state_.ListView1.FindItemByPath(path) >= 0) continue;
+    state_.ListView1.Add({file.name, std::move(path), -1, false});
+  }
+
+  for (const FoundFile& entry : listing.List(base + "*.*", kFoldersPassMask)) {
+    if (!(entry.attributes & kAttrDirectory) || entry.name.empty() || entry.name[0] == '.')
+      continue;
+    if (IsFolderLink(entry)) continue;
+    ScanFolder(base + entry.name);
+  }
+}
+
+}  // namespace velmora

@@ -1,0 +1,151 @@
+// ScanFolder: which files become wallpaper entries, the duplicate check, the folders it enters,
+// and bad folders.
+#include <gtest/gtest.h>
+
+#include "support/search_fixture.h"
+
+namespace velmora {
+namespace {
+
+using Paths = std::vector<std::string>;
+
+struct ScanTest : SearchFixture, testing::Test {
+  void Scan(const std::string& folder) {
+    Dispatch(state, [&] { search.ScanFolder(folder); });
+    EXPECT_EQ(LastDispatchException(), nullptr) << "the scan of " << folder << " threw";
+  }
+};
+
+TEST_F(ScanTest, TakesTheFilesWhoseExtensionOccursInTheFilterText) {
+  struct Case {
+    const char* name;
+    std::uint32_t attributes;
+    bool taken;
+  };
+  const Case cases[] = {
+      {"photo.JPG", kAttrArchive, true},   {"b.jpeg", kAttrArchive, true},
+      {"notes.txt", kAttrArchive, false},  {"song.mp3", kAttrArchive, false},
+      {"README", kAttrArchive, false},     {"main.c", kAttrArchive, true},  // ".c" of ".cut"
+      {"sketch.x", kAttrArchive, true},                                     // "Word 5.x"
+      {"hidden.png", kAttrHidden, true},   {"system.bmp", kAttrSystem, true},
+      {"locked.gif", kAttrReadOnly, true}, {"plain.tga", 0, true},
+  };
+  Paths want;
+  for (const Case& c : cases) {
+    Picture(std::string("C:\\Pics\\") + c.name);
+    fake.folders.SetAttributes(std::string("C:\\Pics\\") + c.name, c.attributes);
+  }
+  Scan("C:\\Pics");
+  EXPECT_EQ(fake.folders.log, (Paths{"C:\\Pics\\*.*", "C:\\Pics\\*.*"}));
+
+  // In the order the listing gives them (the fake sorts by name).
+  for (const FoundFile& f : fake.folders.List("C:\\Pics\\*.*", kFilesPassMask))
+    for (const Case& c : cases)
+      if (f.name == c.name && c.taken) want.push_back(std::string("C:\\Pics\\") + c.name);
+  EXPECT_EQ(Found(), want);
+  for (const WallpaperEntry& entry : state.ListView1.Items()) {
+    EXPECT_EQ(entry.caption, FileNamePart(entry.path));
+    EXPECT_EQ(entry.imageIndex, -1);
+    EXPECT_FALSE(entry.selected);
+  }
+  EXPECT_EQ(view.labs, (Paths{"C:\\Pics"}));
+}
+
+TEST_F(ScanTest, AddsOnlyPathsNotInTheListComparedExactly) {
+  Picture("C:\\Pics\\photo.JPG");
+  Picture("C:\\Pics\\b.jpeg");
+  Scan("C:\\Pics");
+  Scan("C:\\Pics");
+  EXPECT_EQ(Found(), (Paths{"C:\\Pics\\b.jpeg", "C:\\Pics\\photo.JPG"})) << "second scan added";
+
+  Scan("c:\\pics");  // another spelling is another path
+  EXPECT_EQ(Found(), (Paths{"C:\\Pics\\b.jpeg", "C:\\Pics\\photo.JPG", "c:\\pics\\b.jpeg",
+                            "c:\\pics\\photo.JPG"}));
+
+  // An entry that a handler removes while the scan runs is found missing again.
+  AtNextPump([&] { state.ListView1.Delete(0); });
+  Scan("C:\\Pics\\");
+  EXPECT_EQ(Found(), (Paths{"C:\\Pics\\photo.JPG", "c:\\pics\\b.jpeg", "c:\\pics\\photo.JPG",
+                            "C:\\Pics\\b.jpeg"}));
+}
+
+TEST_F(ScanTest, GoesDepthFirstAndSkipsDotHiddenSystemAndLinkedFolders) {
+  for (const char* path :
+       {"C:\\P\\a.jpg", "C:\\P\\z.jpg", "C:\\P\\x\\b.jpg", "C:\\P\\x\\y\\c.jpg", "C:\\P\\w\\d.jpg",
+        "C:\\P\\.git\\e.jpg", "C:\\P\\._thumbs\\f.jpg", "C:\\P\\hid\\h.jpg", "C:\\P\\sys\\i.jpg",
+        "C:\\P\\loop\\j.jpg", "C:\\P\\cloud\\k.jpg"})
+    Picture(path);
+  fake.folders.AddFolder("C:\\P\\hid", kAttrHidden);
+  fake.folders.AddFolder("C:\\P\\sys", kAttrSystem);
+  fake.folders.AddFolder("C:\\P\\loop", kAttrReparsePoint, 0xA0000003);   // a junction
+  fake.folders.AddFolder("C:\\P\\cloud", kAttrReparsePoint, 0x9000001A);  // a cloud placeholder
+  Scan("C:\\P");
+  EXPECT_EQ(Found(), (Paths{"C:\\P\\a.jpg", "C:\\P\\z.jpg", "C:\\P\\cloud\\k.jpg",
+                            "C:\\P\\w\\d.jpg", "C:\\P\\x\\b.jpg", "C:\\P\\x\\y\\c.jpg"}));
+  EXPECT_EQ(view.labs, (Paths{"C:\\P", "C:\\P\\cloud", "C:\\P\\w", "C:\\P\\x", "C:\\P\\x\\y"}));
+}
+
+TEST_F(ScanTest, ADriveRootGetsNoSecondBackslash) {
+  Picture("C:\\top.png");
+  Picture("C:\\Pics\\inner.png");
+  Scan("C:\\");
+  EXPECT_EQ(Found(), (Paths{"C:\\top.png", "C:\\Pics\\inner.png"}));
+  EXPECT_EQ(fake.folders.log.front(), "C:\\*.*");
+}
+
+TEST_F(ScanTest, BadFoldersFindNothingAndRaiseNothing) {
+  const std::string longName(255, 'n');
+  Picture("C:\\Pics\\a.jpg");
+  Picture("C:\\Locked\\b.jpg");
+  fake.folders.unreadable.insert(FakeFileSystem::Fold("C:\\Locked"));
+  struct Case {
+    std::string folder;
+    std::size_t found;
+  };
+  std::string deep = "C:\\deep";
+  for (int level = 0; level < 100; ++level) deep += "\\d";
+  Picture(deep + "\\bottom.jpg");
+  Picture("C:\\Long\\" + longName + "\\" + longName + ".jpg");
+  const Case cases[] = {
+      {"C:\\Missing", 0},
+      {"C:\\Locked", 0},
+      {"C:\\Pics\\a.jpg", 0},  // a file, not a folder
+      {"", 0},                 // would name the drive's root
+      {"C:\\Long", 1},
+      {"C:\\deep", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    state.ListView1.Clear();
+    Scan(c.folder);
+    EXPECT_EQ(state.ListView1.Count(), static_cast<int>(c.found));
+  }
+  EXPECT_EQ(Found(), (Paths{deep + "\\bottom.jpg"}));
+}
+
+TEST_F(ScanTest, PumpsBeforeEveryFolderAndEveryFileEntry) {
+  Picture("C:\\P\\a.jpg");
+  Picture("C:\\P\\n.txt");
+  Picture("C:\\P\\s\\b.jpg");
+  Scan("C:\\P");
+  // C:\P, its two files, C:\P\s, its one file.
+  EXPECT_EQ(fake.pump.calls, 5);
+}
+
+// The extension is cut at the name's last dot and lowered in ASCII only.
+TEST(ScanExtension, IsAPlainSubstringOfTheFilter) {
+  const std::string filter = "JPEG images (*.jpg;*.jpeg)|*.jpg;*.jpeg|Word 5.x|*.cut";
+  struct Case {
+    const char* name;
+    bool taken;
+  };
+  for (const Case& c : {Case{"a.JPG", true}, Case{"a.tar.JpEg", true}, Case{"a.jpg.txt", false},
+                        Case{"noext", false}, Case{"a.c", true}, Case{"a.x", true},
+                        Case{"a.CU", true}, Case{"a.cuts", false}, Case{".jpg", true}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ExtensionInFilter(c.name, filter), c.taken);
+  }
+}
+
+}  // namespace
+}  // namespace velmora
