@@ -319,7 +319,8 @@ void MainWindow::Layout() {
   const Areas a = ComputeAreas();
   PlaceControls(
       Handle(), kControls, [&](int area) { return a.area[area]; }, Dpi());
-  ::InvalidateRect(Handle(), nullptr, TRUE);
+  // The frames and the docked controls all move: redraw the controls with the window.
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::MakeFonts() {

@@ -35,7 +35,8 @@ void PlaceControls(HWND parent, std::span<const ControlSpec> table,
     HWND control = ::GetDlgItem(parent, spec.id);
     if (!control) continue;
     const RECT r = ControlRect(spec, areaRect(spec.area), dpi);
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE;
+    // No copied bits: a moved control draws itself anew instead of showing its old pixels.
+    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
     if (batch)
       batch = ::DeferWindowPos(batch, control, nullptr, r.left, r.top, r.right - r.left,
                                r.bottom - r.top, flags);
