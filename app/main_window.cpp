@@ -647,6 +647,8 @@ void MainWindow::ShowMainWindow() {
   }
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
   ::SetForegroundWindow(window);
+  HWND focus = ::GetFocus();
+  if (!focus || (focus != window && !::IsChild(window, focus))) FocusFirstControl();
 }
 
 void MainWindow::HideMainWindow() {

@@ -175,5 +175,67 @@ TEST_F(TrayTest, TheOtherWindowsAreCreatedHiddenWithTheirFrames) {
   EXPECT_EQ(::SendMessageA(progress.Control(kIdProgressBar), PBM_GETRANGE, FALSE, 0), 100);
 }
 
+// The Windows dialog convention: the focus on the first control when a window opens, Space at
+// once, and the focus back on the opener when a dialog closes.
+struct FocusProbe {
+  AboutWindow* about;
+  HWND opener;
+  HWND focusInDialog = nullptr, focusAfter = nullptr;
+  bool closedBySpace = false;
+
+  static FocusProbe* current;
+  static void CALLBACK InDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    FocusProbe& p = *current;
+    p.focusInDialog = ::GetFocus();
+    // Space on the focused control, as the keyboard sends it.
+    ::SendMessageA(p.focusInDialog, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    ::SendMessageA(p.focusInDialog, WM_KEYUP, VK_SPACE, 0xC0390001);
+    ::SetTimer(nullptr, 0, 100, &FocusProbe::After);
+  }
+  static void CALLBACK After(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    FocusProbe& p = *current;
+    p.closedBySpace = !p.about->Visible();
+    p.focusAfter = ::GetFocus();
+    ::PostQuitMessage(0);
+  }
+};
+FocusProbe* FocusProbe::current = nullptr;
+
+TEST_F(TrayTest, WindowsOpenWithTheFocusOnTheirFirstControlAndGiveItBackWhenTheyClose) {
+  window.ShowMainWindow();
+  EXPECT_EQ(::GetFocus(), window.Control(kIdCombo));
+
+  Win32MessagePump pump;
+  AboutWindow about(state, pump);
+  about.Create(window.Handle());
+  state.About = &about;
+  HWND opener = window.Control(kIdLMDButton9);
+  ::SetFocus(opener);
+  FocusProbe probe{&about, opener};
+  FocusProbe::current = &probe;
+  ::PostMessageA(Tray(), WM_COMMAND, kTrayAbout1, 0);
+  ::SetTimer(nullptr, 0, 200, &FocusProbe::InDialog);
+  const UINT_PTR guard = ::SetTimer(nullptr, 0, 15000, [](HWND, UINT, UINT_PTR, DWORD) {
+    ::PostQuitMessage(99);
+  });
+  const int code = pump.Run();
+  ::KillTimer(nullptr, guard);
+  state.About = nullptr;
+
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(probe.focusInDialog, ::GetDlgItem(about.Handle(), kIdAboutClose));
+  EXPECT_TRUE(probe.closedBySpace) << "Space on the focused Close button did not close the box";
+  EXPECT_EQ(probe.focusAfter, opener);
+
+  // Leaving the main window and coming back keeps the control that had the focus.
+  ::SetFocus(window.Control(kIdLMDButton5));
+  ::SendMessageA(window.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+  ::SetFocus(nullptr);
+  ::SendMessageA(window.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(::GetFocus(), window.Control(kIdLMDButton5));
+}
+
 }  // namespace
 }  // namespace velmora
