@@ -237,5 +237,30 @@ TEST_F(TrayTest, WindowsOpenWithTheFocusOnTheirFirstControlAndGiveItBackWhenThey
   EXPECT_EQ(::GetFocus(), window.Control(kIdLMDButton5));
 }
 
+TEST_F(TrayTest, TheIconIsLoadedAnewAtTheNotificationAreasSizeOnDpiAndSettingsChanges) {
+  const auto iconWidth = [](HICON icon) {
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    ::GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return static_cast<int>(bitmap.bmWidth);
+  };
+  HICON before = window.Tray()->Icon();
+  ASSERT_NE(before, nullptr);
+  RECT suggested{0, 0, 0, 0};
+  ::SendMessageA(Tray(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_NE(window.Tray()->Icon(), before);
+  EXPECT_EQ(iconWidth(window.Tray()->Icon()), ::GetSystemMetricsForDpi(SM_CXSMICON, 144));
+
+  HICON afterDpi = window.Tray()->Icon();
+  ::SendMessageA(Tray(), WM_SETTINGCHANGE, SPI_SETICONMETRICS, 0);
+  EXPECT_NE(window.Tray()->Icon(), afterDpi);
+  EXPECT_EQ(iconWidth(window.Tray()->Icon()),
+            ::GetSystemMetricsForDpi(SM_CXSMICON, DpiOf(Tray())));
+  EXPECT_TRUE(window.TrayActive());
+}
+
 }  // namespace
 }  // namespace velmora
