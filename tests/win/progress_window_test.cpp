@@ -54,8 +54,8 @@ TEST(ProgressWindow, IsFullyDrawnBeforeTheLoadStarts) {
   view.SetProgressPosition(60);  // where an earlier load left the bar
   view.ShowProgress();
   view.RepaintProgressNow();
-  for (HWND part : {window.Handle(), window.Control(kIdProgressLabel),
-                    window.Control(kIdProgressBar)}) {
+  for (HWND part :
+       {window.Handle(), window.Control(kIdProgressLabel), window.Control(kIdProgressBar)}) {
     RECT dirty{};
     EXPECT_FALSE(::GetUpdateRect(part, &dirty, FALSE))
         << "window " << ::GetDlgCtrlID(part) << " still waits for its paint";

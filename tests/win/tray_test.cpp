@@ -217,9 +217,8 @@ TEST_F(TrayTest, WindowsOpenWithTheFocusOnTheirFirstControlAndGiveItBackWhenThey
   FocusProbe::current = &probe;
   ::PostMessageA(Tray(), WM_COMMAND, kTrayAbout1, 0);
   ::SetTimer(nullptr, 0, 200, &FocusProbe::InDialog);
-  const UINT_PTR guard = ::SetTimer(nullptr, 0, 15000, [](HWND, UINT, UINT_PTR, DWORD) {
-    ::PostQuitMessage(99);
-  });
+  const UINT_PTR guard =
+      ::SetTimer(nullptr, 0, 15000, [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(99); });
   const int code = pump.Run();
   ::KillTimer(nullptr, guard);
   state.About = nullptr;
@@ -257,8 +256,7 @@ TEST_F(TrayTest, TheIconIsLoadedAnewAtTheNotificationAreasSizeOnDpiAndSettingsCh
   HICON afterDpi = window.Tray()->Icon();
   ::SendMessageA(Tray(), WM_SETTINGCHANGE, SPI_SETICONMETRICS, 0);
   EXPECT_NE(window.Tray()->Icon(), afterDpi);
-  EXPECT_EQ(iconWidth(window.Tray()->Icon()),
-            ::GetSystemMetricsForDpi(SM_CXSMICON, DpiOf(Tray())));
+  EXPECT_EQ(iconWidth(window.Tray()->Icon()), ::GetSystemMetricsForDpi(SM_CXSMICON, DpiOf(Tray())));
   EXPECT_TRUE(window.TrayActive());
 }
 
