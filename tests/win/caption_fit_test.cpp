@@ -6,13 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/about_window.h"
-#include "platform/win32/win32_platform.h"
-#include "search/search_window.h"
-#include "settings/options_window.h"
 #include "shell_fixture.h"
 #include "ui/control_table.h"
-#include "wallpaper/progress_window.h"
 
 namespace velmora {
 namespace {
@@ -64,24 +59,15 @@ TEST(CaptionFit, EveryCaptionOfEveryWindowFitsAt96To192Dpi) {
   for (UINT dpi : {96u, 120u, 144u, 192u}) {
     SCOPED_TRACE(testing::Message() << dpi << " DPI");
     ShellFixture shell;
-    AppState& state = shell.state;
-    Win32MessagePump pump;
-    AboutWindow about(state, pump);
-    about.Create(nullptr);
-    TOptions optionsForm(state);
-    auto options = CreateOptionsWindow(state, optionsForm, pump, nullptr);
-    SearchWindow search(state, pump);
-    search.Create(nullptr);
-    ProgressWindow progress(state);
-    progress.Create(nullptr);
+    OtherWindows others(shell.state);
     // The scan window shows a folder while it searches.
-    ::SetWindowTextA(search.Control(kIdSearchLabel), "C:\\Pictures");
+    ::SetWindowTextA(others.search.Control(kIdSearchLabel), "C:\\Pictures");
 
     const std::pair<const char*, BaseWindow*> windows[] = {{"main", &shell.window},
-                                                           {"Options", options.get()},
-                                                           {"About", &about},
-                                                           {"progress", &progress},
-                                                           {"scan", &search}};
+                                                           {"Options", others.options.get()},
+                                                           {"About", &others.about},
+                                                           {"progress", &others.progress},
+                                                           {"scan", &others.search}};
     for (const auto& [name, window] : windows) {
       MoveToDpi(window->Handle(), dpi);
       ASSERT_EQ(window->Dpi(), dpi) << name;

@@ -9,13 +9,19 @@
 namespace velmora {
 namespace {
 
-TEST(ProgressWindow, ShowsInFrontKeepsItsBarAndHides) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
+class ProgressWindowTest : public ::testing::Test {
+ protected:
+  ProgressWindowTest() : state(fake.View()), window(state) {
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
+    ::InitCommonControlsEx(&controls);
+    window.Create(nullptr);
+  }
   FakePlatform fake;
-  AppState state(fake.View());
-  ProgressWindow window(state);
-  window.Create(nullptr);
+  AppState state;
+  ProgressWindow window;
+};
+
+TEST_F(ProgressWindowTest, ShowsInFrontKeepsItsBarAndHides) {
   ASSERT_FALSE(::IsWindowVisible(window.Handle()));
   HWND bar = window.Control(kIdProgressBar);
 
@@ -43,13 +49,7 @@ TEST(ProgressWindow, ShowsInFrontKeepsItsBarAndHides) {
 
 // The change cycle does not let messages run during the load: what is not drawn at the show
 // stays undrawn (black under a compositor) until the load ends.
-TEST(ProgressWindow, IsFullyDrawnBeforeTheLoadStarts) {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
-  ::InitCommonControlsEx(&controls);
-  FakePlatform fake;
-  AppState state(fake.View());
-  ProgressWindow window(state);
-  window.Create(nullptr);
+TEST_F(ProgressWindowTest, IsFullyDrawnBeforeTheLoadStarts) {
   ProgressView& view = window;
   view.SetProgressPosition(60);  // where an earlier load left the bar
   view.ShowProgress();

@@ -128,15 +128,11 @@ TEST_F(TrayTest, TheAboutBoxEndsWithItsCloseButtonAndHides) {
 }
 
 TEST_F(TrayTest, TheOtherWindowsAreCreatedHiddenWithTheirFrames) {
-  Win32MessagePump pump;
-  AboutWindow about(state, pump);
-  about.Create(nullptr);
-  TOptions optionsForm(state);
-  auto options = CreateOptionsWindow(state, optionsForm, pump, nullptr);
-  SearchWindow search(state, pump);
-  search.Create(nullptr);
-  ProgressWindow progress(state);
-  progress.Create(nullptr);
+  OtherWindows others(state);
+  AboutWindow& about = others.about;
+  const auto& options = others.options;
+  SearchWindow& search = others.search;
+  ProgressWindow& progress = others.progress;
 
   struct Frame {
     BaseWindow* window;
