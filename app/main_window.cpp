@@ -256,7 +256,8 @@ void MainWindow::Layout() {
       Handle(), kControls, [&](int area) { return a.area[area]; }, Dpi());
   for (std::size_t i = 0; i < a.group.size(); ++i)
     PlaceGroupBox(Control(kIdGroupBoxes + static_cast<int>(i)), a.group[i]);
-  ::InvalidateRect(Handle(), nullptr, TRUE);
+  // The frames and the docked controls all move: redraw the controls with the window.
+  ::RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void MainWindow::MakeFonts() {
@@ -554,6 +555,8 @@ void MainWindow::ShowMainWindow() {
   }
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
   ::SetForegroundWindow(window);
+  HWND focus = ::GetFocus();
+  if (!focus || (focus != window && !::IsChild(window, focus))) FocusFirstControl();
 }
 
 void MainWindow::HideMainWindow() {

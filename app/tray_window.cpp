@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/app_icon.h"
 #include "ui/window_classes.h"
 
 namespace velmora {
@@ -102,6 +103,24 @@ void TrayWindow::AddIcon() {
   }
 }
 
+void TrayWindow::ReloadIcon(UINT dpi) {
+  if (!active_) return;
+  const int size = ::GetSystemMetricsForDpi(SM_CXSMICON, dpi);
+  ScopedIcon icon(LoadAppIcon(size));
+  if (!icon.Valid()) return;  // keep the one shown
+  NOTIFYICONDATAA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = Handle();
+  data.uID = kIconId;
+  data.uFlags = NIF_ICON | (useIdentity_ ? NIF_GUID : 0);
+  data.hIcon = icon.Get();
+  data.guidItem = identity_;
+  if (shown_) ::Shell_NotifyIconA(NIM_MODIFY, &data);
+  // The old icon goes only once the notification area holds the new one.
+  icon_ = icon.Get();
+  ownIcon_ = std::move(icon);
+}
+
 void TrayWindow::RemoveIcon() {
   NOTIFYICONDATAA data{};
   data.cbSize = sizeof data;
@@ -163,11 +182,17 @@ LRESULT TrayWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   if (message == taskbarCreated_ && taskbarCreated_ && active_) {
+    // The taskbar is also made anew when its DPI changes.
+    ReloadIcon(DpiOf(Handle()));
     RemoveIcon();
     AddIcon();
     return 0;
   }
   switch (message) {
+    case WM_SETTINGCHANGE:
+    case WM_DISPLAYCHANGE:
+      ReloadIcon(DpiOf(Handle()));
+      return 0;
     case WM_COMMAND:
       Command(LOWORD(wParam));
       return 0;

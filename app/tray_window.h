@@ -4,7 +4,8 @@
 //
 // While it is active the main window's close and minimize only hide it (MainWindow asks
 // Active()). The right button's press opens the menu at the mouse; a double click is "Open".
-// When the taskbar is re-created (Explorer restarted), the icon is added again.
+// When the taskbar is re-created (Explorer restarted), the icon is added again. On a DPI or
+// settings change the icon is loaded anew at the size the notification area now wants.
 #pragma once
 
 #include <windows.h>
@@ -42,20 +43,24 @@ class TrayWindow : public BaseWindow {
   bool Shown() const { return shown_; }
 
   HMENU Menu() const { return menu_.Get(); }
+  HICON Icon() const { return icon_; }
   // Opens the menu at a point of the screen and carries out the chosen item.
   void PopupMenu1(POINT at);
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+  void DpiChanged() override { ReloadIcon(Dpi()); }
 
  private:
+  void ReloadIcon(UINT dpi);
   void AddIcon();
   void RemoveIcon();
   void Command(int id);
 
   TMainForm& form_;
   ScopedMenu menu_;
-  HICON icon_ = nullptr;  // not owned
+  HICON icon_ = nullptr;  // the given one (not owned) or ownIcon_
+  ScopedIcon ownIcon_;
   UINT taskbarCreated_ = 0;
   GUID identity_{};
   bool useIdentity_ = true;

@@ -27,10 +27,18 @@ void RunExclusive(AppState& state, std::function<void()> command) {
 }
 
 void AppException(AppState& state) noexcept {
+  // The repaint draws the list synchronously; a draw that fails in it comes back here and must
+  // not start another repaint.
+  thread_local bool repainting = false;
   try {
     if (!state.view) return;
     state.view->ReleaseMouseCapture();
     state.view->SetWallpaperListBrushSolid(true);
+    if (repainting) return;
+    struct Repainting {
+      Repainting() { repainting = true; }
+      ~Repainting() { repainting = false; }
+    } guard;
     state.view->RepaintWallpaperListNow();
   } catch (...) {
   }

@@ -12,7 +12,8 @@
 namespace velmora {
 
 // Shows nothing and records nothing: releases the mouse capture, puts the wallpaper list's
-// background brush back to solid and makes the list repaint now.
+// background brush back to solid and makes the list repaint now. An error inside that repaint
+// comes back here and only resets the brush: the repaint is not started again.
 void AppException(AppState& state) noexcept;
 
 // For tests: the exception that ended the last handler Dispatch ran on this thread, null when

@@ -4,7 +4,10 @@
 #   deps.sh test   what building both builds and running every test needs
 set -euo pipefail
 
-want=(cmake make g++ g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine xvfb xauth)
+# The windows' faces under Wine: Tahoma (fonts-wine), and the replacements that scripts/wine-env.sh
+# maps Verdana and Arial to (DejaVu Sans, Liberation Sans); Windows has the faces themselves.
+want=(cmake make g++ g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine xvfb xauth
+      fonts-wine fonts-dejavu-core fonts-liberation)
 if [[ "${1:-test}" == test ]]; then
   want+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
          zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev

@@ -26,6 +26,8 @@ constexpr int kSpinButtonWidth = 16;
 constexpr int kPageStep = 10;
 
 enum Font : int { kNormalFont, kBoldFont };
+// The sides of the divider; a caption that does not fit grows within its side.
+enum Side : int { kLeftColumn, kRightColumn };
 
 constexpr DWORD kRadio = BS_AUTORADIOBUTTON | BS_NOTIFY;
 constexpr DWORD kFirstRadio = kRadio | WS_GROUP;
@@ -75,21 +77,22 @@ const ControlSpec kControls[] = {
     {WC_BUTTONA, kIdRadio4 + 3, "Stretch", kRadio, 178, 159, 141, 19},
     {WC_BUTTONA, kIdRadio2 + 0, "Next file", kFirstRadio, 178, 22, 141, 23},
     {WC_BUTTONA, kIdRadio2 + 1, "Random", kRadio, 178, 45, 141, 23},
-    {WC_BUTTONA, kIdCheck1, "Start Velmora with Windows", kCheck, 352, 12, 183, 19},
+    {WC_BUTTONA, kIdCheck1, "Start Velmora with Windows", kCheck, 352, 12, 183, 19, kRightColumn},
     {WC_BUTTONA, kIdCheck2, "Use global hotkey for manual change:", kCheck | BS_MULTILINE, 352, 60,
-     125, 29},
+     125, 29, kRightColumn},
     {WC_BUTTONA, kIdOptionsClose, "&Close", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 348, 160, 147,
-     23, 0, kBoldFont},
-    {HOTKEY_CLASSA, kIdHotKey1, "", WS_TABSTOP | WS_GROUP, 370, 90, 125, 19, 0, 0, 0,
+     23, kRightColumn, kBoldFont},
+    {HOTKEY_CLASSA, kIdHotKey1, "", WS_TABSTOP | WS_GROUP, 370, 90, 125, 19, kRightColumn, 0, 0,
      WS_EX_CLIENTEDGE},
-    {WC_BUTTONA, kIdColorEdit, "", BS_OWNERDRAW | WS_TABSTOP | WS_GROUP, 442, 124, 53, 19},
-    {WC_BUTTONA, kIdCheck3, "Show Progress Window", kCheck, 352, 38, 143, 19},
+    {WC_BUTTONA, kIdColorEdit, "", BS_OWNERDRAW | WS_TABSTOP | WS_GROUP, 442, 124, 53, 19,
+     kRightColumn},
+    {WC_BUTTONA, kIdCheck3, "Show Progress Window", kCheck, 352, 38, 143, 19, kRightColumn},
     // Labels last, outside the radio groups.
     {WC_STATICA, kIdRadio3Words + 0, "minutes", kWord, 79, 116, 76, 21},
     {WC_STATICA, kIdRadio3Words + 1, "hours", kWord, 79, 137, 76, 21},
     {WC_STATICA, kIdRadio3Words + 2, "days", kWord, 79, 158, 76, 21},
     {WC_STATICA, kIdColorLabel, "Background Color :", SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP,
-     348, 126, 93, 15},
+     348, 126, 93, 15, kRightColumn},
 };
 
 struct Spin {
@@ -174,9 +177,31 @@ class OptionsWindow : public DialogWindow, public OptionsView {
   void DpiChanged() override {
     MakeFonts();
     SetClientSize(kClientWidth, kClientHeight);
-    PlaceControls(
-        Handle(), kControls, [](int) { return RECT{}; }, Dpi());
+    PlaceAllControls();
+    // Where a caption does not fit even so (a large font at a high DPI), the window widens.
+    int shortfall = 0;
+    for (const ControlSpec& spec : kControls)
+      shortfall = std::max(shortfall, CaptionShortfall(Control(spec.id), Dpi(), false));
+    if (shortfall > 0) {
+      RECT frame{};
+      ::GetWindowRect(Handle(), &frame);
+      ::SetWindowPos(Handle(), nullptr, 0, 0, frame.right - frame.left + shortfall,
+                     frame.bottom - frame.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+      PlaceAllControls();
+    }
     ::InvalidateRect(Handle(), nullptr, TRUE);
+  }
+
+  void PlaceAllControls() {
+    RECT client{};
+    ::GetClientRect(Handle(), &client);
+    const RECT sides[] = {
+        {0, 0, Scale(kDividerX) - Scale(4), client.bottom},
+        {Scale(kDividerX) + Scale(3), 0, client.right - Scale(2), client.bottom},
+    };
+    PlaceControls(
+        Handle(), kControls, [](int) { return RECT{}; }, Dpi(),
+        [&](int side) { return sides[side]; });
   }
 
  private:

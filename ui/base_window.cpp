@@ -78,7 +78,40 @@ void BaseWindow::CenterOnDesktop() {
   ::SetWindowPos(window_, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+void BaseWindow::FocusFirstControl() {
+  if (!window_) return;
+  focus_ = nullptr;
+  if (HWND first = ::GetNextDlgTabItem(window_, nullptr, FALSE)) ::SetFocus(first);
+}
+
+bool BaseWindow::HasControls() const {
+  return (::GetWindowLongPtrA(window_, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0;
+}
+
+void BaseWindow::RestoreFocus() {
+  if (focus_ && ::IsChild(window_, focus_) && ::IsWindowVisible(focus_) &&
+      ::IsWindowEnabled(focus_))
+    ::SetFocus(focus_);
+  else
+    FocusFirstControl();
+}
+
 LRESULT BaseWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (HasControls()) {
+    switch (message) {
+      case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_INACTIVE) {
+          HWND focus = ::GetFocus();
+          if (focus && ::IsChild(window_, focus)) focus_ = focus;
+        } else if (!HIWORD(wParam)) {  // not while minimized
+          RestoreFocus();
+        }
+        return 0;
+      case WM_SETFOCUS:
+        RestoreFocus();
+        return 0;
+    }
+  }
   return ::DefWindowProcA(window_, message, wParam, lParam);
 }
 
@@ -140,6 +173,7 @@ int DialogWindow::ShowModal() {
       },
       reinterpret_cast<LPARAM>(&others));
   HWND previous = ::GetActiveWindow();
+  HWND opener = ::GetFocus();  // taken before the disabling below drops it
 
   modal_ = true;
   endRequested_ = false;
@@ -147,6 +181,7 @@ int DialogWindow::ShowModal() {
   for (HWND window : others.disabled) ::EnableWindow(window, FALSE);
   ::ShowWindow(self, SW_SHOW);
   ::SetForegroundWindow(self);
+  FocusFirstControl();
 
   pump_.RunModal([this] { return endRequested_ || !Handle(); });
 
@@ -156,6 +191,9 @@ int DialogWindow::ShowModal() {
   if (Handle()) ::ShowWindow(Handle(), SW_HIDE);
   if (previous && previous != self && ::IsWindow(previous) && ::IsWindowVisible(previous))
     ::SetForegroundWindow(previous);
+  if (opener && opener != self && !::IsChild(self, opener) && ::IsWindow(opener) &&
+      ::IsWindowVisible(opener) && ::IsWindowEnabled(opener))
+    ::SetFocus(opener);
   modal_ = false;
   return result_;
 }

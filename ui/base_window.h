@@ -35,6 +35,8 @@ class BaseWindow {
   void SetIcons(HICON big, HICON small);
   // Moves the window to the centre of the primary monitor's work area.
   void CenterOnDesktop();
+  // Puts the keyboard focus on the first control in tab order.
+  void FocusFirstControl();
 
  protected:
   explicit BaseWindow(AppState& state) : state_(state) {}
@@ -47,7 +49,9 @@ class BaseWindow {
   // Gives the window a client area of the given size at 96 DPI, scaled for its DPI.
   void SetClientSize(int width96, int height96);
 
-  // Unhandled messages go to DefWindowProc through this base version.
+  // Unhandled messages go to DefWindowProc through this base version. A window with controls
+  // (WS_EX_CONTROLPARENT) keeps the focus as a dialog does: the control that had it when the
+  // window was left gets it back when it is activated again, the first in tab order at first.
   virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   // The DPI has changed and the window has taken the system's suggested rectangle; fonts and
   // layout follow here.
@@ -58,8 +62,12 @@ class BaseWindow {
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
+  bool HasControls() const;
+  void RestoreFocus();
+
   HWND window_ = nullptr;
   UINT dpi_ = kBaseDpi;
+  HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated
 };
 
 // A window that can be shown modally: ShowModal disables the program's other windows (all of

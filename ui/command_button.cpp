@@ -14,6 +14,8 @@ namespace {
 
 constexpr int kGlyphSize = 10;  // at 96 DPI
 constexpr int kGlyphGap = 3;
+constexpr int kSmallestGap = 1;
+constexpr int kTextMargin = 2;  // device pixels: the edge is one pixel at every DPI
 
 // Draws on a 10 by 10 grid mapped onto the glyph's box.
 class GlyphPainter {
@@ -202,10 +204,14 @@ void DrawCommandButton(const DRAWITEMSTRUCT& item, const ButtonLook& look, UINT 
     ::GetTextExtentPoint32A(dc, caption, length, &text);
 
     const int glyph = look.glyph == ButtonGlyph::None ? 0 : ScaleForDpi(kGlyphSize, dpi);
-    const int gap = glyph && length ? ScaleForDpi(kGlyphGap, dpi) : 0;
     const int shift = pressed ? 1 : 0;
     const int width = r.right - r.left, height = r.bottom - r.top;
-    int x = r.left + std::max<int>(2, (width - glyph - gap - text.cx) / 2) + shift;
+    int gap = 0;
+    if (glyph && length) {
+      const int spare = width - 2 * kTextMargin - glyph - static_cast<int>(text.cx);
+      gap = std::clamp(spare, ScaleForDpi(kSmallestGap, dpi), ScaleForDpi(kGlyphGap, dpi));
+    }
+    int x = r.left + std::max<int>(kTextMargin, (width - glyph - gap - text.cx) / 2) + shift;
     if (glyph) {
       const int top = r.top + (height - glyph) / 2 + shift;
       DrawButtonGlyph(dc, look.glyph, {x, top, x + glyph, top + glyph}, enabled);
@@ -213,7 +219,7 @@ void DrawCommandButton(const DRAWITEMSTRUCT& item, const ButtonLook& look, UINT 
     }
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
-    RECT textRect{x, r.top + shift, r.right - 2, r.bottom + shift};
+    RECT textRect{x, r.top + shift, r.right - kTextMargin + shift, r.bottom + shift};
     ::DrawTextA(dc, caption, length, &textRect,
                 DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX | DT_END_ELLIPSIS);
   }
@@ -223,6 +229,11 @@ void DrawCommandButton(const DRAWITEMSTRUCT& item, const ButtonLook& look, UINT 
     ::InflateRect(&focus, -2, -2);
     ::DrawFocusRect(dc, &focus);
   }
+}
+
+int CommandButtonChrome(UINT dpi, bool smallestGap) {
+  return 2 * kTextMargin + ScaleForDpi(kGlyphSize, dpi) +
+         ScaleForDpi(smallestGap ? kSmallestGap : kGlyphGap, dpi);
 }
 
 }  // namespace velmora

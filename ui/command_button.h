@@ -34,8 +34,12 @@ struct ButtonLook {
 };
 
 // Paints the button of a WM_DRAWITEM: face, edge (sunken while pressed), picture, caption and
-// the focus rectangle.
+// the focus rectangle. Where the caption is short of room, the gap beside the picture shrinks.
 void DrawCommandButton(const DRAWITEMSTRUCT& item, const ButtonLook& look, UINT dpi);
+
+// The width a command button needs beside its caption's text: edges and picture, with the
+// picture's usual gap or with the smallest one it shrinks to.
+int CommandButtonChrome(UINT dpi, bool smallestGap);
 
 // The picture alone, fitted into `box`.
 void DrawButtonGlyph(HDC dc, ButtonGlyph glyph, const RECT& box, bool enabled);

@@ -31,9 +31,21 @@ void CreateControls(HWND parent, std::span<const ControlSpec> table);
 RECT ControlRect(const ControlSpec& spec, const RECT& area, UINT dpi);
 
 // Moves every control of the table to its place; `areaRect` returns an area's rectangle in
-// client coordinates.
+// client coordinates. A control whose caption does not fit at this DPI and font grows into the
+// free space of its room (`roomRect`, by default the area's rectangle or, for an empty one, the
+// client area): to the right, by moving the controls right of it along, then to the left. The
+// fonts must be set before.
 void PlaceControls(HWND parent, std::span<const ControlSpec> table,
-                   const std::function<RECT(int area)>& areaRect, UINT dpi);
+                   const std::function<RECT(int area)>& areaRect, UINT dpi,
+                   const std::function<RECT(int area)>& roomRect = nullptr);
+
+// How much wider the control would have to be for its caption to show whole in its font (with
+// a command button's smallest picture gap when `smallestGap`); 0 when it fits, or when the
+// control has no caption to fit (no text, an edit's or list's content, a label that shortens its
+// text by design).
+int CaptionShortfall(HWND control, UINT dpi, bool smallestGap = true);
+// The same for the control at another size (client pixels).
+int CaptionShortfall(HWND control, SIZE size, UINT dpi, bool smallestGap);
 
 void SetControlFonts(HWND parent, std::span<const ControlSpec> table, std::span<const HFONT> fonts);
 

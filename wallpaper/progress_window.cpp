@@ -34,8 +34,21 @@ void ProgressWindow::ShowProgress() {
 }
 
 void ProgressWindow::RepaintProgressNow() {
-  ::RedrawWindow(Handle(), nullptr, nullptr,
-                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  HWND window = Handle();
+  ::RedrawWindow(window, nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  // The load that follows lets no message run: paints that the show queued meanwhile (the
+  // display exposing the new window) are drawn now, the bar's among them. Paints only, so no
+  // other handler runs here.
+  for (int pass = 0; pass < 8; ++pass) {
+    MSG paint;
+    if (!::PeekMessageA(&paint, window, WM_PAINT, WM_PAINT, PM_REMOVE) &&
+        !::PeekMessageA(&paint, Control(kIdProgressBar), WM_PAINT, WM_PAINT, PM_REMOVE) &&
+        !::PeekMessageA(&paint, Control(kIdProgressLabel), WM_PAINT, WM_PAINT, PM_REMOVE))
+      break;
+    ::DispatchMessageA(&paint);
+  }
+  ::GdiFlush();
 }
 
 void ProgressWindow::SetProgressPosition(std::uint8_t percentDone) {

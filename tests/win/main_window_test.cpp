@@ -180,5 +180,26 @@ TEST_F(MainWindowTest, EndOfSessionSavesWhatTheUserDid) {
             "*My Wallpaper Collection\r\n:enddir\r\nC:\\a.jpg\r\n:endcol\r\n");
 }
 
+TEST_F(MainWindowTest, ResizingAndMaximizingRedrawTheControlsWithTheWindow) {
+  window.ShowMainWindow();
+  for (int step = 0; step < 2; ++step) {
+    ::RedrawWindow(window.Handle(), nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    if (step == 0)
+      ::SetWindowPos(window.Handle(), nullptr, 0, 0, window.Scale(800), window.Scale(600),
+                     SWP_NOMOVE | SWP_NOZORDER);
+    else
+      ::ShowWindow(window.Handle(), SW_MAXIMIZE);
+    SCOPED_TRACE(step == 0 ? "resized" : "maximized");
+    // The preview and the buttons below it move with the bottom edge; the list grows.
+    for (int id : {kIdImage, kIdLMDButton1, kIdLMDButton5, kIdListView1, kIdLMDButton12}) {
+      RECT dirty{};
+      EXPECT_TRUE(::GetUpdateRect(window.Control(id), &dirty, FALSE))
+          << "control " << id << " keeps its old pixels";
+    }
+  }
+  ::ShowWindow(window.Handle(), SW_RESTORE);
+}
+
 }  // namespace
 }  // namespace velmora

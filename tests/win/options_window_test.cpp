@@ -98,12 +98,15 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
     const char* text;
     const char* rect;
   } controls[] = {
-      {kIdCheck1, "Button", "Start Velmora with Windows", "352,12 183x19"},
+      // Laid out at 352,12 183x19, which reaches past the window's edge; in Tahoma its caption
+      // needs 162, so it ends at the window's margin and starts nearer the divider.
+      {kIdCheck1, "Button", "Start Velmora with Windows", "342,12 162x19"},
       {kIdCheck3, "Button", "Show Progress Window", "352,38 143x19"},
       {kIdCheck2, "Button", "Use global hotkey for manual change:", "352,60 125x29"},
       {kIdHotKey1, "msctls_hotkey32", "", "370,90 125x19"},
-      {kIdColorLabel, "Static", "Background Color :", "348,126 93x15"},
-      {kIdColorEdit, "Button", "", "442,124 53x19"},
+      // 93 wide in the layout: the caption needs 99, and the colour box moves along.
+      {kIdColorLabel, "Static", "Background Color :", "348,126 99x15"},
+      {kIdColorEdit, "Button", "", "447,124 53x19"},
       {kIdOptionsClose, "Button", "&Close", "348,160 147x23"},
   };
   for (const auto& c : controls) {

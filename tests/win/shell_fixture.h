@@ -5,9 +5,14 @@
 // The headers below need windows.h first.
 #include <commctrl.h>
 
+#include "app/about_window.h"
 #include "app/main_window.h"
 #include "platform/fake/fake_platform.h"
+#include "platform/win32/win32_platform.h"
+#include "search/search_window.h"
+#include "settings/options_window.h"
 #include "support/steady_tray.h"
+#include "wallpaper/progress_window.h"
 
 namespace velmora {
 
@@ -33,6 +38,29 @@ struct ShellFixture {
   AppState state;
   TMainForm form;
   MainWindow window;
+};
+
+// The four windows beside the main one, created hidden as start-up creates them.
+struct OtherWindows {
+  explicit OtherWindows(AppState& state)
+      : about(state, pump),
+        optionsForm(state),
+        searchForm(state),
+        search(state, pump, searchForm),
+        progress(state) {
+    about.Create(nullptr);
+    options = CreateOptionsWindow(state, optionsForm, pump, nullptr);
+    search.Create(nullptr);
+    progress.Create(nullptr);
+  }
+
+  Win32MessagePump pump;
+  AboutWindow about;
+  TOptions optionsForm;
+  std::unique_ptr<DialogWindow> options;
+  TSearch searchForm;
+  SearchWindow search;
+  ProgressWindow progress;
 };
 
 }  // namespace velmora

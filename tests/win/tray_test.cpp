@@ -125,16 +125,11 @@ TEST_F(TrayTest, TheAboutBoxEndsWithItsCloseButtonAndHides) {
 }
 
 TEST_F(TrayTest, TheOtherWindowsAreCreatedHiddenWithTheirFrames) {
-  Win32MessagePump pump;
-  AboutWindow about(state, pump);
-  about.Create(nullptr);
-  TOptions optionsForm(state);
-  auto options = CreateOptionsWindow(state, optionsForm, pump, nullptr);
-  TSearch searchForm(state);
-  SearchWindow search(state, pump, searchForm);
-  search.Create(nullptr);
-  ProgressWindow progress(state);
-  progress.Create(nullptr);
+  OtherWindows others(state);
+  AboutWindow& about = others.about;
+  const auto& options = others.options;
+  SearchWindow& search = others.search;
+  ProgressWindow& progress = others.progress;
 
   struct Frame {
     BaseWindow* window;
@@ -171,6 +166,91 @@ TEST_F(TrayTest, TheOtherWindowsAreCreatedHiddenWithTheirFrames) {
   ::GetWindowTextA(progress.Control(kIdProgressLabel), label, sizeof label);
   EXPECT_STREQ(label, "Loading...");
   EXPECT_EQ(::SendMessageA(progress.Control(kIdProgressBar), PBM_GETRANGE, FALSE, 0), 100);
+}
+
+// The Windows dialog convention: the focus on the first control when a window opens, Space at
+// once, and the focus back on the opener when a dialog closes.
+struct FocusProbe {
+  AboutWindow* about;
+  HWND opener;
+  HWND focusInDialog = nullptr, focusAfter = nullptr;
+  bool closedBySpace = false;
+
+  static FocusProbe* current;
+  static void CALLBACK InDialog(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    FocusProbe& p = *current;
+    p.focusInDialog = ::GetFocus();
+    // Space on the focused control, as the keyboard sends it.
+    ::SendMessageA(p.focusInDialog, WM_KEYDOWN, VK_SPACE, 0x00390001);
+    ::SendMessageA(p.focusInDialog, WM_KEYUP, VK_SPACE, 0xC0390001);
+    ::SetTimer(nullptr, 0, 100, &FocusProbe::After);
+  }
+  static void CALLBACK After(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    FocusProbe& p = *current;
+    p.closedBySpace = !p.about->Visible();
+    p.focusAfter = ::GetFocus();
+    ::PostQuitMessage(0);
+  }
+};
+FocusProbe* FocusProbe::current = nullptr;
+
+TEST_F(TrayTest, WindowsOpenWithTheFocusOnTheirFirstControlAndGiveItBackWhenTheyClose) {
+  window.ShowMainWindow();
+  EXPECT_EQ(::GetFocus(), window.Control(kIdCombo));
+
+  Win32MessagePump pump;
+  AboutWindow about(state, pump);
+  about.Create(window.Handle());
+  state.About = &about;
+  HWND opener = window.Control(kIdLMDButton9);
+  ::SetFocus(opener);
+  FocusProbe probe{&about, opener};
+  FocusProbe::current = &probe;
+  ::PostMessageA(Tray(), WM_COMMAND, kTrayAbout1, 0);
+  ::SetTimer(nullptr, 0, 200, &FocusProbe::InDialog);
+  const UINT_PTR guard =
+      ::SetTimer(nullptr, 0, 15000, [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(99); });
+  const int code = pump.Run();
+  ::KillTimer(nullptr, guard);
+  state.About = nullptr;
+
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(probe.focusInDialog, ::GetDlgItem(about.Handle(), kIdAboutClose));
+  EXPECT_TRUE(probe.closedBySpace) << "Space on the focused Close button did not close the box";
+  EXPECT_EQ(probe.focusAfter, opener);
+
+  // Leaving the main window and coming back keeps the control that had the focus.
+  ::SetFocus(window.Control(kIdLMDButton5));
+  ::SendMessageA(window.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+  ::SetFocus(nullptr);
+  ::SendMessageA(window.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+  EXPECT_EQ(::GetFocus(), window.Control(kIdLMDButton5));
+}
+
+TEST_F(TrayTest, TheIconIsLoadedAnewAtTheNotificationAreasSizeOnDpiAndSettingsChanges) {
+  const auto iconWidth = [](HICON icon) {
+    ICONINFO info{};
+    if (!::GetIconInfo(icon, &info)) return 0;
+    BITMAP bitmap{};
+    ::GetObjectA(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+    if (info.hbmColor) ::DeleteObject(info.hbmColor);
+    ::DeleteObject(info.hbmMask);
+    return static_cast<int>(bitmap.bmWidth);
+  };
+  HICON before = window.Tray()->Icon();
+  ASSERT_NE(before, nullptr);
+  RECT suggested{0, 0, 0, 0};
+  ::SendMessageA(Tray(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+  EXPECT_NE(window.Tray()->Icon(), before);
+  EXPECT_EQ(iconWidth(window.Tray()->Icon()), ::GetSystemMetricsForDpi(SM_CXSMICON, 144));
+
+  HICON afterDpi = window.Tray()->Icon();
+  ::SendMessageA(Tray(), WM_SETTINGCHANGE, SPI_SETICONMETRICS, 0);
+  EXPECT_NE(window.Tray()->Icon(), afterDpi);
+  EXPECT_EQ(iconWidth(window.Tray()->Icon()), ::GetSystemMetricsForDpi(SM_CXSMICON, DpiOf(Tray())));
+  EXPECT_TRUE(window.TrayActive());
 }
 
 }  // namespace

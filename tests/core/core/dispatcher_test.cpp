@@ -76,5 +76,29 @@ TEST_F(DispatcherTest, TheOwnModalWindowsLoopIsATopLevelOfItsOwn) {
   EXPECT_EQ(log, (std::vector<std::string>{"exit", "modal ends"}));
 }
 
+// The repaint is synchronous: a list draw that fails inside it (the draw is dispatched like any
+// message) must not repaint again from its own AppException, and so on without end.
+TEST_F(DispatcherTest, ADrawThatFailsInsideAppExceptionsRepaintDoesNotRepaintAgain) {
+  struct FailingDrawView : FakeMainFormView {
+    AppState* state = nullptr;
+    int repaints = 0;
+    void RepaintWallpaperListNow() override {
+      FakeMainFormView::RepaintWallpaperListNow();
+      if (++repaints > 5) return;  // without the guard: stop here and let the test fail
+      Dispatch(*state, [] { throw PlatformError("BitBlt", 0); });
+    }
+  } failing;
+  failing.state = &state;
+  state.view = &failing;
+  EXPECT_FALSE(Dispatch(state, [] { throw PlatformError("StretchDIBits", 0); }));
+  EXPECT_EQ(failing.repaints, 1);
+  EXPECT_EQ(failing.log, (std::vector<std::string>{"release capture", "brush solid", "repaint",
+                                                   "release capture", "brush solid"}));
+  // The next error repaints as before.
+  EXPECT_FALSE(Dispatch(state, [] { throw PlatformError("StretchDIBits", 0); }));
+  EXPECT_EQ(failing.repaints, 2);
+  state.view = &view;
+}
+
 }  // namespace
 }  // namespace velmora
