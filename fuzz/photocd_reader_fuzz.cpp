@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,7 +13,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static std::vector<std::uint8_t> pac(0x30000 + 768 * 3 * 256);
   std::memcpy(pac.data() + 0x800, "PCD_IPI", 7);
   pac[0xE02] = data[0];
-  for (std::size_t i = 0x30000, k = 0; i < pac.size(); ++i, k = k + 1 == size - 1 ? 0 : k + 1)
-    pac[i] = data[1 + k];
+  // The rest of the input once, then doubled by copies: the same bytes as filling them one by one.
+  std::uint8_t* base = pac.data() + 0x30000;
+  const std::size_t baseBytes = pac.size() - 0x30000;
+  std::size_t filled = std::min(size - 1, baseBytes);
+  std::memcpy(base, data + 1, filled);
+  while (filled < baseBytes) {
+    const std::size_t n = std::min(filled, baseBytes - filled);
+    std::memcpy(base + filled, base, n);
+    filled += n;
+  }
   return FuzzPictureReader(velmora::PhotoCdReader(), pac.data(), pac.size());
 }
