@@ -70,10 +70,14 @@ void Write(const ProgramFolder& folder, const std::string& name, const std::stri
 
 TEST(CollectionsE2E, NewSwitchRenameDeleteThenExit) {
   ProgramFolder folder;
+  // Real pictures: the thumbnail queue takes an entry whose picture cannot be read out of the list.
+  const std::string h = folder.Path() + "h.bmp", s = folder.Path() + "s.bmp";
+  Write(folder, "h.bmp", OneCellBitmap());
+  Write(folder, "s.bmp", OneCellBitmap());
   Write(folder, "VelmoraSettings.dat",
-        "*Holidays\r\n:enddir\r\nC:\\h.jpg\r\n:endcol\r\n*Space\r\n:enddir\r\nC:\\s.jpg\r\n"
-        ":endcol\r\n");
-  Write(folder, NameHash("Space") + ".thumb", "C:\\s.jpg\r\n");
+        "*Holidays\r\n:enddir\r\n" + h + "\r\n:endcol\r\n*Space\r\n:enddir\r\n" + s +
+            "\r\n:endcol\r\n");
+  Write(folder, NameHash("Space") + ".thumb", s + "\r\n");
   Write(folder, NameHash("Space") + ".thumbmp", OneCellBitmap());
   Write(folder, NameHash("Cats") + ".thumb", "");  // left over from an earlier Cats
   Write(folder, NameHash("Cats") + ".thumbmp", OneCellBitmap());
@@ -113,10 +117,10 @@ TEST(CollectionsE2E, NewSwitchRenameDeleteThenExit) {
 
   Click(main, kExit);
   ASSERT_TRUE(program.WaitForExit(15000)) << "still running after Exit";
-  EXPECT_EQ(folder.Read("VelmoraSettings.dat"),
-            "*Holidays\r\n:enddir\r\nC:\\h.jpg\r\n:endcol\r\n*Stars\r\n:enddir\r\nC:\\s.jpg\r\n"
-            ":endcol\r\n");
-  EXPECT_EQ(folder.Read(NameHash("Stars") + ".thumb"), "C:\\s.jpg\r\n");
+  EXPECT_EQ(folder.Read("VelmoraSettings.dat"), "*Holidays\r\n:enddir\r\n" + h +
+                                                    "\r\n:endcol\r\n*Stars\r\n:enddir\r\n" + s +
+                                                    "\r\n:endcol\r\n");
+  EXPECT_EQ(folder.Read(NameHash("Stars") + ".thumb"), s + "\r\n");
   EXPECT_TRUE(folder.Exists(NameHash("Stars") + ".thumbmp"));
   EXPECT_FALSE(folder.Exists(NameHash("Space") + ".thumb"));
   EXPECT_FALSE(folder.Exists(NameHash("Space") + ".thumbmp"));

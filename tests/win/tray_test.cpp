@@ -203,7 +203,7 @@ TEST_F(TrayTest, WindowsOpenWithTheFocusOnTheirFirstControlAndGiveItBackWhenThey
   Win32MessagePump pump;
   AboutWindow about(state, pump);
   about.Create(window.Handle());
-  state.About = &about;
+  form.Link({.About = &about});
   HWND opener = window.Control(kIdLMDButton9);
   ::SetFocus(opener);
   FocusProbe probe{&about, opener};
@@ -214,7 +214,7 @@ TEST_F(TrayTest, WindowsOpenWithTheFocusOnTheirFirstControlAndGiveItBackWhenThey
       ::SetTimer(nullptr, 0, 15000, [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(99); });
   const int code = pump.Run();
   ::KillTimer(nullptr, guard);
-  state.About = nullptr;
+  form.Link({});
 
   EXPECT_EQ(code, 0);
   EXPECT_EQ(probe.focusInDialog, ::GetDlgItem(about.Handle(), kIdAboutClose));
