@@ -584,13 +584,14 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnSysCommand(wParam, lParam)) return 0;
       break;
     case WM_CLOSE:
-      CloseMainWindow();
+      // Also when another program sends it while one of ours waits inside a system call.
+      form_.CloseRequested();
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      // The session ends after this returns: save now, as Exit would.
-      if (wParam) form_.FormClose();
+      // The session ends after this returns: save now.
+      if (wParam) form_.EndSession();
       return 0;
     case WM_DROPFILES:
       // (The wallpaper list takes dropped files here.)

@@ -5,7 +5,8 @@
 // Life: Create() makes the window hidden; its WM_CREATE builds the controls, binds the models,
 // starts Timer1, makes this the state's view and runs FormCreate. The window is hidden and
 // shown, never destroyed while the program runs. A close request sent straight to it (WM_CLOSE)
-// is the real close: FormClose, then hide. The end of the user's session runs FormClose too. Its
+// is the real close: FormClose, then hide, held while another operation is under way (see
+// core/operation_gate.h). The end of the user's session saves (TMainForm::EndSession). Its
 // tray icon (app/tray_window.h) is made and activated with it; while the icon is active, the
 // title bar's close and minimize only hide the window.
 //

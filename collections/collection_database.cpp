@@ -19,6 +19,23 @@ void ClearLocation(AppState& state) {
   state.CurCollectionLine = state.DirEndLine = state.ColEndLine = state.RecordEndLine = -1;
 }
 
+// One past the shown record's last line.
+int ShownRecordEnd(const AppState& state) {
+  const int header = state.CurCollectionLine;
+  return state.RecordEndLine > header ? state.RecordEndLine : header + 1;
+}
+
+// The shown record's lines after its header, as the two lists hold them now.
+std::vector<std::string> ShownRecordBody(const AppState& state) {
+  std::vector<std::string> body;
+  body.reserve(static_cast<std::size_t>(state.ListView2.Count() + state.ListView1.Count() + 2));
+  for (const FolderEntry& folder : state.ListView2.Items()) body.push_back(folder.path);
+  body.push_back(kEndDirMarker);
+  for (const WallpaperEntry& entry : state.ListView1.Items()) body.push_back(entry.path);
+  body.push_back(kEndColMarker);
+  return body;
+}
+
 }  // namespace
 
 std::string DatabasePath(const AppState& state) { return state.AppDir + kDatabaseFileName; }
@@ -133,23 +150,30 @@ void StoreCollection(AppState& state) {
 
   const int header = state.CurCollectionLine;
   LineList& lines = state.CollectionList;
-  const int end = state.RecordEndLine > header ? state.RecordEndLine : header + 1;
-  lines.Erase(header + 1, end - header - 1);
-
-  std::vector<std::string> body;
-  body.reserve(static_cast<std::size_t>(state.ListView2.Count() + state.ListView1.Count() + 2));
-  for (const FolderEntry& folder : state.ListView2.Items()) body.push_back(folder.path);
-  body.push_back(kEndDirMarker);
-  for (const WallpaperEntry& entry : state.ListView1.Items()) body.push_back(entry.path);
-  body.push_back(kEndColMarker);
-
-  lines.Insert(header + 1, std::move(body));
+  lines.Erase(header + 1, ShownRecordEnd(state) - header - 1);
+  lines.Insert(header + 1, ShownRecordBody(state));
 }
 
 void SaveCollectionDatabase(AppState& state) {
   if (state.DatabaseUnreadable) return;
   WriteFileReplacing(*state.platform.files, DatabasePath(state),
                      JoinLines(state.CollectionList.Lines()));
+}
+
+void SaveCollectionDatabaseAsShown(const AppState& state) {
+  if (state.DatabaseUnreadable) return;
+  const std::vector<std::string>& lines = state.CollectionList.Lines();
+  if (state.CurCollectionLine < 0) {
+    WriteFileReplacing(*state.platform.files, DatabasePath(state), JoinLines(lines));
+    return;
+  }
+  const auto header = lines.begin() + state.CurCollectionLine;
+  std::vector<std::string> saved(lines.begin(), header + 1);
+  std::vector<std::string> body = ShownRecordBody(state);
+  saved.insert(saved.end(), std::make_move_iterator(body.begin()),
+               std::make_move_iterator(body.end()));
+  saved.insert(saved.end(), lines.begin() + ShownRecordEnd(state), lines.end());
+  WriteFileReplacing(*state.platform.files, DatabasePath(state), JoinLines(saved));
 }
 
 }  // namespace velmora

@@ -36,6 +36,10 @@ void StoreCollection(AppState& state);
 // nothing in a run whose start-up could not read an existing file.
 void SaveCollectionDatabase(AppState& state);
 
+// The same save with the shown collection as the lists hold it now, changing nothing in memory:
+// for the end of the session while an operation that uses the lists is under way.
+void SaveCollectionDatabaseAsShown(const AppState& state);
+
 std::string DatabasePath(const AppState& state);
 
 }  // namespace velmora
