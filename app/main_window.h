@@ -105,7 +105,8 @@ class MainWindow : public BaseWindow, public MainFormView {
   Areas ComputeAreas() const;
   void Paint();
   void ConfigureLists();
-  void SyncCombo();
+  // Follows one change of the Combo model; a Reset refills the control once.
+  void SyncCombo(const ComboChange& change);
   void OnCommand(int id, int code);
   LRESULT OnNotify(NMHDR& header);
   void OnDrawItem(const DRAWITEMSTRUCT& item);
@@ -116,7 +117,6 @@ class MainWindow : public BaseWindow, public MainFormView {
   std::unique_ptr<ListBinding> folders_;     // ListView2
   std::unique_ptr<TrayWindow> tray_;
   ScopedIcon trayIcon_;
-  std::vector<std::string> comboShown_;  // the entries the combo box holds now
   std::array<std::string, 6> groupCaptions_;
   ScopedFont messageFont_, buttonFont_, captionFont_, infoFont_;
   std::array<bool, 3> timers_{};

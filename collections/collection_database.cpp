@@ -59,12 +59,12 @@ void LoadCollectionDatabase(AppState& state) {
     state.RecordEndLine = 3;
   }
 
-  bool anyHeader = false;
-  for (const std::string& line : state.CollectionList.Lines()) {
-    if (!IsHeader(line)) continue;
-    state.Combo.Add(line.substr(1));
-    anyHeader = true;
-  }
+  // All names at once: the box sorts them once and its window fills once.
+  std::vector<std::string> names;
+  for (const std::string& line : state.CollectionList.Lines())
+    if (IsHeader(line)) names.push_back(line.substr(1));
+  const bool anyHeader = !names.empty();
+  state.Combo.AddAll(std::move(names));
   // A file without any collection would leave nothing to show and nowhere to keep what the user
   // adds; give it the default collection, after its own lines.
   if (!anyHeader) {

@@ -1,5 +1,8 @@
 #include "core/collection_combo.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace velmora {
 
 int CollectionCombo::Add(const std::string& name) {
@@ -13,8 +16,28 @@ int CollectionCombo::Add(const std::string& name) {
   }
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(lo), name);
   if (itemIndex_ >= static_cast<int>(lo)) ++itemIndex_;
-  Changed();
+  Changed(ComboChange::Kind::Inserted, static_cast<int>(lo));
   return static_cast<int>(lo);
+}
+
+void CollectionCombo::AddAll(std::vector<std::string> names) {
+  const auto less = [this](const std::string& a, const std::string& b) {
+    return text_->CompareNoCase(a, b) < 0;
+  };
+  // Stable both ways: equal names keep their order, and come after the entries already there.
+  std::stable_sort(names.begin(), names.end(), less);
+  if (itemIndex_ >= 0) {
+    const std::string& selected = items_[static_cast<std::size_t>(itemIndex_)];
+    itemIndex_ += static_cast<int>(std::lower_bound(names.begin(), names.end(), selected, less) -
+                                   names.begin());
+  }
+  std::vector<std::string> merged;
+  merged.reserve(items_.size() + names.size());
+  std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
+             std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()),
+             std::back_inserter(merged), less);
+  items_ = std::move(merged);
+  Changed(ComboChange::Kind::Reset);
 }
 
 void CollectionCombo::Delete(int index) {
@@ -24,20 +47,20 @@ void CollectionCombo::Delete(int index) {
     itemIndex_ = -1;
   else if (itemIndex_ > index)
     --itemIndex_;
-  Changed();
+  Changed(ComboChange::Kind::Deleted, index);
 }
 
 void CollectionCombo::Replace(int index, const std::string& name) {
   if (index < 0 || index >= Count()) return;
   items_[static_cast<std::size_t>(index)] = name;
-  Changed();
+  Changed(ComboChange::Kind::Replaced, index);
 }
 
 void CollectionCombo::Clear() {
   items_.clear();
   itemIndex_ = -1;
   textValue_.clear();
-  Changed();
+  Changed(ComboChange::Kind::Reset);
 }
 
 int CollectionCombo::IndexOfNoCase(const std::string& name) const {
@@ -49,7 +72,7 @@ int CollectionCombo::IndexOfNoCase(const std::string& name) const {
 void CollectionCombo::SetItemIndex(int index) {
   itemIndex_ = index >= 0 && index < Count() ? index : -1;
   if (itemIndex_ >= 0) textValue_ = items_[static_cast<std::size_t>(itemIndex_)];
-  Changed();
+  Changed(ComboChange::Kind::Selection);
 }
 
 }  // namespace velmora
