@@ -77,7 +77,11 @@ void LocateCollection(AppState& state) {
   const LineList& lines = state.CollectionList;
   const std::string key = "*" + state.Combo.Text();
   ClearLocation(state);
-  const int header = lines.IndexOfNoCase(key);
+  // Only a header line can equal the key, so only those are compared (a list of 100,000
+  // collections has three times as many lines).
+  int header = -1;
+  for (int i = 0; i < lines.Count() && header < 0; ++i)
+    if (IsHeader(lines[i]) && state.platform.text->CompareNoCase(lines[i], key) == 0) header = i;
   if (header < 0) return;
 
   // The record ends where the next one begins.

@@ -21,22 +21,36 @@ int CollectionCombo::Add(const std::string& name) {
 }
 
 void CollectionCombo::AddAll(std::vector<std::string> names) {
-  const auto less = [this](const std::string& a, const std::string& b) {
-    return text_->CompareNoCase(a, b) < 0;
+  // Sorted by their case-free sort keys, each made once: 100,000 names cost 100,000 keys rather
+  // than two million locale comparisons. Stable both ways: equal names keep their order, and come
+  // after the entries already there.
+  struct Keyed {
+    std::string key;
+    std::string name;
   };
-  // Stable both ways: equal names keep their order, and come after the entries already there.
-  std::stable_sort(names.begin(), names.end(), less);
-  if (itemIndex_ >= 0) {
-    const std::string& selected = items_[static_cast<std::size_t>(itemIndex_)];
-    itemIndex_ += static_cast<int>(std::lower_bound(names.begin(), names.end(), selected, less) -
-                                   names.begin());
-  }
-  std::vector<std::string> merged;
-  merged.reserve(items_.size() + names.size());
-  std::merge(std::make_move_iterator(items_.begin()), std::make_move_iterator(items_.end()),
-             std::make_move_iterator(names.begin()), std::make_move_iterator(names.end()),
+  const auto keyed = [this](std::vector<std::string>& from) {
+    std::vector<Keyed> out;
+    out.reserve(from.size());
+    for (std::string& name : from) out.push_back({text_->SortKeyNoCase(name), std::move(name)});
+    return out;
+  };
+  const auto less = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+  std::vector<Keyed> added = keyed(names);
+  std::stable_sort(added.begin(), added.end(), less);
+  std::vector<Keyed> existing = keyed(items_);
+  if (itemIndex_ >= 0)
+    itemIndex_ +=
+        static_cast<int>(std::lower_bound(added.begin(), added.end(),
+                                          existing[static_cast<std::size_t>(itemIndex_)], less) -
+                         added.begin());
+  std::vector<Keyed> merged;
+  merged.reserve(existing.size() + added.size());
+  std::merge(std::make_move_iterator(existing.begin()), std::make_move_iterator(existing.end()),
+             std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
              std::back_inserter(merged), less);
-  items_ = std::move(merged);
+  items_.clear();
+  items_.reserve(merged.size());
+  for (Keyed& k : merged) items_.push_back(std::move(k.name));
   Changed(ComboChange::Kind::Reset);
 }
 

@@ -9,7 +9,10 @@ bash "$ROOT/scripts/build-win64.sh" -j8 --target velmora velmora_startup_bench >
 source "$ROOT/scripts/wine-env.sh"
 wine_prefix_ready
 echo "load average before: $(cut -d' ' -f1-3 /proc/loadavg)"
+# A wineserver left from a run without a display would serve this one without one too.
+wineserver -k || true
+exe="Z:$(tr / '\\' <<<"$ROOT/build/win64/velmora.exe")"
 xvfb-run -a -s "-screen 0 1920x1080x24" wine64 "$ROOT/build/win64/velmora_startup_bench.exe" \
-  "$(winepath -w "$ROOT/build/win64/velmora.exe")" "${RUNS:-5}" "$@"
+  "$exe" "${RUNS:-5}" "$@"
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 wineserver -k || true

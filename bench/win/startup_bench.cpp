@@ -5,6 +5,8 @@
 // (the default collection), the cost of starting the process alone.
 //   velmora_startup_bench.exe <velmora.exe> [runs] [N ...]
 #include <windows.h>
+// The headers below need windows.h first.
+#include <shellapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -90,7 +92,7 @@ double StartOnce(const std::string& exe, const std::string& folder, int names) {
                         folder.c_str(), &startup, &process))
     return -1;
   double ms = -1;
-  const auto end = start + std::chrono::seconds(120);
+  const auto end = start + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < end) {
     HWND main = MainWindowOf(process.dwProcessId);
     DWORD_PTR count = 0;
@@ -105,11 +107,33 @@ double StartOnce(const std::string& exe, const std::string& folder, int names) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  if (ms < 0) {
+    HWND main = MainWindowOf(process.dwProcessId);
+    DWORD code = 0;
+    ::GetExitCodeProcess(process.hProcess, &code);
+    std::fprintf(stderr, "no window: main %p, visible %d, exit code %lu\n",
+                 static_cast<void*>(main), main ? ::IsWindowVisible(main) : 0,
+                 static_cast<unsigned long>(code));
+  }
   if (::WaitForSingleObject(process.hProcess, 120000) != WAIT_OBJECT_0)
     ::TerminateProcess(process.hProcess, 1);
   ::CloseHandle(process.hThread);
   ::CloseHandle(process.hProcess);
   return ms;
+}
+
+// Under Wine without a window manager the notification area hides (slowly) whenever its last
+// icon goes; an icon of our own keeps it shown, so every start meets the same desktop.
+void KeepNotificationAreaShown() {
+  HWND window =
+      ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
+  NOTIFYICONDATAA data{};
+  data.cbSize = sizeof data;
+  data.hWnd = window;
+  data.uID = 1;
+  data.uFlags = NIF_ICON;
+  data.hIcon = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+  ::Shell_NotifyIconA(NIM_ADD, &data);
 }
 
 }  // namespace
@@ -124,6 +148,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 3; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {0, 1000, 10000, 100000};
+  KeepNotificationAreaShown();
 
   std::printf("%-12s %10s %10s %10s  (ms from process start to the filled, shown window)\n",
               "collections", "median", "min", "max");

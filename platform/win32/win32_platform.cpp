@@ -76,10 +76,19 @@ class Win32NamedLock : public NamedLock {
 
 std::string NormalizedSortKey(std::string_view text, DWORD flags) {
   if (text.empty()) return {};
-  int size = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | flags, text.data(),
-                            static_cast<int>(text.size()), nullptr, 0);
+  // One call for the usual text: a key rarely takes more than a few bytes a character.
+  std::string key(text.size() * 6 + 16, '\0');
+  int size =
+      ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | flags, text.data(),
+                     static_cast<int>(text.size()), key.data(), static_cast<int>(key.size()));
+  if (size > 0) {
+    key.resize(static_cast<std::size_t>(size));
+    return key;
+  }
+  size = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | flags, text.data(),
+                        static_cast<int>(text.size()), nullptr, 0);
   if (size <= 0) ThrowLastError("LCMapStringA");
-  std::string key(static_cast<std::size_t>(size), '\0');
+  key.assign(static_cast<std::size_t>(size), '\0');
   ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | flags, text.data(),
                  static_cast<int>(text.size()), key.data(), size);
   return key;
