@@ -11,8 +11,9 @@ step() { echo; echo "=== $*"; }
 
 step "layer rule and formatting"
 cmake -DROOT="$ROOT" -P "$ROOT/cmake/check_layers.cmake"
-(cd "$ROOT" && find base platform core imaging ui app collections settings wallpaper listwindow \
-  search tests bench fuzz -name '*.h' -o -name '*.cpp' | sort | xargs clang-format --dry-run --Werror)
+(cd "$ROOT" && folders=() && for d in base platform core imaging ui app collections settings \
+  wallpaper listwindow search tests bench fuzz; do [[ -d $d ]] && folders+=("$d"); done &&
+  find "${folders[@]}" -name '*.h' -o -name '*.cpp' | sort | xargs clang-format --dry-run --Werror)
 echo "ok"
 
 step "native build and core tests"

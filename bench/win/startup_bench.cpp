@@ -5,8 +5,6 @@
 // (the default collection), the cost of starting the process alone.
 //   velmora_startup_bench.exe <velmora.exe> [runs] [N ...]
 #include <windows.h>
-// The headers below need windows.h first.
-#include <shellapi.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "support/steady_tray.h"
 
 namespace {
 
@@ -122,20 +122,6 @@ double StartOnce(const std::string& exe, const std::string& folder, int names) {
   return ms;
 }
 
-// Under Wine without a window manager the notification area hides (slowly) whenever its last
-// icon goes; an icon of our own keeps it shown, so every start meets the same desktop.
-void KeepNotificationAreaShown() {
-  HWND window =
-      ::CreateWindowExA(0, "STATIC", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
-  NOTIFYICONDATAA data{};
-  data.cbSize = sizeof data;
-  data.hWnd = window;
-  data.uID = 1;
-  data.uFlags = NIF_ICON;
-  data.hIcon = ::LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
-  ::Shell_NotifyIconA(NIM_ADD, &data);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,7 +134,7 @@ int main(int argc, char** argv) {
   std::vector<int> sizes;
   for (int i = 3; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
   if (sizes.empty()) sizes = {0, 1000, 10000, 100000};
-  KeepNotificationAreaShown();
+  velmora::KeepNotificationAreaShown();  // every start meets the same desktop
 
   std::printf("%-12s %10s %10s %10s  (ms from process start to the filled, shown window)\n",
               "collections", "median", "min", "max");
