@@ -58,8 +58,35 @@ void TMainForm::FormClose() {
 }
 
 void TMainForm::LMDButton6Click() {
-  ListLockGuard lock(state_.ListLock);
-  if (state_.view) state_.view->CloseMainWindow();
+  RunExclusive(state_, [this] {
+    ListLockGuard lock(state_.ListLock);
+    if (state_.view) state_.view->CloseMainWindow();
+  });
+}
+
+void TMainForm::CloseRequested() {
+  RunExclusive(state_, [this] {
+    if (state_.view)
+      state_.view->CloseMainWindow();
+    else
+      FormClose();
+  });
+}
+
+void TMainForm::EndSession() {
+  if (closed_) return;
+  if (!state_.Gate.Nested()) {
+    FormClose();
+    return;
+  }
+  // An operation is under way and this runs inside its wait. Holding the shutdown until it
+  // returns could lose the run's work, since the process may end as soon as this returns; running
+  // it here would free what the operation still uses. So save now without freeing or closing
+  // anything, and hold the shutdown for the case that the process lives on until the operation
+  // returns.
+  SaveCollectionDatabaseAsShown(state_);
+  if (links_.Settings) links_.Settings->WriteSettings();
+  RunExclusive(state_, [this] { FormClose(); });
 }
 
 bool TMainForm::AppMessage(std::uint32_t message) {
@@ -72,11 +99,14 @@ void TMainForm::OpenClick() {
   if (state_.view) state_.view->ShowMainWindow();
 }
 
+// Nothing follows the modal windows in their openers, so their loops are top levels of their own.
 void TMainForm::LMDButton9Click() {
+  OperationGate::TopLevelLoop modal(state_.Gate);
   if (links_.About) links_.About->ShowModal();
 }
 
 void TMainForm::LMDButton5Click() {
+  OperationGate::TopLevelLoop modal(state_.Gate);
   if (state_.Options) state_.Options->ShowModal();
 }
 

@@ -39,10 +39,17 @@ class TMainForm {
 
   // The main window creation steps; an error ends them at that step.
   void FormCreate();
-  // The shutdown sequence. Runs at most once.
+  // The shutdown sequence. Runs at most once. Reached only through RunExclusive (Exit, a close
+  // request, the end of the session), never inside another operation's nested wait.
   void FormClose();
   // The Exit command (the "Exit" button and the tray menu's "Exit").
   void LMDButton6Click();
+  // A close request sent straight to the main window (WM_CLOSE): the real close.
+  void CloseRequested();
+  // The end of the user's session (WM_ENDSESSION with the session really ending). The system may
+  // end the process as soon as this returns, so the run's work is saved before it returns; see
+  // main_form.cpp for the case of an operation under way.
+  void EndSession();
   // The application-wide message hook: true when the message was handled and must not be
   // dispatched. Does nothing until FormCreate has installed it.
   bool AppMessage(std::uint32_t message);

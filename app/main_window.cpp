@@ -305,22 +305,65 @@ void MainWindow::ConfigureLists() {
   images_ = std::make_unique<ImageListWindow>(wallpapers, state_);
   state_.thumbnailView = images_.get();
 
-  state_.Combo.onChange = [this] { SyncCombo(); };
-  SyncCombo();
+  state_.Combo.onChange = [this](const ComboChange& change) { SyncCombo(change); };
+  SyncCombo({ComboChange::Kind::Reset});
 }
 
-void MainWindow::SyncCombo() {
+void MainWindow::SyncCombo(const ComboChange& change) {
   HWND combo = Control(kIdCombo);
   if (!combo) return;
   const CollectionCombo& model = state_.Combo;
-  if (comboShown_ != model.Items()) {
-    ::SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
-    ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-    for (const std::string& name : model.Items())
-      ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    ::SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
-    ::InvalidateRect(combo, nullptr, TRUE);
-    comboShown_ = model.Items();
+  const auto insert = [&](int i) {
+    ::SendMessageA(combo, CB_INSERTSTRING, static_cast<WPARAM>(i),
+                   reinterpret_cast<LPARAM>(model.Item(i).c_str()));
+  };
+  using Kind = ComboChange::Kind;
+  Kind kind = change.kind;
+  const int shown = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+  const int count = model.Count(), at = change.index;
+  bool inStep = false;  // the control holds the model as it was before this change
+  switch (kind) {
+    case Kind::Inserted:
+      inStep = shown + 1 == count && at >= 0 && at <= shown;
+      break;
+    case Kind::Deleted:
+      inStep = shown - 1 == count && at >= 0 && at < shown;
+      break;
+    case Kind::Replaced:
+      inStep = shown == count && at >= 0 && at < shown;
+      break;
+    case Kind::Selection:
+      inStep = shown == count;
+      break;
+    case Kind::Reset:
+      break;
+  }
+  if (!inStep) kind = Kind::Reset;
+  switch (kind) {
+    case Kind::Reset: {
+      std::size_t bytes = 0;
+      for (const std::string& name : model.Items()) bytes += name.size() + 1;
+      ::SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
+      ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
+      ::SendMessageA(combo, CB_INITSTORAGE, static_cast<WPARAM>(model.Count()),
+                     static_cast<LPARAM>(bytes));
+      for (int i = 0; i < model.Count(); ++i) insert(i);
+      ::SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
+      ::InvalidateRect(combo, nullptr, TRUE);
+      break;
+    }
+    case Kind::Inserted:
+      insert(change.index);
+      break;
+    case Kind::Deleted:
+      ::SendMessageA(combo, CB_DELETESTRING, static_cast<WPARAM>(change.index), 0);
+      break;
+    case Kind::Replaced:
+      ::SendMessageA(combo, CB_DELETESTRING, static_cast<WPARAM>(change.index), 0);
+      insert(change.index);
+      break;
+    case Kind::Selection:
+      break;
   }
   if (::SendMessageA(combo, CB_GETCURSEL, 0, 0) != model.ItemIndex())
     ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(model.ItemIndex()), 0);
@@ -403,7 +446,8 @@ void MainWindow::OnCommand(int id, int code) {
     if (!(code == CBN_SELCHANGE && !dropped) && code != CBN_CLOSEUP) return;
     const int index = static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
     if (index >= 0 && index != state_.Combo.ItemIndex()) form_.ComboSelect(index);
-    SyncCombo();  // a selection that did not switch (or waits) shows the shown entry again
+    // A selection that did not switch (or waits) shows the shown entry again.
+    SyncCombo({ComboChange::Kind::Selection});
     return;
   }
   if (code != BN_CLICKED) return;
@@ -483,13 +527,14 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (OnSysCommand(wParam, lParam)) return 0;
       break;
     case WM_CLOSE:
-      CloseMainWindow();
+      // Also when another program sends it while one of ours waits inside a system call.
+      form_.CloseRequested();
       return 0;
     case WM_QUERYENDSESSION:
       return TRUE;
     case WM_ENDSESSION:
-      // The session ends after this returns: save now, as Exit would.
-      if (wParam) form_.FormClose();
+      // The session ends after this returns: save now.
+      if (wParam) form_.EndSession();
       return 0;
     case WM_DROPFILES: {
       const std::vector<std::string> names =

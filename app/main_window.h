@@ -5,7 +5,8 @@
 // Life: Create() makes the window hidden; its WM_CREATE builds the controls, binds the models,
 // starts Timer1, makes this the state's view and runs FormCreate. The window is hidden and
 // shown, never destroyed while the program runs. A close request sent straight to it (WM_CLOSE)
-// is the real close: FormClose, then hide. The end of the user's session runs FormClose too. Its
+// is the real close: FormClose, then hide, held while another operation is under way (see
+// core/operation_gate.h). The end of the user's session saves (TMainForm::EndSession). Its
 // tray icon (app/tray_window.h) is made and activated with it; while the icon is active, the
 // title bar's close and minimize only hide the window.
 //
@@ -108,7 +109,8 @@ class MainWindow : public BaseWindow, public MainFormView {
   Areas ComputeAreas() const;
   void Paint();
   void ConfigureLists();
-  void SyncCombo();
+  // Follows one change of the Combo model; a Reset refills the control once.
+  void SyncCombo(const ComboChange& change);
   void OnCommand(int id, int code);
   LRESULT OnNotify(NMHDR& header);
   void OnDrawItem(const DRAWITEMSTRUCT& item);
@@ -120,8 +122,7 @@ class MainWindow : public BaseWindow, public MainFormView {
   std::unique_ptr<ImageListWindow> images_;          // ListView1's thumbnails
   std::unique_ptr<TrayWindow> tray_;
   ScopedIcon trayIcon_;
-  std::vector<std::string> comboShown_;  // the entries the combo box holds now
-  std::string pendingListCaption_;       // set inside an update bracket of ListView1, shown after
+  std::string pendingListCaption_;  // set inside an update bracket of ListView1, shown after
   bool listCaptionPosted_ = false;
   ScopedFont messageFont_, buttonFont_, captionFont_, infoFont_;
   std::array<bool, 3> timers_{};

@@ -34,6 +34,23 @@ void KeepDatabaseAsItWas(FileSystem& files, const std::string& path) {
   CopyFileReplacing(files, path, backup);
 }
 
+// One past the shown record's last line.
+int ShownRecordEnd(const AppState& state) {
+  const int header = state.CurCollectionLine;
+  return state.RecordEndLine > header ? state.RecordEndLine : header + 1;
+}
+
+// The shown record's lines after its header, as the two lists hold them now.
+std::vector<std::string> ShownRecordBody(const AppState& state) {
+  std::vector<std::string> body;
+  body.reserve(static_cast<std::size_t>(state.ListView2.Count() + state.ListView1.Count() + 2));
+  for (const FolderEntry& folder : state.ListView2.Items()) body.push_back(folder.path);
+  body.push_back(kEndDirMarker);
+  for (const WallpaperEntry& entry : state.ListView1.Items()) body.push_back(entry.path);
+  body.push_back(kEndColMarker);
+  return body;
+}
+
 }  // namespace
 
 std::string DatabasePath(const AppState& state) { return state.AppDir + kDatabaseFileName; }
@@ -60,12 +77,12 @@ void LoadCollectionDatabase(AppState& state) {
     state.RecordEndLine = 3;
   }
 
-  bool anyHeader = false;
-  for (const std::string& line : state.CollectionList.Lines()) {
-    if (!IsHeader(line)) continue;
-    state.Combo.Add(line.substr(1));
-    anyHeader = true;
-  }
+  // All names at once: the box sorts them once and its window fills once.
+  std::vector<std::string> names;
+  for (const std::string& line : state.CollectionList.Lines())
+    if (IsHeader(line)) names.push_back(line.substr(1));
+  const bool anyHeader = !names.empty();
+  state.Combo.AddAll(std::move(names));
   // A file without any collection would leave nothing to show and nowhere to keep what the user
   // adds; give it the default collection, after its own lines.
   if (!anyHeader) {
@@ -79,7 +96,11 @@ void LocateCollection(AppState& state) {
   const LineList& lines = state.CollectionList;
   const std::string key = "*" + state.Combo.Text();
   ClearLocation(state);
-  const int header = lines.IndexOfNoCase(key);
+  // Only a header line can equal the key, so only those are compared (a list of 100,000
+  // collections has three times as many lines).
+  int header = -1;
+  for (int i = 0; i < lines.Count() && header < 0; ++i)
+    if (IsHeader(lines[i]) && state.platform.text->CompareNoCase(lines[i], key) == 0) header = i;
   if (header < 0) return;
 
   // The record ends at its first ":endcol", or where the next one begins.
@@ -158,17 +179,8 @@ void StoreCollection(AppState& state) {
 
   const int header = state.CurCollectionLine;
   LineList& lines = state.CollectionList;
-  const int end = state.RecordEndLine > header ? state.RecordEndLine : header + 1;
-  lines.Erase(header + 1, end - header - 1);
-
-  std::vector<std::string> body;
-  body.reserve(static_cast<std::size_t>(state.ListView2.Count() + state.ListView1.Count() + 2));
-  for (const FolderEntry& folder : state.ListView2.Items()) body.push_back(folder.path);
-  body.push_back(kEndDirMarker);
-  for (const WallpaperEntry& entry : state.ListView1.Items()) body.push_back(entry.path);
-  body.push_back(kEndColMarker);
-
-  lines.Insert(header + 1, std::move(body));
+  lines.Erase(header + 1, ShownRecordEnd(state) - header - 1);
+  lines.Insert(header + 1, ShownRecordBody(state));
 }
 
 void SaveCollectionDatabase(AppState& state) {
@@ -177,6 +189,22 @@ void SaveCollectionDatabase(AppState& state) {
   const std::string path = DatabasePath(state);
   if (state.DatabaseTextCut) KeepDatabaseAsItWas(files, path);
   WriteFileReplacing(files, path, JoinLines(state.CollectionList.Lines()));
+}
+
+void SaveCollectionDatabaseAsShown(const AppState& state) {
+  if (state.DatabaseUnreadable) return;
+  const std::vector<std::string>& lines = state.CollectionList.Lines();
+  if (state.CurCollectionLine < 0) {
+    WriteFileReplacing(*state.platform.files, DatabasePath(state), JoinLines(lines));
+    return;
+  }
+  const auto header = lines.begin() + state.CurCollectionLine;
+  std::vector<std::string> saved(lines.begin(), header + 1);
+  std::vector<std::string> body = ShownRecordBody(state);
+  saved.insert(saved.end(), std::make_move_iterator(body.begin()),
+               std::make_move_iterator(body.end()));
+  saved.insert(saved.end(), lines.begin() + ShownRecordEnd(state), lines.end());
+  WriteFileReplacing(*state.platform.files, DatabasePath(state), JoinLines(saved));
 }
 
 }  // namespace velmora

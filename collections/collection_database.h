@@ -41,6 +41,10 @@ void StoreCollection(AppState& state);
 // "VelmoraSettings.dat.bak", unless that backup is newer than the file.
 void SaveCollectionDatabase(AppState& state);
 
+// The same save with the shown collection as the lists hold it now, changing nothing in memory:
+// for the end of the session while an operation that uses the lists is under way.
+void SaveCollectionDatabaseAsShown(const AppState& state);
+
 std::string DatabasePath(const AppState& state);
 
 }  // namespace velmora

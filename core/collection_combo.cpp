@@ -1,5 +1,8 @@
 #include "core/collection_combo.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace velmora {
 
 int CollectionCombo::Add(const std::string& name) {
@@ -13,8 +16,42 @@ int CollectionCombo::Add(const std::string& name) {
   }
   items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(lo), name);
   if (itemIndex_ >= static_cast<int>(lo)) ++itemIndex_;
-  Changed();
+  Changed(ComboChange::Kind::Inserted, static_cast<int>(lo));
   return static_cast<int>(lo);
+}
+
+void CollectionCombo::AddAll(std::vector<std::string> names) {
+  // Sorted by their case-free sort keys, each made once: 100,000 names cost 100,000 keys rather
+  // than two million locale comparisons. Stable both ways: equal names keep their order, and come
+  // after the entries already there.
+  struct Keyed {
+    std::string key;
+    std::string name;
+  };
+  const auto keyed = [this](std::vector<std::string>& from) {
+    std::vector<Keyed> out;
+    out.reserve(from.size());
+    for (std::string& name : from) out.push_back({text_->SortKeyNoCase(name), std::move(name)});
+    return out;
+  };
+  const auto less = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
+  std::vector<Keyed> added = keyed(names);
+  std::stable_sort(added.begin(), added.end(), less);
+  std::vector<Keyed> existing = keyed(items_);
+  if (itemIndex_ >= 0)
+    itemIndex_ +=
+        static_cast<int>(std::lower_bound(added.begin(), added.end(),
+                                          existing[static_cast<std::size_t>(itemIndex_)], less) -
+                         added.begin());
+  std::vector<Keyed> merged;
+  merged.reserve(existing.size() + added.size());
+  std::merge(std::make_move_iterator(existing.begin()), std::make_move_iterator(existing.end()),
+             std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
+             std::back_inserter(merged), less);
+  items_.clear();
+  items_.reserve(merged.size());
+  for (Keyed& k : merged) items_.push_back(std::move(k.name));
+  Changed(ComboChange::Kind::Reset);
 }
 
 void CollectionCombo::Delete(int index) {
@@ -24,20 +61,20 @@ void CollectionCombo::Delete(int index) {
     itemIndex_ = -1;
   else if (itemIndex_ > index)
     --itemIndex_;
-  Changed();
+  Changed(ComboChange::Kind::Deleted, index);
 }
 
 void CollectionCombo::Replace(int index, const std::string& name) {
   if (index < 0 || index >= Count()) return;
   items_[static_cast<std::size_t>(index)] = name;
-  Changed();
+  Changed(ComboChange::Kind::Replaced, index);
 }
 
 void CollectionCombo::Clear() {
   items_.clear();
   itemIndex_ = -1;
   textValue_.clear();
-  Changed();
+  Changed(ComboChange::Kind::Reset);
 }
 
 int CollectionCombo::IndexOfNoCase(const std::string& name) const {
@@ -49,7 +86,7 @@ int CollectionCombo::IndexOfNoCase(const std::string& name) const {
 void CollectionCombo::SetItemIndex(int index) {
   itemIndex_ = index >= 0 && index < Count() ? index : -1;
   if (itemIndex_ >= 0) textValue_ = items_[static_cast<std::size_t>(itemIndex_)];
-  Changed();
+  Changed(ComboChange::Kind::Selection);
 }
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 // The collection box `Combo`: a drop-down list of collection names kept sorted ascending without
-// regard to letter case, with a selected entry and a text.
+// regard to letter case, with a selected entry and a text. Every change is told to `onChange` with
+// what changed, so the window that shows the box follows it without copying or comparing the list
+// (the database may hold 100,000 collections).
 #pragma once
 
 #include <functional>
@@ -9,6 +11,12 @@
 #include "platform/text.h"
 
 namespace velmora {
+
+struct ComboChange {
+  enum class Kind { Reset, Inserted, Deleted, Replaced, Selection };
+  Kind kind;
+  int index = -1;  // the entry of Inserted, Deleted and Replaced
+};
 
 class CollectionCombo {
  public:
@@ -20,6 +28,8 @@ class CollectionCombo {
 
   // Files the name at its sorted place (after equal names) and returns that place.
   int Add(const std::string& name);
+  // Files every name as Add would, one after the other, as one change (Reset).
+  void AddAll(std::vector<std::string> names);
   void Delete(int index);
   // Puts a new name in place of the entry without re-sorting.
   void Replace(int index, const std::string& name);
@@ -32,15 +42,15 @@ class CollectionCombo {
   const std::string& Text() const { return textValue_; }
   void SetText(const std::string& text) {
     textValue_ = text;
-    Changed();
+    Changed(ComboChange::Kind::Selection);
   }
 
   // Called after every change, for the window that shows the box.
-  std::function<void()> onChange;
+  std::function<void(const ComboChange&)> onChange;
 
  private:
-  void Changed() {
-    if (onChange) onChange();
+  void Changed(ComboChange::Kind kind, int index = -1) {
+    if (onChange) onChange(ComboChange{kind, index});
   }
   TextCompare* text_;
   std::vector<std::string> items_;

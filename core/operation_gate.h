@@ -31,23 +31,35 @@ class OperationGate {
   void SetDraining(bool on) noexcept { draining_ = on; }
 
   // A modal window of the program's own whose opener does nothing after it returns: its loop is
-  // a top level of its own, so Exit from the tray menu still closes the program at once.
+  // a top level of its own, so Exit from the tray menu still closes the program at once. Only the
+  // opener is discounted: a modal window opened inside another operation's wait still counts that
+  // operation, so what the window's loop holds waits for it (the loop ends when it holds one).
   class TopLevelLoop {
    public:
     explicit TopLevelLoop(OperationGate& gate) noexcept : gate_(gate), saved_(gate.depth_) {
-      gate_.depth_ = 0;
+      if (gate_.depth_ > 0) --gate_.depth_;
+      nested_ = gate_.depth_ > 0;
+      if (nested_) ++gate_.nestedLoops_;
     }
-    ~TopLevelLoop() { gate_.depth_ = saved_; }
+    ~TopLevelLoop() {
+      if (nested_) --gate_.nestedLoops_;
+      gate_.depth_ = saved_;
+    }
     TopLevelLoop(const TopLevelLoop&) = delete;
     TopLevelLoop& operator=(const TopLevelLoop&) = delete;
 
    private:
     OperationGate& gate_;
     int saved_;
+    bool nested_ = false;
   };
+  // A held command waits for an operation that a top-level loop runs inside: the modal windows'
+  // loops end, so that the operation can return and the command run.
+  bool EndLoops() const noexcept { return nestedLoops_ > 0 && HasHeld(); }
 
  private:
   int depth_ = 0;
+  int nestedLoops_ = 0;
   bool draining_ = false;
   std::deque<std::function<void()>> held_;
 };

@@ -13,7 +13,8 @@ class TextCompare {
   virtual int CompareNoCase(std::string_view a, std::string_view b) = 0;
   // <0, 0, >0; letter case counts.
   virtual int Compare(std::string_view a, std::string_view b) = 0;
-  // Two texts have equal keys exactly when CompareNoCase calls them equal; used to index lists.
+  // Two texts have equal keys exactly when CompareNoCase calls them equal, and keys compared
+  // byte for byte sort as CompareNoCase does; used to index and sort long lists.
   virtual std::string SortKeyNoCase(std::string_view text) = 0;
   // Letters in lower case by the locale's rules.
   virtual std::string LowerCase(std::string_view text) = 0;

@@ -183,7 +183,7 @@ int DialogWindow::ShowModal() {
   ::SetForegroundWindow(self);
   FocusFirstControl();
 
-  pump_.RunModal([this] { return endRequested_ || !Handle(); });
+  pump_.RunModal([this] { return endRequested_ || !Handle() || state_.Gate.EndLoops(); });
 
   // Enabled again before this one hides, so that activation returns to them.
   for (HWND window : others.disabled)

@@ -18,12 +18,14 @@ T Next(std::deque<T>& answers, const char* kind) {
 
 DialogAnswer FakeDialogs::ShowMessageBox(const std::string& text, const std::string& caption,
                                          std::uint32_t) {
+  Inside("Dialogs::ShowMessageBox");
   log.push_back("message " + caption + ": " + text);
   if (insideCall) insideCall();
   return Next(messageAnswers, "message box");
 }
 
 bool FakeDialogs::InputQuery(const std::string&, const std::string& prompt, std::string& value) {
+  Inside("Dialogs::InputQuery");
   log.push_back("input " + prompt);
   if (insideCall) insideCall();
   const std::optional<std::string> answer = Next(inputAnswers, "input box");
@@ -33,6 +35,7 @@ bool FakeDialogs::InputQuery(const std::string&, const std::string& prompt, std:
 }
 
 PictureChoice FakeDialogs::OpenPictures(const std::string& filter, bool multiSelect) {
+  Inside("Dialogs::OpenPictures");
   log.push_back(multiSelect ? "open many" : "open");
   lastFilter = filter;
   if (insideCall) insideCall();
@@ -44,6 +47,7 @@ PictureChoice FakeDialogs::OpenPictures(const std::string& filter, bool multiSel
 }
 
 std::string FakeDialogs::BrowseForFolder(const std::string& title) {
+  Inside("Dialogs::BrowseForFolder");
   log.push_back("browse " + title);
   if (insideCall) insideCall();
   return Next(folderAnswers, "folder browser");

@@ -1,6 +1,7 @@
 // Dialogs that answer from a script: each call takes the next answer of its kind (a test that
 // runs out of answers fails loudly) and is recorded in `log`. `insideCall` runs inside every call
-// before it answers, as a message the system delivers while a dialog is up.
+// before it answers, as a message the system delivers while a dialog is up
+// (FakePlatform::calls fires there too).
 #pragma once
 
 #include <deque>
@@ -10,10 +11,11 @@
 #include <vector>
 
 #include "platform/dialogs.h"
+#include "platform/fake/fake_calls.h"
 
 namespace velmora {
 
-class FakeDialogs : public Dialogs {
+class FakeDialogs : public Dialogs, public FakeCallSite {
  public:
   DialogAnswer ShowMessageBox(const std::string& text, const std::string& caption,
                               std::uint32_t flags) override;

@@ -54,6 +54,7 @@ void FakeFolderListing::SetAttributes(const std::string& path, std::uint32_t att
 
 std::vector<FoundFile> FakeFolderListing::List(const std::string& pattern,
                                                std::uint32_t attributes) {
+  Inside("FolderListing::List");
   log.push_back(pattern);
   if (insideCall) insideCall();
   const std::string folder = FolderOf(pattern);

@@ -8,13 +8,14 @@
 #include <set>
 #include <string>
 
+#include "platform/fake/fake_calls.h"
 #include "platform/folders.h"
 
 namespace velmora {
 
 class FakeFileSystem;
 
-class FakeFolderListing : public FolderListing {
+class FakeFolderListing : public FolderListing, public FakeCallSite {
  public:
   explicit FakeFolderListing(FakeFileSystem& files) : files_(files) {}
   std::vector<FoundFile> List(const std::string& pattern, std::uint32_t attributes) override;

@@ -37,10 +37,12 @@ static bool Named(const std::set<std::string>& targets, const std::string& targe
 }
 
 int FakeTextCompare::CompareNoCase(std::string_view a, std::string_view b) {
+  Inside("TextCompare::CompareNoCase");
   return Folded(a).compare(Folded(b));
 }
 
 int FakeTextCompare::Compare(std::string_view a, std::string_view b) {
+  Inside("TextCompare::Compare");
   int c = CompareNoCase(a, b);
   if (c != 0) return c;
   // Same letters: a lower-case letter sorts before its capital, as the system's comparison does.
@@ -52,9 +54,13 @@ int FakeTextCompare::Compare(std::string_view a, std::string_view b) {
   return 0;
 }
 
-std::string FakeTextCompare::SortKeyNoCase(std::string_view text) { return Folded(text); }
+std::string FakeTextCompare::SortKeyNoCase(std::string_view text) {
+  Inside("TextCompare::SortKeyNoCase");
+  return Folded(text);
+}
 
 std::string FakeTextCompare::LowerCase(std::string_view text) {
+  Inside("TextCompare::LowerCase");
   std::string out(text);
   for (char& c : out) {
     const auto u = static_cast<unsigned char>(c);
@@ -76,11 +82,13 @@ class FakeRegistryKey : public RegistryKey {
       : registry_(registry), path_(std::move(path)) {}
 
   std::optional<RegistryValue> ReadValue(const std::string& name) override {
+    registry_.Inside("RegistryKey::ReadValue");
     const RegistryValue* v = registry_.Find(path_, name);
     if (!v) return std::nullopt;
     return *v;
   }
   void WriteValue(const std::string& name, const RegistryValue& value) override {
+    registry_.Inside("RegistryKey::WriteValue");
     if (Named(registry_.failWriteValue, name)) throw PlatformError("RegSetValueExA", 5);
     auto& values = registry_.Key(path_);
     // Value names keep the spelling of their first write, as the system does.
@@ -95,6 +103,7 @@ class FakeRegistryKey : public RegistryKey {
     registry_.writeLog.push_back(path_ + "\\" + name);
   }
   bool DeleteValue(const std::string& name) override {
+    registry_.Inside("RegistryKey::DeleteValue");
     auto& values = registry_.Key(path_);
     for (auto it = values.begin(); it != values.end(); ++it) {
       if (Folded(it->first) == Folded(name)) {
@@ -111,6 +120,7 @@ class FakeRegistryKey : public RegistryKey {
 };
 
 std::unique_ptr<RegistryKey> FakeRegistry::OpenCurrentUserKey(const std::string& path) {
+  Inside("Registry::OpenCurrentUserKey");
   ++opens;
   if (Named(failOpen, path)) throw PlatformError("RegCreateKeyExA", 5);
   Key(path);
@@ -131,7 +141,10 @@ const RegistryValue* FakeRegistry::Find(const std::string& path, const std::stri
 
 std::string FakeFileSystem::Fold(const std::string& path) { return Folded(path); }
 
-bool FakeFileSystem::IsFile(const std::string& path) { return files_.count(Fold(path)) != 0; }
+bool FakeFileSystem::IsFile(const std::string& path) {
+  Inside("FileSystem::IsFile");
+  return files_.count(Fold(path)) != 0;
+}
 
 bool FakeFileSystem::Denied(const std::string& path) const {
   const std::string folded = Fold(path);
@@ -141,6 +154,7 @@ bool FakeFileSystem::Denied(const std::string& path) const {
 }
 
 std::string FakeFileSystem::ReadWholeFile(const std::string& path) {
+  Inside("FileSystem::ReadWholeFile");
   ++reads;
   if (Named(failRead, path)) throw PlatformError("ReadFile", 32);
   auto it = files_.find(Fold(path));
@@ -149,6 +163,7 @@ std::string FakeFileSystem::ReadWholeFile(const std::string& path) {
 }
 
 void FakeFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes) {
+  Inside("FileSystem::WriteWholeFile");
   ++writes;
   const std::string key = Fold(path);
   if (Denied(path) || folders_.count(key)) throw AccessDeniedError("CreateFileA");
@@ -161,6 +176,7 @@ void FakeFileSystem::WriteWholeFile(const std::string& path, std::string_view by
 }
 
 void FakeFileSystem::MoveOver(const std::string& from, const std::string& to) {
+  Inside("FileSystem::MoveOver");
   auto it = files_.find(Fold(from));
   if (it == files_.end()) throw PlatformError("MoveFileExA", 2);
   if (Denied(to) || folders_.count(Fold(to))) throw AccessDeniedError("MoveFileExA");
@@ -170,9 +186,13 @@ void FakeFileSystem::MoveOver(const std::string& from, const std::string& to) {
   files_[Fold(to)] = std::move(moved);
 }
 
-bool FakeFileSystem::RemoveFile(const std::string& path) { return files_.erase(Fold(path)) != 0; }
+bool FakeFileSystem::RemoveFile(const std::string& path) {
+  Inside("FileSystem::RemoveFile");
+  return files_.erase(Fold(path)) != 0;
+}
 
 bool FakeFileSystem::MoveTo(const std::string& from, const std::string& to) {
+  Inside("FileSystem::MoveTo");
   auto it = files_.find(Fold(from));
   if (it == files_.end() || files_.count(Fold(to)) || folders_.count(Fold(to)) || Denied(to))
     return false;
@@ -183,6 +203,7 @@ bool FakeFileSystem::MoveTo(const std::string& from, const std::string& to) {
 }
 
 void FakeFileSystem::CopyOver(const std::string& from, const std::string& to) {
+  Inside("FileSystem::CopyOver");
   ++writes;
   auto it = files_.find(Fold(from));
   if (it == files_.end()) throw PlatformError("CopyFileA", 2);
@@ -193,12 +214,14 @@ void FakeFileSystem::CopyOver(const std::string& from, const std::string& to) {
 }
 
 void FakeFileSystem::CreateFolder(const std::string& path) {
+  Inside("FileSystem::CreateFolder");
   if (Denied(path)) throw AccessDeniedError("CreateDirectoryA");
   if (files_.count(Fold(path))) throw PlatformError("CreateDirectoryA", 183);
   folders_.insert(Fold(path));
 }
 
 std::optional<std::uint64_t> FakeFileSystem::LastWriteTime(const std::string& path) {
+  Inside("FileSystem::LastWriteTime");
   auto it = files_.find(Fold(path));
   if (it == files_.end()) return std::nullopt;
   return it->second.time;
@@ -219,50 +242,64 @@ const FakeWindowing::Window* FakeWindowing::Find(WindowHandle h) const {
 }
 
 void FakeWindowing::EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) {
+  Inside("Windowing::EnumTopLevelWindows");
   std::vector<WindowHandle> handles;
   for (auto& w : windows) handles.push_back(w.handle);
   for (WindowHandle h : handles) visit(h);
 }
 
 std::string FakeWindowing::ClassNameOf(WindowHandle window) {
+  Inside("Windowing::ClassNameOf");
   const Window* w = Find(window);
   return w ? w->className.substr(0, 255) : std::string();
 }
 
 std::string FakeWindowing::TitleOf(WindowHandle window) {
+  Inside("Windowing::TitleOf");
   const Window* w = Find(window);
   return w ? w->title.substr(0, 255) : std::string();
 }
 
 WindowHandle FakeWindowing::LastActivePopupOf(WindowHandle window) {
+  Inside("Windowing::LastActivePopupOf");
   const Window* w = Find(window);
   return w && w->lastActivePopup ? w->lastActivePopup : window;
 }
 
-void FakeWindowing::BringToTop(WindowHandle window) { broughtToTop.push_back(window); }
+void FakeWindowing::BringToTop(WindowHandle window) {
+  Inside("Windowing::BringToTop");
+  broughtToTop.push_back(window);
+}
 
 void FakeWindowing::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
                          std::intptr_t lParam) {
+  Inside("Windowing::Post");
   posted.push_back({window, message, wParam, lParam});
 }
 
 // ---------------------------------------------------------------------------------------------
 
 std::uint32_t FakeDesktop::SystemColor(int index) {
+  Inside("Desktop::SystemColor");
   auto it = systemColors.find(index);
   return it == systemColors.end() ? 0 : it->second;
 }
 
 void FakeDesktop::SetBackgroundColor(std::uint32_t color) {
+  Inside("Desktop::SetBackgroundColor");
   systemColors[kColorBackground] = color;
   char text[16];
   std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(color));
   log.push_back(std::string("color ") + text);
 }
 
-void FakeDesktop::SetDeskWallpaper(const std::string& path) { log.push_back("wallpaper " + path); }
+void FakeDesktop::SetDeskWallpaper(const std::string& path) {
+  Inside("Desktop::SetDeskWallpaper");
+  log.push_back("wallpaper " + path);
+}
 
 WindowHandle FakeDesktop::FindTopLevelWindow(const std::string& className) {
+  Inside("Desktop::FindTopLevelWindow");
   log.push_back("find " + className);
   WindowHandle found = 0;
   for (auto& w : windowing_.windows) {
@@ -291,6 +328,7 @@ class FakeNamedLock : public NamedLock {
 }  // namespace
 
 std::unique_ptr<NamedLock> FakeSystem::AcquireNamedLock(const std::string& name, std::uint32_t) {
+  Inside("System::AcquireNamedLock");
   lockLog.push_back(name);
   if (failNamedLocks) throw PlatformError("CreateMutexA", 5);
   if (name.size() > 260) throw PlatformError("CreateMutexA", 206);  // ERROR_FILENAME_EXCED_RANGE
@@ -300,6 +338,7 @@ std::unique_ptr<NamedLock> FakeSystem::AcquireNamedLock(const std::string& name,
 }
 
 void FakeMessagePump::ProcessPendingMessages() {
+  Inside("MessagePump::ProcessPendingMessages");
   ++calls;
   while (!pending.empty()) {
     auto message = std::move(pending.front());
@@ -312,6 +351,7 @@ void FakeMessagePump::ProcessPendingMessages() {
 
 bool FakeHotKeys::Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey,
                            std::function<void()> pressed) {
+  Inside("HotKeys::Register");
   const Combination combination{modifiers, virtualKey};
   bool taken = heldElsewhere.count(combination) != 0 || registered.count(id) != 0;
   for (auto& [otherId, r] : registered) taken = taken || r.combination == combination;
@@ -325,6 +365,7 @@ bool FakeHotKeys::Register(int id, std::uint32_t modifiers, std::uint32_t virtua
 }
 
 void FakeHotKeys::Unregister(int id) {
+  Inside("HotKeys::Unregister");
   if (registered.erase(id)) log.push_back("unregister");
 }
 

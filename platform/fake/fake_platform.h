@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/fake/fake_calls.h"
 #include "platform/platform.h"
 
 namespace velmora {
@@ -19,7 +20,7 @@ namespace velmora {
 // Windows-1252 letter case, as the fake locale.
 unsigned char FoldCase1252(unsigned char c);
 
-class FakeTextCompare : public TextCompare {
+class FakeTextCompare : public TextCompare, public FakeCallSite {
  public:
   int CompareNoCase(std::string_view a, std::string_view b) override;
   int Compare(std::string_view a, std::string_view b) override;
@@ -27,7 +28,7 @@ class FakeTextCompare : public TextCompare {
   std::string LowerCase(std::string_view text) override;
 };
 
-class FakeRegistry : public Registry {
+class FakeRegistry : public Registry, public FakeCallSite {
  public:
   using Values = std::map<std::string, RegistryValue>;  // by value name, case-insensitive keys
   std::unique_ptr<RegistryKey> OpenCurrentUserKey(const std::string& path) override;
@@ -46,7 +47,7 @@ class FakeRegistry : public Registry {
   std::map<std::string, Values> keys_;  // by folded path
 };
 
-class FakeFileSystem : public FileSystem {
+class FakeFileSystem : public FileSystem, public FakeCallSite {
  public:
   bool IsFile(const std::string& path) override;
   std::string ReadWholeFile(const std::string& path) override;
@@ -95,7 +96,7 @@ class FakeFileSystem : public FileSystem {
   std::uint64_t time_ = 0;
 };
 
-class FakeWindowing : public Windowing {
+class FakeWindowing : public Windowing, public FakeCallSite {
  public:
   struct Window {
     WindowHandle handle;
@@ -125,15 +126,25 @@ class FakeWindowing : public Windowing {
   const Window* Find(WindowHandle h) const;
 };
 
-class FakeSystem : public System {
+class FakeSystem : public System, public FakeCallSite {
  public:
   bool SetIdlePriority() override {
+    Inside("System::SetIdlePriority");
     idlePriority = !refuseIdlePriority;
     return idlePriority;
   }
-  std::string WindowsDirectory() override { return windowsDir; }
-  std::string LocalAppDataDirectory() override { return localAppDataDir; }
-  std::string ModulePath() override { return modulePath; }
+  std::string WindowsDirectory() override {
+    Inside("System::WindowsDirectory");
+    return windowsDir;
+  }
+  std::string LocalAppDataDirectory() override {
+    Inside("System::LocalAppDataDirectory");
+    return localAppDataDir;
+  }
+  std::string ModulePath() override {
+    Inside("System::ModulePath");
+    return modulePath;
+  }
   std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
                                               std::uint32_t timeoutMs) override;
 
@@ -149,15 +160,21 @@ class FakeSystem : public System {
   std::vector<std::string> lockLog;
 };
 
-class FakeClock : public Clock {
+class FakeClock : public Clock, public FakeCallSite {
  public:
-  CivilTime LocalNow() override { return now; }
-  std::uint32_t UtcMillisecondsSinceMidnight() override { return utcMsSinceMidnight; }
+  CivilTime LocalNow() override {
+    Inside("Clock::LocalNow");
+    return now;
+  }
+  std::uint32_t UtcMillisecondsSinceMidnight() override {
+    Inside("Clock::UtcMillisecondsSinceMidnight");
+    return utcMsSinceMidnight;
+  }
   CivilTime now{2026, 12, 20, 12, 0, 0, 0};
   std::uint32_t utcMsSinceMidnight = 43200000;
 };
 
-class FakeMessagePump : public MessagePump {
+class FakeMessagePump : public MessagePump, public FakeCallSite {
  public:
   // Runs every queued message, including ones queued while running.
   void ProcessPendingMessages() override;
@@ -166,14 +183,17 @@ class FakeMessagePump : public MessagePump {
 };
 
 // Records every call in `log`; finds windows in the FakeWindowing it is linked to.
-class FakeDesktop : public Desktop {
+class FakeDesktop : public Desktop, public FakeCallSite {
  public:
   explicit FakeDesktop(FakeWindowing& windowing) : windowing_(windowing) {}
   std::uint32_t SystemColor(int index) override;
   void SetBackgroundColor(std::uint32_t color) override;
   void SetDeskWallpaper(const std::string& path) override;
   WindowHandle FindTopLevelWindow(const std::string& className) override;
-  ScreenSize PrimaryScreenSize() override { return screen; }
+  ScreenSize PrimaryScreenSize() override {
+    Inside("Desktop::PrimaryScreenSize");
+    return screen;
+  }
 
   std::map<int, std::uint32_t> systemColors{{kColorBackground, 0x00A56E3A}};
   ScreenSize screen{1920, 1080};
@@ -185,7 +205,7 @@ class FakeDesktop : public Desktop {
 };
 
 // Registrations by id; a combination in `heldElsewhere` is refused as another program's.
-class FakeHotKeys : public HotKeys {
+class FakeHotKeys : public HotKeys, public FakeCallSite {
  public:
   struct Combination {
     std::uint32_t modifiers;
@@ -228,6 +248,16 @@ class FakePlatform {
   FakeHotKeys hotKeys;
   FakeDialogs dialogs;
   FakeFolderListing folders{files};
+  FakeCalls calls;  // the one hook inside every call of the fakes above
+
+  FakePlatform() {
+    for (FakeCallSite* site :
+         std::initializer_list<FakeCallSite*>{&registry, &files, &windowing, &system, &clock, &pump,
+                                              &text, &desktop, &hotKeys, &dialogs, &folders})
+      site->calls = &calls;
+  }
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
 
   Platform View() {
     return {&registry, &files,   &windowing, &system,  &clock,  &pump,

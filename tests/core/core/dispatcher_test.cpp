@@ -100,5 +100,23 @@ TEST_F(DispatcherTest, ADrawThatFailsInsideAppExceptionsRepaintDoesNotRepaintAga
   state.view = &view;
 }
 
+TEST_F(DispatcherTest, AModalWindowOpenedInsideAnotherOperationsWaitKeepsThatOperationCounted) {
+  bool loopEnds = false;
+  Dispatch(state, [&] {
+    log.push_back("change begins");
+    Dispatch(state, [&] {  // the tray's "About" inside the change's wait
+      OperationGate::TopLevelLoop modal(state.Gate);
+      EXPECT_FALSE(state.Gate.EndLoops());
+      Dispatch(state, [&] { RunExclusive(state, [&] { log.push_back("exit"); }); });
+      loopEnds = state.Gate.EndLoops();
+      log.push_back("modal ends");
+    });
+    log.push_back("change ends");
+  });
+  EXPECT_TRUE(loopEnds) << "the modal loop must end so that the change can return";
+  EXPECT_EQ(log, (std::vector<std::string>{"change begins", "modal ends", "change ends", "exit"}));
+  EXPECT_FALSE(state.Gate.EndLoops());
+}
+
 }  // namespace
 }  // namespace velmora

@@ -85,5 +85,33 @@ TEST(FakeFileSystem, OnlyAFolderThatRefusesFilesGivesAccessDenied) {
   }
 }
 
+TEST(FakePlatform, OneHookRunsInsideACallOfEveryFakeButNotInsideItself) {
+  FakePlatform fake;
+  Platform p = fake.View();
+  std::vector<std::string> seen;
+  fake.calls.inside = [&](const std::string& call) {
+    seen.push_back(call);
+    fake.files.IsFile("C:\\inside");  // a call made by the hook does not fire it again
+  };
+  p.registry->OpenCurrentUserKey("Software\\T")->WriteValue("v", RegistryValue::String("1"));
+  p.files->IsFile("C:\\a");
+  p.windowing->Post(1, 2, 3, 4);
+  p.system->ModulePath();
+  p.clock->LocalNow();
+  p.pump->ProcessPendingMessages();
+  p.text->CompareNoCase("a", "b");
+  p.desktop->SetDeskWallpaper("C:\\w.bmp");
+  p.hotKeys->Unregister(1);
+  fake.dialogs.folderAnswers.push_back("");
+  p.dialogs->BrowseForFolder("t");
+  p.folders->List("C:\\*.*", 0);
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Registry::OpenCurrentUserKey", "RegistryKey::WriteValue",
+                      "FileSystem::IsFile", "Windowing::Post", "System::ModulePath",
+                      "Clock::LocalNow", "MessagePump::ProcessPendingMessages",
+                      "TextCompare::CompareNoCase", "Desktop::SetDeskWallpaper",
+                      "HotKeys::Unregister", "Dialogs::BrowseForFolder", "FolderListing::List"}));
+}
+
 }  // namespace
 }  // namespace velmora
