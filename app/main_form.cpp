@@ -105,8 +105,17 @@ void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
   if (links_.List) links_.List->WMDropFiles(names);
 }
 
+void TMainForm::LMDButton1Click() {
+  if (links_.Preview) links_.Preview->LMDButton1Click();
+}
+void TMainForm::LMDButton4MouseMove(int sender, bool isButton) {
+  if (links_.Hover) links_.Hover->LMDButton4MouseMove(sender, isButton);
+}
+void TMainForm::Timer1Timer() {
+  if (links_.Hover) links_.Hover->Timer1Timer();
+}
+
 void TMainForm::ComboSelect() {}
-void TMainForm::Timer1Timer() {}
 void TMainForm::Timer2Timer() {}
 void TMainForm::Timer3Timer() {
   if (links_.Wallpaper) links_.Wallpaper->Timer3Timer();

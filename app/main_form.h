@@ -15,7 +15,9 @@
 
 #include "core/app_state.h"
 #include "core/subsystem_calls.h"
+#include "listwindow/button_hover.h"
 #include "listwindow/list_editing.h"
+#include "listwindow/preview.h"
 
 namespace velmora {
 
@@ -25,12 +27,15 @@ struct MainFormLinks {
   SettingsWriter* Settings = nullptr;
   WallpaperChanger* Wallpaper = nullptr;
   WallpaperListEditor* List = nullptr;
+  WallpaperPreview* Preview = nullptr;
+  ButtonHover* Hover = nullptr;
 };
 
 class TMainForm {
  public:
   explicit TMainForm(AppState& state, MainFormLinks links = {}) : state_(state), links_(links) {}
   void Link(MainFormLinks links) { links_ = links; }
+  const MainFormLinks& Links() const { return links_; }
 
   // The main window creation steps; an error ends them at that step.
   void FormCreate();
@@ -61,9 +66,16 @@ class TMainForm {
   void LMDButton2Click();
   void WMDropFiles(const std::vector<std::string>& names);
 
+  // The preview (listwindow/preview.h): "Apply Wallpaper" and the list's double click.
+  void LMDButton1Click();
+  // The mouse over a control of the main window (0: none); see listwindow/button_hover.h.
+  void LMDButton4MouseMove(int sender, bool isButton);
+
+  // Ends the buttons' hover highlight once the mouse has left the window.
+  void Timer1Timer();
+
   // Events whose work belongs to subsystems still to come; they do nothing yet.
   void ComboSelect();
-  void Timer1Timer();
   void Timer2Timer();
   void Timer3Timer();
 

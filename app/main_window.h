@@ -26,6 +26,8 @@
 
 namespace velmora {
 
+class HoverWindow;
+class PreviewWindow;
 class TrayWindow;
 class VirtualListBinding;
 class WallpaperListWindow;
@@ -112,10 +114,13 @@ class MainWindow : public BaseWindow, public MainFormView {
   LRESULT OnNotify(NMHDR& header);
   void OnDrawItem(const DRAWITEMSTRUCT& item);
   bool OnSysCommand(WPARAM command, LPARAM lParam);
+  void OnMouseOver(HWND control);
 
   TMainForm& form_;
   std::unique_ptr<WallpaperListWindow> wallpapers_;  // ListView1
   std::unique_ptr<VirtualListBinding> folders_;      // ListView2
+  std::unique_ptr<PreviewWindow> preview_;
+  std::unique_ptr<HoverWindow> hover_;
   std::unique_ptr<TrayWindow> tray_;
   ScopedIcon trayIcon_;
   std::vector<std::string> comboShown_;  // the entries the combo box holds now
