@@ -45,9 +45,10 @@ class AppRoot {
         Engine(state, WallpaperOptions, loader),
         ListEditor(state),
         PreviewWallpaperCalls(Engine, std::move(loader)),
-        Preview(state,
-                previewLoader ? std::move(previewLoader) : LoadPreviewPicture(*state.platform.files),
-                &PreviewWallpaperCalls),
+        Preview(
+            state,
+            previewLoader ? std::move(previewLoader) : LoadPreviewPicture(*state.platform.files),
+            &PreviewWallpaperCalls),
         Hover(state),
         MainForm(state, MainFormLinks{&Options, &Engine, &ListEditor, &Preview, &Hover}) {
     Engine.SetPreviewBitmap(&Preview.Bitmap());

@@ -21,17 +21,17 @@ template <typename Size>
 }  // namespace
 
 PreviewLoader LoadPreviewPicture(FileSystem& files) {
-  return [&files](const std::string& path, [[maybe_unused]] PreviewSize control,
-                  PreviewPicture& out) {
-    TPicture picture;
-    // Reduced decode for the preview's size, once TPicture has the DrawSize hint:
-    // picture.DrawSize = [control](auto full) { return PreviewDrawSize(full, control); };
-    picture.LoadFromFile(files, path);
-    out.width = picture.Width();
-    out.height = picture.Height();
-    out.bitmap.Assign(std::move(picture));
-    out.bitsPerPixel = out.bitmap.SourceBitsPerPixel();
-  };
+  return
+      [&files](const std::string& path, [[maybe_unused]] PreviewSize control, PreviewPicture& out) {
+        TPicture picture;
+        // Reduced decode for the preview's size, once TPicture has the DrawSize hint:
+        // picture.DrawSize = [control](auto full) { return PreviewDrawSize(full, control); };
+        picture.LoadFromFile(files, path);
+        out.width = picture.Width();
+        out.height = picture.Height();
+        out.bitmap.Assign(std::move(picture));
+        out.bitsPerPixel = out.bitmap.SourceBitsPerPixel();
+      };
 }
 
 std::string DepthName(int bitsPerPixel) {
@@ -130,8 +130,8 @@ const WallpaperPreview::Fit& WallpaperPreview::Fitted(PreviewSize control) {
   fit.rect = rect;
   if (!bitmap.Empty()) {
     fit.pixels.SetSize(rect.Right - rect.Left, rect.Bottom - rect.Top);
-    ResampleInto(bitmap.View(), fit.pixels.View(),
-                 {0, 0, fit.pixels.Width(), fit.pixels.Height()}, TStretchFilter::Spline);
+    ResampleInto(bitmap.View(), fit.pixels.View(), {0, 0, fit.pixels.Width(), fit.pixels.Height()},
+                 TStretchFilter::Spline);
     ++fitsMade_;
   }
   fit_ = std::move(fit);

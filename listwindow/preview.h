@@ -50,9 +50,9 @@ class PreviewWallpaper {
 // the picture's own when the reader decoded it reduced for the control's size.
 struct PreviewPicture {
   TBitmap32 bitmap;
-  int width = 0;          // the picture's own size
+  int width = 0;  // the picture's own size
   int height = 0;
-  int bitsPerPixel = 0;   // as the file stored it
+  int bitsPerPixel = 0;  // as the file stored it
 };
 
 using PreviewLoader =

@@ -22,7 +22,10 @@ std::optional<ThumbnailFrames> ThumbnailFramesAt(int left, int top, int originY,
              {x0 + iw + outRight, y0 - out},
              {x0 + iw + outRight, y0 + ih + below},
              {x0 - out, y0 + ih + below}}};
-  f.tight = {{{x0 - 1, y0 + ih}, {x0 - 1, y0 - 1}, {x0 + iw, y0 - 1}, {x0 + iw, y0 + ih},
+  f.tight = {{{x0 - 1, y0 + ih},
+              {x0 - 1, y0 - 1},
+              {x0 + iw, y0 - 1},
+              {x0 + iw, y0 + ih},
               {x0 - 1, y0 + ih}}};
   return f;
 }

@@ -68,8 +68,8 @@ LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& dra
   RECT client{};
   ::GetClientRect(list, &client);
   int iw = kThumbnailWidth, ih = kThumbnailHeight;
-  if (auto images = reinterpret_cast<HIMAGELIST>(
-          ::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0)))
+  if (auto images =
+          reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0)))
     ::ImageList_GetIconSize(images, &iw, &ih);
   const std::optional<ThumbnailFrames> frames = ThumbnailFramesAt(
       position.x, position.y, origin.y, client.bottom, iw, ih, static_cast<int>(DpiOf(list)));

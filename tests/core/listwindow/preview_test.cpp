@@ -56,8 +56,7 @@ class PreviewTest : public ::testing::Test, public AppFixture {
   ~PreviewTest() override { preview.SetView(nullptr); }
 
   void Fill(std::initializer_list<const char*> names) {
-    for (const char* name : names)
-      state.ListView1.Add({name, std::string("C:\\") + name + ".jpg"});
+    for (const char* name : names) state.ListView1.Add({name, std::string("C:\\") + name + ".jpg"});
   }
   // A plain click: only this entry stays selected.
   void Click(int index) {
@@ -147,10 +146,17 @@ TEST_F(PreviewTest, APictureThatFailsToLoadLeavesEverythingAndIsTriedAgain) {
 
 TEST_F(PreviewTest, SizeTextNamesEveryDepth) {
   EXPECT_EQ(ImageInfoText(1024, 768, 24), "1024 x 768      True Color");
-  const std::map<int, std::string> names = {
-      {1, "2 Colors"},    {4, "16 Colors"},   {8, "256 Colors"}, {15, "High Color"},
-      {16, "High Color"}, {24, "True Color"}, {32, "True Color"}, {0, ""},
-      {2, ""},            {48, ""},           {64, ""}};
+  const std::map<int, std::string> names = {{1, "2 Colors"},
+                                            {4, "16 Colors"},
+                                            {8, "256 Colors"},
+                                            {15, "High Color"},
+                                            {16, "High Color"},
+                                            {24, "True Color"},
+                                            {32, "True Color"},
+                                            {0, ""},
+                                            {2, ""},
+                                            {48, ""},
+                                            {64, ""}};
   for (const auto& [bits, name] : names) {
     SCOPED_TRACE(bits);
     EXPECT_EQ(DepthName(bits), name);
@@ -180,9 +186,7 @@ TEST(FitPreviewTest, FitsBySmallerRatioCentredAndEnlarged) {
       {2000, 500, {219, 142}, {0, 43, 219, 98}},   // wider: 54.75 high, rounded
       {10, 10, {219, 142}, {38, 0, 180, 142}},     // small: enlarged
       {4000, 1, {219, 142}, {0, 70, 219, 71}},     // never thinner than a pixel
-      {219, 142, {219, 142}, {0, 0, 219, 142}},
-      {0, 10, {219, 142}, {}},
-      {10, 10, {0, 142}, {}},
+      {219, 142, {219, 142}, {0, 0, 219, 142}},   {0, 10, {219, 142}, {}}, {10, 10, {0, 142}, {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h));
