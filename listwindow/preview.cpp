@@ -14,6 +14,7 @@ namespace {
 template <typename Size>
 [[maybe_unused]] Size PreviewDrawSize(Size full, PreviewSize control) {
   const TRect r = FitPreview(static_cast<int>(full.width), static_cast<int>(full.height), control);
+  if (r.Right <= r.Left) return full;  // no control to fit: no reduction
   using Side = decltype(full.width);
   return {static_cast<Side>(r.Right - r.Left), static_cast<Side>(r.Bottom - r.Top)};
 }
