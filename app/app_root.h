@@ -12,7 +12,9 @@
 #include "app/options_wallpaper_settings.h"
 #include "core/app_state.h"
 #include "core/modal_form.h"
+#include "listwindow/button_hover.h"
 #include "listwindow/list_editing.h"
+#include "listwindow/preview.h"
 #include "listwindow/thumbnail_queue.h"
 #include "search/auto_search.h"
 #include "search/search_form.h"
@@ -24,12 +26,28 @@
 
 namespace velmora {
 
+// "Apply Wallpaper" into the wallpaper engine: the preview's bitmap straight to the rendering,
+// a picture file the change cycle's way.
+class EnginePreviewWallpaper : public PreviewWallpaper {
+ public:
+  EnginePreviewWallpaper(WallpaperRenderer& renderer, ChangeCycle& cycle)
+      : renderer_(renderer), cycle_(cycle) {}
+  void RenderWallpaper(TBitmap32& source) override { renderer_.RenderWallpaper(source); }
+  void RenderPictureFile(const std::string& path) override { cycle_.RenderPictureFile(path); }
+
+ private:
+  WallpaperRenderer& renderer_;
+  ChangeCycle& cycle_;
+};
+
 class AppRoot {
  public:
   // `state` and `about` (non-owning, may be null) outlive the root. The global hot key changes
   // the wallpaper whatever the change order: Options gets Cycle before it is made, which is
   // sound because only FormCreate, run once the root is built, arms the hot key.
-  AppRoot(AppState& state, PictureLoader loader, ModalForm* about = nullptr)
+  // `previewLoader` empty: the picture service through the platform's files.
+  AppRoot(AppState& state, PictureLoader loader, ModalForm* about = nullptr,
+          PreviewLoader previewLoader = {})
       : Options(state, &Cycle),
         WallpaperOptions(Options),
         Desktop(state, WallpaperOptions),
@@ -40,8 +58,16 @@ class AppRoot {
         Thumbnails(state),
         Search(state),
         AutoSearch(state, Search),
+        PreviewWallpaperCalls(Renderer, Cycle),
+        Preview(
+            state,
+            previewLoader ? std::move(previewLoader) : LoadPreviewPicture(*state.platform.files),
+            &PreviewWallpaperCalls),
+        Hover(state),
         MainForm(state, MainFormLinks{&Options, &Cycle, &Scheduler, about, &ListEditor, &Thumbnails,
-                                      &AutoSearch}) {}
+                                      &AutoSearch, &Preview, &Hover}) {
+    Renderer.SetPreviewBitmap(&Preview.Bitmap());
+  }
   AppRoot(const AppRoot&) = delete;
   AppRoot& operator=(const AppRoot&) = delete;
 
@@ -55,6 +81,9 @@ class AppRoot {
   TThumbnailQueue Thumbnails;
   TSearch Search;
   AutoSearchFolders AutoSearch;
+  EnginePreviewWallpaper PreviewWallpaperCalls;
+  WallpaperPreview Preview;
+  ButtonHover Hover;
   TMainForm MainForm;
 };
 

@@ -169,7 +169,6 @@ void TMainForm::LMDButton11Click() {
   if (links_.Search) links_.Search->LMDButton11Click();
 }
 
-void TMainForm::Timer1Timer() {}
 void TMainForm::Timer2Timer() {
   if (links_.Thumbnails) links_.Thumbnails->Timer2Timer();
 }
@@ -181,6 +180,16 @@ int TMainForm::ListView1GetImageIndex(int index) {
 void TMainForm::LMDButton20Click() {
   if (links_.Thumbnails) links_.Thumbnails->LMDButton20Click();
 }
+void TMainForm::LMDButton1Click() {
+  if (links_.Preview) links_.Preview->LMDButton1Click();
+}
+void TMainForm::LMDButton4MouseMove(int sender, bool isButton) {
+  if (links_.Hover) links_.Hover->LMDButton4MouseMove(sender, isButton);
+}
+void TMainForm::Timer1Timer() {
+  if (links_.Hover) links_.Hover->Timer1Timer();
+}
+
 void TMainForm::Timer3Timer() {
   if (links_.Scheduler) links_.Scheduler->Timer3Timer();
 }

@@ -16,7 +16,9 @@
 #include "core/app_state.h"
 #include "core/modal_form.h"
 #include "core/subsystem_calls.h"
+#include "listwindow/button_hover.h"
 #include "listwindow/list_editing.h"
+#include "listwindow/preview.h"
 
 namespace velmora {
 
@@ -30,12 +32,15 @@ struct MainFormLinks {
   WallpaperListEditor* List = nullptr;
   ThumbnailQueue* Thumbnails = nullptr;
   FolderSearch* Search = nullptr;
+  WallpaperPreview* Preview = nullptr;
+  ButtonHover* Hover = nullptr;
 };
 
 class TMainForm {
  public:
   explicit TMainForm(AppState& state, MainFormLinks links = {}) : state_(state), links_(links) {}
   void Link(MainFormLinks links) { links_ = links; }
+  const MainFormLinks& Links() const { return links_; }
 
   // The main window creation steps; an error ends them at that step.
   void FormCreate();
@@ -84,8 +89,15 @@ class TMainForm {
   void LMDButton10Click();
   void LMDButton11Click();
 
-  // Events whose work belongs to subsystems still to come; they do nothing yet.
+  // The preview (listwindow/preview.h): "Apply Wallpaper" and the list's double click.
+  void LMDButton1Click();
+  // The mouse over a control of the main window (0: none); see listwindow/button_hover.h.
+  void LMDButton4MouseMove(int sender, bool isButton);
+
+  // Ends the buttons' hover highlight once the mouse has left the window.
   void Timer1Timer();
+
+  // The thumbnail queue's and the scheduler's timers.
   void Timer2Timer();
   void Timer3Timer();
   // The thumbnail queue's events.

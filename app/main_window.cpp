@@ -4,12 +4,14 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "app/app_icon.h"
 #include "app/tray_window.h"
 #include "core/dispatcher.h"
 #include "listwindow/image_list_window.h"
+#include "listwindow/preview_window.h"
 #include "listwindow/wallpaper_list_window.h"
 #include "platform/win32/win32_platform.h"
 #include "ui/command_button.h"
@@ -129,7 +131,7 @@ constexpr ButtonHandler kButtonHandlers[] = {
     {kIdLMDButton3, &TMainForm::LMDButton3Click},   {kIdLMDButton13, &TMainForm::LMDButton13Click},
     {kIdLMDButton4, &TMainForm::LMDButton4Click},   {kIdLMDButton7, &TMainForm::LMDButton7Click},
     {kIdLMDButton8, &TMainForm::LMDButton8Click},   {kIdLMDButton10, &TMainForm::LMDButton10Click},
-    {kIdLMDButton11, &TMainForm::LMDButton11Click},
+    {kIdLMDButton11, &TMainForm::LMDButton11Click}, {kIdLMDButton1, &TMainForm::LMDButton1Click},
 };
 
 const char* const kGroupCaptions[] = {
@@ -289,6 +291,11 @@ void MainWindow::ConfigureLists() {
   // The thumbnail queue learns from the list's image requests which entries are on screen.
   wallpapers_ = std::make_unique<WallpaperListWindow>(
       wallpapers, state_, [this](int index) { return form_.ListView1GetImageIndex(index); });
+  if (WallpaperPreview* preview = form_.Links().Preview)
+    preview_ = std::make_unique<PreviewWindow>(Control(kIdImage), Control(kIdImageInfo),
+                                               Control(kIdFileNameLabel), *preview);
+  if (ButtonHover* hover = form_.Links().Hover)
+    hover_ = std::make_unique<HoverWindow>(Handle(), *hover);
   FolderList& folderList = state_.ListView2;
   VirtualListBinding::Model model;
   model.count = [&folderList] { return folderList.Count(); };
@@ -378,8 +385,7 @@ void MainWindow::OnCreate() {
   ::SetWindowPos(Handle(), nullptr, 0, 0, Scale(kWidth), Scale(kHeight),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();
-  SetTimerEnabled(MainTimer::Timer1, true);
-  state_.view = this;
+  state_.view = this;  // Timer1 runs while a button is lit
 
   HWND application = ::GetWindow(Handle(), GW_OWNER);
   Dispatch(state_, [&] {
@@ -395,6 +401,8 @@ void MainWindow::OnDestroy() {
   for (UINT_PTR id : kTimerIds) ::KillTimer(Handle(), id);
   timers_ = {};
   wallpapers_.reset();
+  preview_.reset();
+  hover_.reset();
   state_.ListView2.SetObserver(nullptr);
   state_.Combo.onChange = nullptr;
   if (state_.view == this) state_.view = nullptr;
@@ -430,10 +438,15 @@ void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
     ButtonLook look;
     look.font = buttonFont_.Get();
     look.glyph = spec ? static_cast<ButtonGlyph>(spec->tag) : ButtonGlyph::None;
+    if (const ButtonHover* hover = form_.Links().Hover;
+        hover && hover->Lit(static_cast<int>(item.CtlID)))
+      look.face = kHoverFace;
     DrawCommandButton(item, look, Dpi());
   } else if (item.CtlID == kIdImage) {
-    // The preview picture is drawn here once it exists.
-    ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(COLOR_BTNFACE));
+    if (preview_)
+      preview_->Draw(item);
+    else
+      ::FillRect(item.hDC, &item.rcItem, ::GetSysColorBrush(COLOR_BTNFACE));
   }
 }
 
@@ -461,9 +474,24 @@ void MainWindow::OnCommand(int id, int code) {
 }
 
 LRESULT MainWindow::OnNotify(NMHDR& header) {
+  if (header.idFrom == kIdListView1 && header.code == NM_DBLCLK) {
+    form_.LMDButton1Click();
+    return 0;
+  }
   if (header.idFrom == kIdListView1 && wallpapers_) return wallpapers_->OnNotify(header);
   if (header.idFrom == kIdListView2 && folders_) return folders_->OnNotify(header);
   return 0;
+}
+
+// Every control of the window but the preview picture takes part in the hover; labels and group
+// boxes let the mouse through to the window, which counts as a control that is no button.
+void MainWindow::OnMouseOver(HWND control) {
+  const int id = control == Handle() ? 0 : ::GetDlgCtrlID(control);
+  if (id == kIdImage || ::GetAncestor(control, GA_ROOT) != Handle()) return;
+  const ControlSpec* spec = FindControl(kControls, id);
+  const bool isButton = spec && std::strcmp(spec->className, WC_BUTTONA) == 0 &&
+                        (spec->style & BS_TYPEMASK) == BS_OWNERDRAW;
+  form_.LMDButton4MouseMove(id, isButton);
 }
 
 bool MainWindow::TrayActive() const { return tray_ && tray_->Active(); }
@@ -518,6 +546,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kTimerIds[2]) form_.Timer3Timer();
       return 0;
     case WM_SETCURSOR:
+      if (HIWORD(lParam) == WM_MOUSEMOVE) OnMouseOver(reinterpret_cast<HWND>(wParam));
       if (busy_) {
         ::SetCursor(::LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
         return TRUE;

@@ -27,6 +27,8 @@
 
 namespace velmora {
 
+class HoverWindow;
+class PreviewWindow;
 class TrayWindow;
 class ImageListWindow;
 class VirtualListBinding;
@@ -115,11 +117,14 @@ class MainWindow : public BaseWindow, public MainFormView {
   LRESULT OnNotify(NMHDR& header);
   void OnDrawItem(const DRAWITEMSTRUCT& item);
   bool OnSysCommand(WPARAM command, LPARAM lParam);
+  void OnMouseOver(HWND control);
 
   TMainForm& form_;
   std::unique_ptr<WallpaperListWindow> wallpapers_;  // ListView1
   std::unique_ptr<VirtualListBinding> folders_;      // ListView2
   std::unique_ptr<ImageListWindow> images_;          // ListView1's thumbnails
+  std::unique_ptr<PreviewWindow> preview_;
+  std::unique_ptr<HoverWindow> hover_;
   std::unique_ptr<TrayWindow> tray_;
   ScopedIcon trayIcon_;
   std::string pendingListCaption_;  // set inside an update bracket of ListView1, shown after

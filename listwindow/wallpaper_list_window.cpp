@@ -1,5 +1,12 @@
 #include "listwindow/wallpaper_list_window.h"
 
+#include <array>
+#include <optional>
+
+#include "listwindow/thumbnail_frames.h"
+#include "ui/dpi_scale.h"
+#include "ui/scoped_gdi.h"
+
 namespace velmora {
 
 namespace {
@@ -18,6 +25,16 @@ VirtualListBinding::Model WallpaperModel(WallpaperList& list, std::function<int(
   return model;
 }
 
+void Polyline(HDC dc, const std::array<FramePoint, 5>& p, COLORREF shadow, COLORREF highlight) {
+  ::SetDCPenColor(dc, shadow);
+  ::MoveToEx(dc, p[0].x, p[0].y, nullptr);
+  ::LineTo(dc, p[1].x, p[1].y);
+  ::LineTo(dc, p[2].x, p[2].y);
+  ::SetDCPenColor(dc, highlight);
+  ::LineTo(dc, p[3].x, p[3].y);
+  ::LineTo(dc, p[4].x, p[4].y);
+}
+
 }  // namespace
 
 WallpaperListWindow::WallpaperListWindow(HWND list, AppState& state,
@@ -29,6 +46,46 @@ WallpaperListWindow::WallpaperListWindow(HWND list, AppState& state,
 }
 
 WallpaperListWindow::~WallpaperListWindow() { state_.ListView1.SetObserver(nullptr); }
+
+LRESULT WallpaperListWindow::OnNotify(NMHDR& header) {
+  if (header.code == NM_CUSTOMDRAW)
+    return ListView1AdvancedCustomDrawItem(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
+  return binding_.OnNotify(header);
+}
+
+// The list's own drawing of the entry follows, over the frames.
+LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& draw) {
+  HWND list = binding_.Control();
+  if ((::GetWindowLongPtrA(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_ICON) return CDRF_DODEFAULT;
+  if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
+
+  const int index = static_cast<int>(draw.nmcd.dwItemSpec);
+  POINT position{}, origin{};
+  if (!::SendMessageA(list, LVM_GETITEMPOSITION, index, reinterpret_cast<LPARAM>(&position)))
+    return CDRF_DODEFAULT;
+  ::SendMessageA(list, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+  RECT client{};
+  ::GetClientRect(list, &client);
+  int iw = kThumbnailWidth, ih = kThumbnailHeight;
+  if (auto images =
+          reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0)))
+    ::ImageList_GetIconSize(images, &iw, &ih);
+  const std::optional<ThumbnailFrames> frames = ThumbnailFramesAt(
+      position.x, position.y, origin.y, client.bottom, iw, ih, static_cast<int>(DpiOf(list)));
+  if (!frames) return CDRF_DODEFAULT;
+
+  const HDC dc = draw.nmcd.hdc;
+  const ScopedSavedDc saved(dc);  // the brush and pen go back
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  const COLORREF highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+  const RECT ring{frames->ring.Left, frames->ring.Top, frames->ring.Right, frames->ring.Bottom};
+  ::FrameRect(dc, &ring, ::GetSysColorBrush(COLOR_BTNSHADOW));
+  ::SelectObject(dc, ::GetStockObject(DC_PEN));
+  Polyline(dc, frames->wide, shadow, highlight);
+  Polyline(dc, frames->tight, shadow, highlight);
+  return CDRF_DODEFAULT;
+}
 
 std::vector<std::string> WallpaperListWindow::ReadDrop(HDROP drop) {
   struct Finish {

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 // The headers below need windows.h first.
+#include <commctrl.h>
 #include <shellapi.h>
 
 #include <functional>
@@ -26,13 +27,16 @@ class WallpaperListWindow {
   WallpaperListWindow(const WallpaperListWindow&) = delete;
   WallpaperListWindow& operator=(const WallpaperListWindow&) = delete;
 
-  LRESULT OnNotify(NMHDR& header) { return binding_.OnNotify(header); }
+  LRESULT OnNotify(NMHDR& header);
   VirtualListBinding& Binding() { return binding_; }
 
   // The names of a drop, in drop order, each read whole; releases the drop handle.
   static std::vector<std::string> ReadDrop(HDROP drop);
 
  private:
+  // `ListView1AdvancedCustomDrawItem`: the thumbnail frames before the list draws an entry.
+  LRESULT ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& draw);
+
   AppState& state_;
   VirtualListBinding binding_;
 };

@@ -27,6 +27,9 @@ enum class ButtonGlyph {
   Refresh,
 };
 
+// The face of the button under the mouse: light green.
+inline constexpr COLORREF kHoverFace = RGB(0xC0, 0xFF, 0xC0);
+
 struct ButtonLook {
   HFONT font = nullptr;
   ButtonGlyph glyph = ButtonGlyph::None;

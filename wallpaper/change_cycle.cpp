@@ -27,12 +27,7 @@ void ChangeCycle::ChangeWallpaper() {
     progress_->RepaintProgressNow();
     progress = [this](std::uint8_t percentDone) { LoadProgress(percentDone); };
   }
-  const std::string path = state_.ListView1.Item(LastWallpaperIndex).path;
-  PictureSize full = loader_(path, bitmap, progress, WallpaperDrawSize());
-  if (full.width == 0 || full.height == 0)
-    full = {static_cast<std::uint32_t>(bitmap.Width()),
-            static_cast<std::uint32_t>(bitmap.Height())};
-  Render(bitmap, full);
+  LoadAndRender(state_.ListView1.Item(LastWallpaperIndex).path, bitmap, progress);
 
   if (settings_.ShowProgressWindow()) {
     // One pass over the pending messages, then hide: the wait never outlasts the queue. Whatever
@@ -40,6 +35,20 @@ void ChangeCycle::ChangeWallpaper() {
     state_.platform.pump->ProcessPendingMessages();
     if (progress_) progress_->HideProgress();
   }
+}
+
+void ChangeCycle::RenderPictureFile(const std::string& path) {
+  TBitmap32 bitmap;
+  LoadAndRender(path, bitmap, {});
+}
+
+void ChangeCycle::LoadAndRender(const std::string& path, TBitmap32& bitmap,
+                                const ProgressFn& progress) {
+  PictureSize full = loader_(path, bitmap, progress, renderer_.WallpaperDrawSize());
+  if (full.width == 0 || full.height == 0)
+    full = {static_cast<std::uint32_t>(bitmap.Width()),
+            static_cast<std::uint32_t>(bitmap.Height())};
+  renderer_.Render(bitmap, full);
 }
 
 void ChangeCycle::LoadProgress(std::uint8_t percentDone) {

@@ -32,6 +32,9 @@ class ChangeCycle : public WallpaperChanger {
 
   // Picks the next (or a random) item of ListView1, loads it and renders it.
   void ChangeWallpaper() override;
+  // Loads the picture file and renders it as a change to it does (the preview's "Apply
+  // Wallpaper" for a picture it shows from a reduced decode).
+  void RenderPictureFile(const std::string& path);
   // The picture's progress handler while the progress window is shown.
   void LoadProgress(std::uint8_t percentDone);
 
@@ -39,8 +42,9 @@ class ChangeCycle : public WallpaperChanger {
   int LastWallpaperIndex = -1;
 
  private:
-  DrawSizeFn WallpaperDrawSize() const { return renderer_.WallpaperDrawSize(); }
-  void Render(TBitmap32& bitmap, PictureSize picture) { renderer_.Render(bitmap, picture); }
+  // The picture at `path` into `bitmap`, decoded no larger than the position mode draws it, then
+  // rendered with the geometry of its full size.
+  void LoadAndRender(const std::string& path, TBitmap32& bitmap, const ProgressFn& progress);
 
   AppState& state_;
   WallpaperSettings& settings_;

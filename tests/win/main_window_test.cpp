@@ -31,8 +31,8 @@ TEST_F(MainWindowTest, CreationRunsFormCreateAndShowsTheFirstCollection) {
   char text[64] = {};
   ::GetWindowTextA(combo, text, sizeof text);
   EXPECT_STREQ(text, "My Wallpaper Collection");
-  EXPECT_TRUE(window.TimerEnabled(MainTimer::Timer1));
-  EXPECT_TRUE(window.TimerEnabled(MainTimer::Timer2));  // started by the collection load
+  EXPECT_FALSE(window.TimerEnabled(MainTimer::Timer1));  // on only while a button is lit
+  EXPECT_TRUE(window.TimerEnabled(MainTimer::Timer2));   // started by the collection load
   EXPECT_FALSE(window.TimerEnabled(MainTimer::Timer3));
   char caption[32] = {};
   ::GetWindowTextA(window.Handle(), caption, sizeof caption);

@@ -1,0 +1,24 @@
+#include "listwindow/button_hover.h"
+
+namespace velmora {
+
+void ButtonHover::LMDButton4MouseMove(int sender, bool isButton) {
+  if (sender == hotButton_) return;
+  const int previous = hotButton_;
+  hotButton_ = isButton ? sender : 0;
+  if (view_) {
+    if (previous) view_->RepaintButton(previous);
+    if (hotButton_) view_->RepaintButton(hotButton_);
+  }
+  if (state_.view) state_.view->SetTimerEnabled(MainTimer::Timer1, hotButton_ != 0);
+}
+
+void ButtonHover::Timer1Timer() {
+  if (!view_) return;
+  const ScreenPoint p = view_->CursorPos();
+  const ScreenBounds b = view_->MainWindowBounds();
+  if (p.x < b.left || p.x > b.left + b.width || p.y < b.top || p.y > b.top + b.height)
+    LMDButton4MouseMove(0, false);
+}
+
+}  // namespace velmora
