@@ -201,20 +201,23 @@ void PlaceControls(HWND parent, std::span<const ControlSpec> table,
     if (extra > 0) GrowIntoFreeSpace(rects, areas, i, extra, room);
   }
 
+  // No copied bits: a moved control draws itself anew instead of showing its old pixels.
+  const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
   HDWP batch = ::BeginDeferWindowPos(static_cast<int>(table.size()));
-  for (std::size_t i = 0; i < table.size(); ++i) {
-    HWND control = controls[i];
-    if (!control) continue;
+  for (std::size_t i = 0; i < table.size() && batch; ++i) {
+    if (!controls[i]) continue;
     const RECT& r = rects[i];
-    // No copied bits: a moved control draws itself anew instead of showing its old pixels.
-    const UINT flags = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOCOPYBITS;
-    if (batch)
-      batch = ::DeferWindowPos(batch, control, nullptr, r.left, r.top, r.right - r.left,
-                               r.bottom - r.top, flags);
-    else
-      ::SetWindowPos(control, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+    batch = ::DeferWindowPos(batch, controls[i], nullptr, r.left, r.top, r.right - r.left,
+                             r.bottom - r.top, flags);
   }
-  if (batch) ::EndDeferWindowPos(batch);
+  if (batch && ::EndDeferWindowPos(batch)) return;
+  // A batch that fails is dropped whole, the moves made before the failure included: place
+  // every control on its own instead.
+  for (std::size_t i = 0; i < table.size(); ++i) {
+    if (!controls[i]) continue;
+    const RECT& r = rects[i];
+    ::SetWindowPos(controls[i], nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags);
+  }
 }
 
 void SetControlFonts(HWND parent, std::span<const ControlSpec> table,

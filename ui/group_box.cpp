@@ -104,11 +104,13 @@ LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lPar
 }  // namespace
 
 HWND CreateGroupBox(HWND parent, int id, const char* caption, HFONT font) {
-  HWND box = ::CreateWindowExA(0, WC_BUTTONA, caption, WS_CHILD | WS_VISIBLE | BS_GROUPBOX, 0, 0, 0,
-                               0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                               nullptr, nullptr);
+  HWND box = ::CreateWindowExA(
+      0, WC_BUTTONA, caption, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | BS_GROUPBOX, 0, 0, 0, 0,
+      parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
   if (!box) throw PlatformError("CreateWindowExA (group box)", ::GetLastError());
   ::SetWindowSubclass(box, GroupBoxProc, kGroupSubclass, 0);
+  // Under the controls it frames, and clipped by them: a redraw of every child (a resize) must
+  // not let the frame's background cover them where the window region is not honoured.
   ::SetWindowPos(box, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   if (font) ::SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return box;
