@@ -1,6 +1,8 @@
 // The real main window, in process, over an in-memory platform.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "shell_fixture.h"
 
 namespace velmora {
@@ -199,6 +201,24 @@ TEST_F(MainWindowTest, ResizingAndMaximizingRedrawTheControlsWithTheWindow) {
     }
   }
   ::ShowWindow(window.Handle(), SW_RESTORE);
+}
+
+// The controls lie over the group boxes that frame them: a redraw of every child (a resize) must
+// leave them on top, showing their glyphs and captions rather than the frame's background.
+TEST_F(MainWindowTest, ControlsStayVisibleOverTheirGroupBoxesAfterARedrawOfEveryChild) {
+  window.ShowMainWindow();
+  ::SetWindowPos(window.Handle(), HWND_TOP, 0, 0, window.Scale(800), window.Scale(600), SWP_NOMOVE);
+  ::RedrawWindow(window.Handle(), nullptr, nullptr,
+                 RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+  HDC dc = ::GetDC(window.Handle());
+  for (int id : {kIdLMDButton6, kIdLMDButton3, kIdLMDButton19}) {
+    const RECT r = ClientRectOf(id);
+    std::set<COLORREF> colours;
+    for (int y = r.top + 2; y < r.bottom - 2; ++y)
+      for (int x = r.left + 2; x < r.right - 2; ++x) colours.insert(::GetPixel(dc, x, y));
+    EXPECT_GT(colours.size(), 2u) << "control " << id << " is covered";
+  }
+  ::ReleaseDC(window.Handle(), dc);
 }
 
 }  // namespace
