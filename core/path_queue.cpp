@@ -1,73 +1,63 @@
 #include "core/path_queue.h"
 
-#include <functional>
-
 namespace velmora {
 
-namespace {
-std::size_t KeyHash(const std::string& key) { return std::hash<std::string>{}(key); }
-}  // namespace
-
-void PathQueue::Put(std::int64_t order, std::string path, std::string key) {
-  byKey_.emplace(KeyHash(key), order);
-  order_.emplace(order, Node{std::move(path), std::move(key)});
+void PathQueue::Put(std::int64_t order, std::string path, const CaseHashes& hashes) {
+  index_.Put(hashes, order);
+  order_.emplace(order, Node{std::move(path), hashes});
 }
 
 void PathQueue::Erase(std::map<std::int64_t, Node>::iterator it) {
-  auto [first, last] = byKey_.equal_range(KeyHash(it->second.key));
-  for (auto place = first; place != last; ++place)
-    if (place->second == it->first) {
-      byKey_.erase(place);
-      break;
-    }
+  index_.Remove(it->second.hashes, it->first);
   order_.erase(it);
-  if (order_.empty()) front_ = back_ = 0;
-}
-
-std::map<std::int64_t, PathQueue::Node>::const_iterator PathQueue::FindKey(
-    const std::string& key) const {
-  auto best = order_.end();
-  auto [first, last] = byKey_.equal_range(KeyHash(key));
-  for (auto place = first; place != last; ++place) {
-    if (best != order_.end() && place->second >= best->first) continue;
-    auto node = order_.find(place->second);
-    if (node != order_.end() && node->second.key == key) best = node;
+  if (order_.empty()) {
+    front_ = back_ = 0;
+    index_.allLocale = false;
   }
-  return best;
 }
 
-bool PathQueue::ContainsKey(const std::string& key) const { return FindKey(key) != order_.end(); }
+std::map<std::int64_t, PathQueue::Node>::const_iterator PathQueue::Find(const CaseKey& key) const {
+  if (order_.empty()) return order_.end();
+  if (!key.Plain() && !index_.allLocale) {
+    // A text that is not plain may equal a plain path: from now on every path has its locale hash.
+    index_.allLocale = true;
+    for (const auto& [place, node] : order_) {
+      if (node.hashes.hasLocale) continue;
+      node.hashes = CaseKey(*text_, node.path).Hashes(true);
+      index_.locale.emplace(node.hashes.locale, place);
+    }
+  }
+  const std::int64_t none = back_;
+  const std::int64_t place = index_.Find(
+      key, none, [&](std::int64_t at) -> std::string_view { return order_.at(at).path; });
+  return place == none ? order_.end() : order_.find(place);
+}
+
+bool PathQueue::Contains(const CaseKey& key) const { return Find(key) != order_.end(); }
 
 void PathQueue::RemoveHead() {
   if (!order_.empty()) Erase(order_.begin());
 }
 
 void PathQueue::Add(std::string path) {
-  std::string key = text_->SortKeyNoCase(path);
-  Add(std::move(path), std::move(key));
+  const CaseHashes hashes = CaseKey(*text_, path).Hashes(index_.allLocale);
+  Put(back_++, std::move(path), hashes);
 }
 
-void PathQueue::Add(std::string path, std::string key) {
-  Put(back_++, std::move(path), std::move(key));
+void PathQueue::Add(std::string path, const CaseKey& key) {
+  const CaseHashes hashes = key.Hashes(index_.allLocale);
+  Put(back_++, std::move(path), hashes);
 }
 
 void PathQueue::InsertAtHead(std::string path) {
-  std::string key = text_->SortKeyNoCase(path);
-  if (order_.empty()) {
-    Put(back_++, std::move(path), std::move(key));
-    return;
-  }
-  Put(--front_, std::move(path), std::move(key));
+  const CaseHashes hashes = CaseKey(*text_, path).Hashes(index_.allLocale);
+  Put(order_.empty() ? back_++ : --front_, std::move(path), hashes);
 }
 
-bool PathQueue::Contains(std::string_view path) const {
-  if (order_.empty()) return false;
-  return ContainsKey(text_->SortKeyNoCase(path));
-}
+bool PathQueue::Contains(std::string_view path) const { return Contains(CaseKey(*text_, path)); }
 
 bool PathQueue::RemoveFirst(std::string_view path) {
-  if (order_.empty()) return false;
-  auto found = FindKey(text_->SortKeyNoCase(path));
+  auto found = Find(CaseKey(*text_, path));
   if (found == order_.end()) return false;
   Erase(order_.find(found->first));
   return true;
@@ -75,7 +65,8 @@ bool PathQueue::RemoveFirst(std::string_view path) {
 
 void PathQueue::Clear() {
   order_.clear();
-  byKey_.clear();
+  index_.Clear();
+  index_.allLocale = false;
   front_ = back_ = 0;
 }
 

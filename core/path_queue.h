@@ -1,16 +1,17 @@
 // `PendingThumbs`: the paths waiting for a thumbnail, head first. Membership ignores letter case
 // by the user's locale, as the line lists' search does. Every operation is a hashed or ordered
 // look-up, so a queue of 100,000 paths that loses its head every tick and takes drawn entries in
-// front stays cheap: each path's case-free key is computed once, when it is queued.
+// front stays cheap: each path's case-free hashes are computed once, when it is queued, and ask
+// the locale only as the line lists' search does.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "core/line_list.h"
 #include "platform/text.h"
 
 namespace velmora {
@@ -26,15 +27,15 @@ class PathQueue {
   const std::string& Head() const { return order_.begin()->second.path; }
   void RemoveHead();
 
-  // At the end. `key` is text.SortKeyNoCase(path), for a caller that has it already.
+  // At the end. `key` is the path's, for a caller that has looked it up already.
   void Add(std::string path);
-  void Add(std::string path, std::string key);
+  void Add(std::string path, const CaseKey& key);
   // In front of the head.
   void InsertAtHead(std::string path);
 
   // Some queued path equals `path` without regard to case.
   bool Contains(std::string_view path) const;
-  bool ContainsKey(const std::string& key) const;
+  bool Contains(const CaseKey& key) const;
   // Removes the first queued path equal to `path` without regard to case; false when none.
   bool RemoveFirst(std::string_view path);
 
@@ -46,16 +47,16 @@ class PathQueue {
  private:
   struct Node {
     std::string path;
-    std::string key;
+    mutable CaseHashes hashes;  // the locale hash may come later
   };
-  void Put(std::int64_t order, std::string path, std::string key);
+  void Put(std::int64_t order, std::string path, const CaseHashes& hashes);
   void Erase(std::map<std::int64_t, Node>::iterator it);
-  // The first place holding `key`; order_.end() when none.
-  std::map<std::int64_t, Node>::const_iterator FindKey(const std::string& key) const;
+  // The first place holding a path equal to `key`; order_.end() when none.
+  std::map<std::int64_t, Node>::const_iterator Find(const CaseKey& key) const;
 
   TextCompare* text_;
-  std::map<std::int64_t, Node> order_;                        // by place in the queue
-  std::unordered_multimap<std::size_t, std::int64_t> byKey_;  // key hash -> place
+  std::map<std::int64_t, Node> order_;  // by place in the queue
+  mutable CaseIndex<std::int64_t> index_;
   std::int64_t front_ = 0;  // the next place in front of the head is front_ - 1
   std::int64_t back_ = 0;   // the next place after the last is back_
 };
