@@ -20,16 +20,6 @@ std::size_t UpperHash(std::string_view text) {
   return static_cast<std::size_t>(h);
 }
 
-template <typename Id>
-void EraseOne(std::unordered_multimap<std::size_t, Id>& map, std::size_t hash, Id id) {
-  auto [first, last] = map.equal_range(hash);
-  for (auto it = first; it != last; ++it)
-    if (it->second == id) {
-      map.erase(it);
-      return;
-    }
-}
-
 }  // namespace
 
 CaseKey::CaseKey(TextCompare& compare, std::string_view text) : compare_(&compare), text_(text) {
@@ -72,19 +62,64 @@ bool CaseKey::Equals(std::string_view other) const {
 }
 
 template <typename Id>
+void HashSlots<Id>::Grow() {
+  std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (!slot.used) continue;
+    std::size_t i = slot.hash & mask;
+    while (slots_[i].used) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+template <typename Id>
+void HashSlots<Id>::Insert(std::size_t hash, Id id) {
+  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].used) i = (i + 1) & mask;
+  slots_[i] = Slot{hash, id, true};
+  ++count_;
+}
+
+template <typename Id>
+void HashSlots<Id>::Erase(std::size_t hash, Id id) {
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = hash & mask;
+  while (slots_[hole].used && !(slots_[hole].hash == hash && slots_[hole].id == id))
+    hole = (hole + 1) & mask;
+  if (!slots_[hole].used) return;
+  // Close the gap: move back each later entry of the run that may not sit behind the hole.
+  for (std::size_t j = (hole + 1) & mask; slots_[j].used; j = (j + 1) & mask) {
+    const std::size_t home = slots_[j].hash & mask;
+    const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (between) continue;
+    slots_[hole] = slots_[j];
+    hole = j;
+  }
+  slots_[hole] = Slot{};
+  --count_;
+}
+
+template <typename Id>
 void CaseIndex<Id>::Put(const CaseHashes& h, Id id) {
-  if (h.plain) coarse.emplace(h.coarse, id);
-  if (h.hasLocale) locale.emplace(h.locale, id);
+  if (h.plain) coarse.Insert(h.coarse, id);
+  if (h.hasLocale) locale.Insert(h.locale, id);
   if (!h.plain) ++notPlain;
 }
 
 template <typename Id>
 void CaseIndex<Id>::Remove(const CaseHashes& h, Id id) {
-  if (h.plain) EraseOne(coarse, h.coarse, id);
-  if (h.hasLocale) EraseOne(locale, h.locale, id);
+  if (h.plain) coarse.Erase(h.coarse, id);
+  if (h.hasLocale) locale.Erase(h.locale, id);
   if (!h.plain) --notPlain;
 }
 
+template class HashSlots<std::size_t>;
+template class HashSlots<std::int64_t>;
 template struct CaseIndex<std::size_t>;
 template struct CaseIndex<std::int64_t>;
 
@@ -95,7 +130,6 @@ CaseHashes LineList::HashesOf(std::size_t line) const {
 void LineList::EnsureIndex() const {
   if (indexValid_) return;
   index_.Clear();
-  index_.coarse.reserve(keys_.size());
   for (std::size_t i = 0; i < keys_.size(); ++i) index_.Put(keys_[i], i);
   indexValid_ = true;
 }
@@ -107,7 +141,7 @@ void LineList::WithLocaleHashes() const {
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (keys_[i].hasLocale) continue;
     keys_[i] = HashesOf(i);
-    if (indexValid_) index_.locale.emplace(keys_[i].locale, i);
+    if (indexValid_) index_.locale.Insert(keys_[i].locale, i);
   }
 }
 

@@ -13,7 +13,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/text.h"
@@ -57,21 +56,51 @@ class CaseKey {
   mutable std::size_t keyHash_ = 0;
 };
 
+// A multimap from hashes to ids in one array (open addressing), as 100,000 entries in node-based
+// maps cost an allocation each.
+template <typename Id>
+class HashSlots {
+ public:
+  void Insert(std::size_t hash, Id id);
+  void Erase(std::size_t hash, Id id);
+  void Clear() {
+    slots_.clear();
+    count_ = 0;
+  }
+  template <typename F>
+  void ForEach(std::size_t hash, F f) const {
+    if (slots_.empty()) return;
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t i = hash & mask; slots_[i].used; i = (i + 1) & mask)
+      if (slots_[i].hash == hash) f(slots_[i].id);
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    Id id{};
+    bool used = false;
+  };
+  void Grow();
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
+};
+
 // The index over texts with CaseHashes, by an id whose smallest match is the first one.
 // `allLocale` becomes true at the first look-up of a text that is not plain: from then on plain
 // texts carry their locale hash too, as such a text may equal one of them.
 template <typename Id>
 struct CaseIndex {
-  std::unordered_multimap<std::size_t, Id> coarse;  // plain texts
-  std::unordered_multimap<std::size_t, Id> locale;  // texts with a locale hash
+  HashSlots<Id> coarse;  // plain texts
+  HashSlots<Id> locale;  // texts with a locale hash
   std::size_t notPlain = 0;
   bool allLocale = false;
 
   void Put(const CaseHashes& h, Id id);
   void Remove(const CaseHashes& h, Id id);
   void Clear() {
-    coarse.clear();
-    locale.clear();
+    coarse.Clear();
+    locale.Clear();
     notPlain = 0;
   }
   // The smallest id whose text `textOf(id)` equals `key`; `none` when there is none. When `key`
@@ -79,13 +108,11 @@ struct CaseIndex {
   template <typename TextOf>
   Id Find(const CaseKey& key, Id none, TextOf textOf) const {
     Id best = none;
-    const auto visit = [&](auto range) {
-      for (auto it = range.first; it != range.second; ++it)
-        if ((best == none || it->second < best) && key.Equals(textOf(it->second)))
-          best = it->second;
+    const auto visit = [&](Id id) {
+      if ((best == none || id < best) && key.Equals(textOf(id))) best = id;
     };
-    if (key.Plain()) visit(coarse.equal_range(key.Coarse()));
-    if (!key.Plain() || notPlain > 0) visit(locale.equal_range(key.KeyHash()));
+    if (key.Plain()) coarse.ForEach(key.Coarse(), visit);
+    if (!key.Plain() || notPlain > 0) locale.ForEach(key.KeyHash(), visit);
     return best;
   }
 };

@@ -2,79 +2,89 @@
 
 namespace velmora {
 
-void PathQueue::Put(std::int64_t order, std::string path, const CaseHashes& hashes) {
-  index_.Put(hashes, order);
-  order_.emplace(order, Node{std::move(path), hashes});
-}
-
-void PathQueue::Erase(std::map<std::int64_t, Node>::iterator it) {
-  index_.Remove(it->second.hashes, it->first);
-  order_.erase(it);
-  if (order_.empty()) {
-    front_ = back_ = 0;
-    index_.allLocale = false;
+void PathQueue::Erase(std::int64_t place) {
+  Node& node = At(place);
+  index_.Remove(node.hashes, place);
+  node.live = false;
+  std::string().swap(node.path);
+  --live_;
+  while (!nodes_.empty() && !nodes_.front().live) {
+    nodes_.pop_front();
+    ++front_;
   }
+  while (!nodes_.empty() && !nodes_.back().live) nodes_.pop_back();
+  if (nodes_.empty()) Clear();
 }
 
-std::map<std::int64_t, PathQueue::Node>::const_iterator PathQueue::Find(const CaseKey& key) const {
-  if (order_.empty()) return order_.end();
+std::int64_t PathQueue::Find(const CaseKey& key) const {
+  const std::int64_t none = End();
+  if (live_ == 0) return none;
   if (!key.Plain() && !index_.allLocale) {
     // A text that is not plain may equal a plain path: from now on every path has its locale hash.
     index_.allLocale = true;
-    for (const auto& [place, node] : order_) {
-      if (node.hashes.hasLocale) continue;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      const Node& node = nodes_[i];
+      if (!node.live || node.hashes.hasLocale) continue;
       node.hashes = CaseKey(*text_, node.path).Hashes(true);
-      index_.locale.emplace(node.hashes.locale, place);
+      index_.locale.Insert(node.hashes.locale, front_ + static_cast<std::int64_t>(i));
     }
   }
-  const std::int64_t none = back_;
-  const std::int64_t place = index_.Find(
-      key, none, [&](std::int64_t at) -> std::string_view { return order_.at(at).path; });
-  return place == none ? order_.end() : order_.find(place);
+  const std::int64_t place =
+      index_.Find(key, none, [&](std::int64_t at) -> std::string_view { return At(at).path; });
+  return place;
 }
 
-bool PathQueue::Contains(const CaseKey& key) const { return Find(key) != order_.end(); }
+bool PathQueue::Contains(const CaseKey& key) const { return Find(key) != End(); }
 
 void PathQueue::RemoveHead() {
-  if (!order_.empty()) Erase(order_.begin());
+  if (live_ > 0) Erase(front_);
 }
 
 void PathQueue::Add(std::string path) {
   const CaseHashes hashes = CaseKey(*text_, path).Hashes(index_.allLocale);
-  Put(back_++, std::move(path), hashes);
+  Push(std::move(path), hashes);
 }
 
 void PathQueue::Add(std::string path, const CaseKey& key) {
-  const CaseHashes hashes = key.Hashes(index_.allLocale);
-  Put(back_++, std::move(path), hashes);
+  Push(std::move(path), key.Hashes(index_.allLocale));
+}
+
+void PathQueue::Push(std::string path, const CaseHashes& hashes) {
+  index_.Put(hashes, front_ + static_cast<std::int64_t>(nodes_.size()));
+  nodes_.push_back(Node{std::move(path), hashes});
+  ++live_;
 }
 
 void PathQueue::InsertAtHead(std::string path) {
   const CaseHashes hashes = CaseKey(*text_, path).Hashes(index_.allLocale);
-  Put(order_.empty() ? back_++ : --front_, std::move(path), hashes);
+  if (!nodes_.empty()) --front_;
+  index_.Put(hashes, front_);
+  nodes_.push_front(Node{std::move(path), hashes});
+  ++live_;
 }
 
 bool PathQueue::Contains(std::string_view path) const { return Contains(CaseKey(*text_, path)); }
 
 bool PathQueue::RemoveFirst(std::string_view path) {
-  auto found = Find(CaseKey(*text_, path));
-  if (found == order_.end()) return false;
-  Erase(order_.find(found->first));
+  const std::int64_t place = Find(CaseKey(*text_, path));
+  if (place == End()) return false;
+  Erase(place);
   return true;
 }
 
 void PathQueue::Clear() {
-  order_.clear();
+  nodes_.clear();
+  live_ = 0;
   index_.Clear();
   index_.allLocale = false;
-  front_ = back_ = 0;
+  front_ = 0;
 }
 
 std::vector<std::string> PathQueue::Lines(int limit) const {
   std::vector<std::string> out;
-  for (const auto& [order, node] : order_) {
+  for (const Node& node : nodes_) {
     if (limit >= 0 && static_cast<int>(out.size()) >= limit) break;
-    out.push_back(node.path);
+    if (node.live) out.push_back(node.path);
   }
   return out;
 }

@@ -6,7 +6,7 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,10 +21,10 @@ class PathQueue {
   // `text` is non-owning and must outlive the queue.
   explicit PathQueue(TextCompare& text) : text_(&text) {}
 
-  int Count() const { return static_cast<int>(order_.size()); }
-  bool Empty() const { return order_.empty(); }
+  int Count() const { return static_cast<int>(live_); }
+  bool Empty() const { return live_ == 0; }
   // The head; the queue must not be empty.
-  const std::string& Head() const { return order_.begin()->second.path; }
+  const std::string& Head() const { return nodes_.front().path; }
   void RemoveHead();
 
   // At the end. `key` is the path's, for a caller that has looked it up already.
@@ -48,17 +48,24 @@ class PathQueue {
   struct Node {
     std::string path;
     mutable CaseHashes hashes;  // the locale hash may come later
+    bool live = true;
   };
-  void Put(std::int64_t order, std::string path, const CaseHashes& hashes);
-  void Erase(std::map<std::int64_t, Node>::iterator it);
-  // The first place holding a path equal to `key`; order_.end() when none.
-  std::map<std::int64_t, Node>::const_iterator Find(const CaseKey& key) const;
+  Node& At(std::int64_t place) { return nodes_[static_cast<std::size_t>(place - front_)]; }
+  const Node& At(std::int64_t place) const {
+    return nodes_[static_cast<std::size_t>(place - front_)];
+  }
+  void Push(std::string path, const CaseHashes& hashes);
+  void Erase(std::int64_t place);
+  std::int64_t End() const { return front_ + static_cast<std::int64_t>(nodes_.size()); }
+  // The first place holding a path equal to `key`; End() when none.
+  std::int64_t Find(const CaseKey& key) const;
 
   TextCompare* text_;
-  std::map<std::int64_t, Node> order_;  // by place in the queue
-  mutable CaseIndex<std::int64_t> index_;
-  std::int64_t front_ = 0;  // the next place in front of the head is front_ - 1
-  std::int64_t back_ = 0;   // the next place after the last is back_
+  // In queue order; a path removed from the middle stays as a dead node until it reaches an end.
+  std::deque<Node> nodes_;
+  std::size_t live_ = 0;
+  mutable CaseIndex<std::int64_t> index_;  // by place: the head's place is front_
+  std::int64_t front_ = 0;
 };
 
 }  // namespace velmora

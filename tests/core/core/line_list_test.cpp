@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "platform/fake/fake_platform.h"
 #include "support/case_search_check.h"
@@ -86,6 +88,55 @@ TEST(LineList, PlainAsciiPathsAreFoundWithoutTheLocale) {
   EXPECT_EQ(text.sortKeys, 1003);
   list.IndexOfNoCase("C:\\Pictures\\\xE9.jpg");
   EXPECT_EQ(text.sortKeys, 1004);
+}
+
+// Many paths through the queue from both ends and the middle, against a plain list.
+TEST(PathQueue, KeepsItsOrderAndMembersThroughManyChanges) {
+  FakeTextCompare text;
+  PathQueue queue(text);
+  std::vector<std::string> want;
+  std::mt19937 random(3);
+  const auto name = [&] {
+    const int n = static_cast<int>(random() % 300);
+    return std::string(n % 3 ? "C:\\pics\\" : "C:\\PICS\\") + std::to_string(n) +
+           (n % 7 ? ".jpg" : "\xE9.JPG");
+  };
+  const auto firstEqual = [&](const std::string& path) {
+    return std::find_if(want.begin(), want.end(), [&](const std::string& line) {
+      return text.CompareNoCase(line, path) == 0;
+    });
+  };
+  for (int step = 0; step < 5000; ++step) {
+    const std::string path = name();
+    switch (random() % 5) {
+      case 0:
+        queue.InsertAtHead(path);
+        want.insert(want.begin(), path);
+        break;
+      case 1:
+        if (!want.empty()) {
+          queue.RemoveHead();
+          want.erase(want.begin());
+        }
+        break;
+      case 2: {
+        const auto first = firstEqual(path);
+        ASSERT_EQ(queue.RemoveFirst(path), first != want.end()) << step;
+        if (first != want.end()) want.erase(first);
+        break;
+      }
+      default:
+        queue.Add(path);
+        want.push_back(path);
+    }
+    ASSERT_EQ(queue.Count(), static_cast<int>(want.size())) << step;
+    if (!want.empty()) {
+      ASSERT_EQ(queue.Head(), want.front()) << step;
+    }
+    const std::string other = name();
+    ASSERT_EQ(queue.Contains(other), firstEqual(other) != want.end()) << step;
+  }
+  EXPECT_EQ(queue.Lines(), want);
 }
 
 }  // namespace
