@@ -139,7 +139,7 @@ void LoadCollection(AppState& state) {
 
   const LineList& lines = state.CollectionList;
   // A path listed byte for byte needs no locale look-up; the others are looked up by their
-  // case-free key, computed once for both lists.
+  // case-free key, computed at most once for both lists.
   std::unordered_set<std::string_view> listed(state.ThumbFiles.Lines().begin(),
                                               state.ThumbFiles.Lines().end());
   TextCompare& text = *state.platform.text;
@@ -153,9 +153,9 @@ void LoadCollection(AppState& state) {
       const std::string& path = lines[i];
       if (IsMarker(path)) continue;
       if (!listed.count(path)) {
-        std::string key = text.SortKeyNoCase(path);
-        if (!state.PendingThumbs.ContainsKey(key) && !state.ThumbFiles.ContainsKey(key))
-          state.PendingThumbs.Add(path, std::move(key));
+        const CaseKey key(text, path);
+        if (!state.PendingThumbs.Contains(key) && !state.ThumbFiles.Contains(key))
+          state.PendingThumbs.Add(path, key);
       }
       state.ListView1.Add({FileNamePart(path), path, -1, false});
     }

@@ -6,27 +6,151 @@
 namespace velmora {
 
 namespace {
-std::size_t KeyHash(const std::string& key) { return std::hash<std::string>{}(key); }
+
+bool PrintableAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return c >= 0x20 && c < 0x7F; });
+}
+
+std::size_t UpperHash(std::string_view text) {
+  std::uint64_t h = 1469598103934665603ull;  // FNV-1a
+  for (char c : text) {
+    h ^= static_cast<unsigned char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+    h *= 1099511628211ull;
+  }
+  return static_cast<std::size_t>(h);
+}
+
 }  // namespace
 
-std::size_t LineList::KeyOf(std::size_t line) const {
-  return KeyHash(text_->SortKeyNoCase(lines_[line]));
+CaseKey::CaseKey(TextCompare& compare, std::string_view text) : compare_(&compare), text_(text) {
+  plain_ = PrintableAscii(text) && compare.AsciiFoldsAlike();
+  if (plain_) coarse_ = UpperHash(text);
+}
+
+const std::string& CaseKey::Key() const {
+  if (!keyed_) {
+    key_ = compare_->SortKeyNoCase(text_);
+    keyHash_ = std::hash<std::string>{}(key_);
+    keyed_ = true;
+  }
+  return key_;
+}
+
+std::size_t CaseKey::KeyHash() const {
+  Key();
+  return keyHash_;
+}
+
+CaseHashes CaseKey::Hashes(bool withLocale) const {
+  CaseHashes h;
+  h.plain = plain_;
+  h.coarse = coarse_;
+  if (!plain_ || withLocale || keyed_) {
+    h.locale = KeyHash();
+    h.hasLocale = true;
+  }
+  return h;
+}
+
+bool CaseKey::MayEqual(const CaseHashes& hashes) const {
+  if (plain_ && hashes.plain) return coarse_ == hashes.coarse;
+  return hashes.hasLocale && hashes.locale == KeyHash();
+}
+
+bool CaseKey::Equals(std::string_view other) const {
+  return other == text_ || compare_->SortKeyNoCase(other) == Key();
+}
+
+template <typename Id>
+void HashSlots<Id>::Grow() {
+  std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
+  old.swap(slots_);
+  const std::size_t mask = slots_.size() - 1;
+  for (const Slot& slot : old) {
+    if (!slot.used) continue;
+    std::size_t i = slot.hash & mask;
+    while (slots_[i].used) i = (i + 1) & mask;
+    slots_[i] = slot;
+  }
+}
+
+template <typename Id>
+void HashSlots<Id>::Insert(std::size_t hash, Id id) {
+  if ((count_ + 1) * 2 > slots_.size()) Grow();
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t i = hash & mask;
+  while (slots_[i].used) i = (i + 1) & mask;
+  slots_[i] = Slot{hash, id, true};
+  ++count_;
+}
+
+template <typename Id>
+void HashSlots<Id>::Erase(std::size_t hash, Id id) {
+  if (slots_.empty()) return;
+  const std::size_t mask = slots_.size() - 1;
+  std::size_t hole = hash & mask;
+  while (slots_[hole].used && !(slots_[hole].hash == hash && slots_[hole].id == id))
+    hole = (hole + 1) & mask;
+  if (!slots_[hole].used) return;
+  // Close the gap: move back each later entry of the run that may not sit behind the hole.
+  for (std::size_t j = (hole + 1) & mask; slots_[j].used; j = (j + 1) & mask) {
+    const std::size_t home = slots_[j].hash & mask;
+    const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
+    if (between) continue;
+    slots_[hole] = slots_[j];
+    hole = j;
+  }
+  slots_[hole] = Slot{};
+  --count_;
+}
+
+template <typename Id>
+void CaseIndex<Id>::Put(const CaseHashes& h, Id id) {
+  if (h.plain) coarse.Insert(h.coarse, id);
+  if (h.hasLocale) locale.Insert(h.locale, id);
+  if (!h.plain) ++notPlain;
+}
+
+template <typename Id>
+void CaseIndex<Id>::Remove(const CaseHashes& h, Id id) {
+  if (h.plain) coarse.Erase(h.coarse, id);
+  if (h.hasLocale) locale.Erase(h.locale, id);
+  if (!h.plain) --notPlain;
+}
+
+template class HashSlots<std::size_t>;
+template class HashSlots<std::int64_t>;
+template struct CaseIndex<std::size_t>;
+template struct CaseIndex<std::int64_t>;
+
+CaseHashes LineList::HashesOf(std::size_t line) const {
+  return CaseKey(*text_, lines_[line]).Hashes(index_.allLocale);
 }
 
 void LineList::EnsureIndex() const {
   if (indexValid_) return;
-  index_.clear();
-  index_.reserve(keys_.size());
-  for (std::size_t i = 0; i < keys_.size(); ++i) index_.emplace(keys_[i], i);
+  index_.Clear();
+  for (std::size_t i = 0; i < keys_.size(); ++i) index_.Put(keys_[i], i);
   indexValid_ = true;
+}
+
+// A text that is not plain may equal a plain line: from now on every line has its locale hash.
+void LineList::WithLocaleHashes() const {
+  if (index_.allLocale) return;
+  index_.allLocale = true;
+  for (std::size_t i = 0; i < keys_.size(); ++i) {
+    if (keys_[i].hasLocale) continue;
+    keys_[i] = HashesOf(i);
+    if (indexValid_) index_.locale.Insert(keys_[i].locale, i);
+  }
 }
 
 void LineList::Add(std::string line) {
   lines_.push_back(std::move(line));
   // Keys stay a leading run: a new last line is keyed only when all before it are.
   if (keys_.size() + 1 == lines_.size()) {
-    keys_.push_back(KeyOf(lines_.size() - 1));
-    if (indexValid_) index_.emplace(keys_.back(), lines_.size() - 1);
+    keys_.push_back(HashesOf(lines_.size() - 1));
+    if (indexValid_) index_.Put(keys_.back(), lines_.size() - 1);
   }
 }
 
@@ -43,11 +167,11 @@ void LineList::Insert(int index, std::vector<std::string> lines) {
   lines_.insert(lines_.begin() + index, std::make_move_iterator(lines.begin()),
                 std::make_move_iterator(lines.end()));
   if (at > keys_.size()) return;  // beyond the keyed run
-  std::vector<std::size_t> added(n);
-  for (std::size_t i = 0; i < n; ++i) added[i] = KeyOf(at + i);
+  std::vector<CaseHashes> added(n);
+  for (std::size_t i = 0; i < n; ++i) added[i] = HashesOf(at + i);
   keys_.insert(keys_.begin() + index, added.begin(), added.end());
   if (at == keys_.size() - n && indexValid_) {
-    for (std::size_t i = 0; i < n; ++i) index_.emplace(added[i], at + i);
+    for (std::size_t i = 0; i < n; ++i) index_.Put(added[i], at + i);
   } else {
     indexValid_ = false;
   }
@@ -57,16 +181,11 @@ void LineList::Set(int index, std::string line) {
   const auto at = static_cast<std::size_t>(index);
   lines_[at] = std::move(line);
   if (at >= keys_.size()) return;
-  const std::size_t old = keys_[at];
-  keys_[at] = KeyOf(at);
+  const CaseHashes old = keys_[at];
+  keys_[at] = HashesOf(at);
   if (!indexValid_) return;
-  auto [first, last] = index_.equal_range(old);
-  for (auto it = first; it != last; ++it)
-    if (it->second == at) {
-      index_.erase(it);
-      break;
-    }
-  index_.emplace(keys_[at], at);
+  index_.Remove(old, at);
+  index_.Put(keys_[at], at);
 }
 
 void LineList::Erase(int index, int count) {
@@ -82,40 +201,35 @@ void LineList::Erase(int index, int count) {
 void LineList::Clear() {
   lines_.clear();
   keys_.clear();
-  index_.clear();
+  index_.Clear();
+  index_.allLocale = false;
   indexValid_ = true;
 }
 
 void LineList::Assign(std::vector<std::string> lines) {
+  Clear();
   lines_ = std::move(lines);
-  keys_.clear();
-  index_.clear();
-  indexValid_ = true;
 }
 
 int LineList::IndexOfNoCase(std::string_view text) const {
   if (lines_.empty()) return -1;
-  return IndexOfKey(text_->SortKeyNoCase(text));
+  return IndexOf(CaseKey(*text_, text));
 }
 
-int LineList::IndexOfKey(const std::string& key) const {
+int LineList::IndexOf(const CaseKey& key) const {
   if (lines_.empty()) return -1;
   EnsureIndex();
-  const std::size_t hash = KeyHash(key);
-  const auto confirmed = [&](std::size_t line) {
-    return text_->SortKeyNoCase(lines_[line]) == key;
-  };
-  auto [first, last] = index_.equal_range(hash);
-  std::size_t best = lines_.size();
-  for (auto it = first; it != last; ++it)
-    if (it->second < best && confirmed(it->second)) best = it->second;
-  if (best != lines_.size()) return static_cast<int>(best);
+  if (!key.Plain()) WithLocaleHashes();
+  const std::size_t none = lines_.size();
+  const std::size_t best =
+      index_.Find(key, none, [&](std::size_t line) -> std::string_view { return lines_[line]; });
+  if (best != none) return static_cast<int>(best);
   // Not among the keyed lines: key the rest in order, up to the first match.
   while (keys_.size() < lines_.size()) {
     const std::size_t line = keys_.size();
-    keys_.push_back(KeyOf(line));
-    index_.emplace(keys_.back(), line);
-    if (keys_.back() == hash && confirmed(line)) return static_cast<int>(line);
+    keys_.push_back(HashesOf(line));
+    index_.Put(keys_.back(), line);
+    if (key.MayEqual(keys_.back()) && key.Equals(lines_[line])) return static_cast<int>(line);
   }
   return -1;
 }

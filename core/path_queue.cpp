@@ -1,89 +1,90 @@
 #include "core/path_queue.h"
 
-#include <functional>
-
 namespace velmora {
 
-namespace {
-std::size_t KeyHash(const std::string& key) { return std::hash<std::string>{}(key); }
-}  // namespace
-
-void PathQueue::Put(std::int64_t order, std::string path, std::string key) {
-  byKey_.emplace(KeyHash(key), order);
-  order_.emplace(order, Node{std::move(path), std::move(key)});
-}
-
-void PathQueue::Erase(std::map<std::int64_t, Node>::iterator it) {
-  auto [first, last] = byKey_.equal_range(KeyHash(it->second.key));
-  for (auto place = first; place != last; ++place)
-    if (place->second == it->first) {
-      byKey_.erase(place);
-      break;
-    }
-  order_.erase(it);
-  if (order_.empty()) front_ = back_ = 0;
-}
-
-std::map<std::int64_t, PathQueue::Node>::const_iterator PathQueue::FindKey(
-    const std::string& key) const {
-  auto best = order_.end();
-  auto [first, last] = byKey_.equal_range(KeyHash(key));
-  for (auto place = first; place != last; ++place) {
-    if (best != order_.end() && place->second >= best->first) continue;
-    auto node = order_.find(place->second);
-    if (node != order_.end() && node->second.key == key) best = node;
+void PathQueue::Erase(std::int64_t place) {
+  Node& node = At(place);
+  index_.Remove(node.hashes, place);
+  node.live = false;
+  std::string().swap(node.path);
+  --live_;
+  while (!nodes_.empty() && !nodes_.front().live) {
+    nodes_.pop_front();
+    ++front_;
   }
-  return best;
+  while (!nodes_.empty() && !nodes_.back().live) nodes_.pop_back();
+  if (nodes_.empty()) Clear();
 }
 
-bool PathQueue::ContainsKey(const std::string& key) const { return FindKey(key) != order_.end(); }
+std::int64_t PathQueue::Find(const CaseKey& key) const {
+  const std::int64_t none = End();
+  if (live_ == 0) return none;
+  if (!key.Plain() && !index_.allLocale) {
+    // A text that is not plain may equal a plain path: from now on every path has its locale hash.
+    index_.allLocale = true;
+    for (std::size_t i = 0; i < nodes_.size(); ++i) {
+      const Node& node = nodes_[i];
+      if (!node.live || node.hashes.hasLocale) continue;
+      node.hashes = CaseKey(*text_, node.path).Hashes(true);
+      index_.locale.Insert(node.hashes.locale, front_ + static_cast<std::int64_t>(i));
+    }
+  }
+  const std::int64_t place =
+      index_.Find(key, none, [&](std::int64_t at) -> std::string_view { return At(at).path; });
+  return place;
+}
+
+bool PathQueue::Contains(const CaseKey& key) const { return Find(key) != End(); }
 
 void PathQueue::RemoveHead() {
-  if (!order_.empty()) Erase(order_.begin());
+  if (live_ > 0) Erase(front_);
 }
 
 void PathQueue::Add(std::string path) {
-  std::string key = text_->SortKeyNoCase(path);
-  Add(std::move(path), std::move(key));
+  const CaseHashes hashes = CaseKey(*text_, path).Hashes(index_.allLocale);
+  Push(std::move(path), hashes);
 }
 
-void PathQueue::Add(std::string path, std::string key) {
-  Put(back_++, std::move(path), std::move(key));
+void PathQueue::Add(std::string path, const CaseKey& key) {
+  Push(std::move(path), key.Hashes(index_.allLocale));
+}
+
+void PathQueue::Push(std::string path, const CaseHashes& hashes) {
+  index_.Put(hashes, front_ + static_cast<std::int64_t>(nodes_.size()));
+  nodes_.push_back(Node{std::move(path), hashes});
+  ++live_;
 }
 
 void PathQueue::InsertAtHead(std::string path) {
-  std::string key = text_->SortKeyNoCase(path);
-  if (order_.empty()) {
-    Put(back_++, std::move(path), std::move(key));
-    return;
-  }
-  Put(--front_, std::move(path), std::move(key));
+  const CaseHashes hashes = CaseKey(*text_, path).Hashes(index_.allLocale);
+  if (!nodes_.empty()) --front_;
+  index_.Put(hashes, front_);
+  nodes_.push_front(Node{std::move(path), hashes});
+  ++live_;
 }
 
-bool PathQueue::Contains(std::string_view path) const {
-  if (order_.empty()) return false;
-  return ContainsKey(text_->SortKeyNoCase(path));
-}
+bool PathQueue::Contains(std::string_view path) const { return Contains(CaseKey(*text_, path)); }
 
 bool PathQueue::RemoveFirst(std::string_view path) {
-  if (order_.empty()) return false;
-  auto found = FindKey(text_->SortKeyNoCase(path));
-  if (found == order_.end()) return false;
-  Erase(order_.find(found->first));
+  const std::int64_t place = Find(CaseKey(*text_, path));
+  if (place == End()) return false;
+  Erase(place);
   return true;
 }
 
 void PathQueue::Clear() {
-  order_.clear();
-  byKey_.clear();
-  front_ = back_ = 0;
+  nodes_.clear();
+  live_ = 0;
+  index_.Clear();
+  index_.allLocale = false;
+  front_ = 0;
 }
 
 std::vector<std::string> PathQueue::Lines(int limit) const {
   std::vector<std::string> out;
-  for (const auto& [order, node] : order_) {
+  for (const Node& node : nodes_) {
     if (limit >= 0 && static_cast<int>(out.size()) >= limit) break;
-    out.push_back(node.path);
+    if (node.live) out.push_back(node.path);
   }
   return out;
 }

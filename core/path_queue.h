@@ -1,16 +1,17 @@
 // `PendingThumbs`: the paths waiting for a thumbnail, head first. Membership ignores letter case
 // by the user's locale, as the line lists' search does. Every operation is a hashed or ordered
 // look-up, so a queue of 100,000 paths that loses its head every tick and takes drawn entries in
-// front stays cheap: each path's case-free key is computed once, when it is queued.
+// front stays cheap: each path's case-free hashes are computed once, when it is queued, and ask
+// the locale only as the line lists' search does.
 #pragma once
 
 #include <cstdint>
-#include <map>
+#include <deque>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "core/line_list.h"
 #include "platform/text.h"
 
 namespace velmora {
@@ -20,21 +21,21 @@ class PathQueue {
   // `text` is non-owning and must outlive the queue.
   explicit PathQueue(TextCompare& text) : text_(&text) {}
 
-  int Count() const { return static_cast<int>(order_.size()); }
-  bool Empty() const { return order_.empty(); }
+  int Count() const { return static_cast<int>(live_); }
+  bool Empty() const { return live_ == 0; }
   // The head; the queue must not be empty.
-  const std::string& Head() const { return order_.begin()->second.path; }
+  const std::string& Head() const { return nodes_.front().path; }
   void RemoveHead();
 
-  // At the end. `key` is text.SortKeyNoCase(path), for a caller that has it already.
+  // At the end. `key` is the path's, for a caller that has looked it up already.
   void Add(std::string path);
-  void Add(std::string path, std::string key);
+  void Add(std::string path, const CaseKey& key);
   // In front of the head.
   void InsertAtHead(std::string path);
 
   // Some queued path equals `path` without regard to case.
   bool Contains(std::string_view path) const;
-  bool ContainsKey(const std::string& key) const;
+  bool Contains(const CaseKey& key) const;
   // Removes the first queued path equal to `path` without regard to case; false when none.
   bool RemoveFirst(std::string_view path);
 
@@ -46,18 +47,25 @@ class PathQueue {
  private:
   struct Node {
     std::string path;
-    std::string key;
+    mutable CaseHashes hashes;  // the locale hash may come later
+    bool live = true;
   };
-  void Put(std::int64_t order, std::string path, std::string key);
-  void Erase(std::map<std::int64_t, Node>::iterator it);
-  // The first place holding `key`; order_.end() when none.
-  std::map<std::int64_t, Node>::const_iterator FindKey(const std::string& key) const;
+  Node& At(std::int64_t place) { return nodes_[static_cast<std::size_t>(place - front_)]; }
+  const Node& At(std::int64_t place) const {
+    return nodes_[static_cast<std::size_t>(place - front_)];
+  }
+  void Push(std::string path, const CaseHashes& hashes);
+  void Erase(std::int64_t place);
+  std::int64_t End() const { return front_ + static_cast<std::int64_t>(nodes_.size()); }
+  // The first place holding a path equal to `key`; End() when none.
+  std::int64_t Find(const CaseKey& key) const;
 
   TextCompare* text_;
-  std::map<std::int64_t, Node> order_;                        // by place in the queue
-  std::unordered_multimap<std::size_t, std::int64_t> byKey_;  // key hash -> place
-  std::int64_t front_ = 0;  // the next place in front of the head is front_ - 1
-  std::int64_t back_ = 0;   // the next place after the last is back_
+  // In queue order; a path removed from the middle stays as a dead node until it reaches an end.
+  std::deque<Node> nodes_;
+  std::size_t live_ = 0;
+  mutable CaseIndex<std::int64_t> index_;  // by place: the head's place is front_
+  std::int64_t front_ = 0;
 };
 
 }  // namespace velmora

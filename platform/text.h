@@ -18,6 +18,10 @@ class TextCompare {
   virtual std::string SortKeyNoCase(std::string_view text) = 0;
   // Letters in lower case by the locale's rules.
   virtual std::string LowerCase(std::string_view text) = 0;
+  // True when two texts of printable ASCII only (0x20-0x7E) that CompareNoCase calls equal are
+  // always equal after ASCII upper-casing, so such texts can be indexed without asking the locale.
+  // It says nothing about other texts: "ae" may still equal a ligature, "I" may differ from "i".
+  virtual bool AsciiFoldsAlike() { return false; }
 };
 
 }  // namespace velmora

@@ -36,9 +36,42 @@ static bool Named(const std::set<std::string>& targets, const std::string& targe
                      [&](const std::string& t) { return Folded(t) == folded; });
 }
 
+// The locale's case-free key: letters folded, ligatures spelt out, soft hyphens dropped.
+static std::string LocaleFolded(std::string_view s, bool turkish) {
+  std::string out;
+  out.reserve(s.size());
+  for (const char c : s) {
+    const auto u = static_cast<unsigned char>(c);
+    switch (u) {
+      case 0xAD:
+        break;
+      case 0xC6:
+      case 0xE6:
+        out += "AE";
+        break;
+      case 0x8C:
+      case 0x9C:
+        out += "OE";
+        break;
+      case 0xDF:
+        out += "SS";
+        break;
+      case 'i':  // Windows-1254 has the dotted capital I in 0xDD, the dotless i in 0xFD
+        out += static_cast<char>(turkish ? 0xDD : 'I');
+        break;
+      case 0xFD:
+        out += static_cast<char>(turkish ? 'I' : 0xDD);
+        break;
+      default:
+        out += static_cast<char>(FoldCase1252(u));
+    }
+  }
+  return out;
+}
+
 int FakeTextCompare::CompareNoCase(std::string_view a, std::string_view b) {
   Inside("TextCompare::CompareNoCase");
-  return Folded(a).compare(Folded(b));
+  return LocaleFolded(a, turkish).compare(LocaleFolded(b, turkish));
 }
 
 int FakeTextCompare::Compare(std::string_view a, std::string_view b) {
@@ -56,7 +89,8 @@ int FakeTextCompare::Compare(std::string_view a, std::string_view b) {
 
 std::string FakeTextCompare::SortKeyNoCase(std::string_view text) {
   Inside("TextCompare::SortKeyNoCase");
-  return Folded(text);
+  ++sortKeys;
+  return LocaleFolded(text, turkish);
 }
 
 std::string FakeTextCompare::LowerCase(std::string_view text) {

@@ -20,12 +20,20 @@ namespace velmora {
 // Windows-1252 letter case, as the fake locale.
 unsigned char FoldCase1252(unsigned char c);
 
+// Like the system's sorts, it also calls some texts with different letters equal: the ligatures
+// and sharp s equal their spellings ("\xE6" = "ae", "\xDF" = "ss") and a soft hyphen (0xAD) is
+// ignored. `turkish` gives I and i the Turkish rules (i = dotted capital I, I = dotless i).
 class FakeTextCompare : public TextCompare, public FakeCallSite {
  public:
   int CompareNoCase(std::string_view a, std::string_view b) override;
   int Compare(std::string_view a, std::string_view b) override;
   std::string SortKeyNoCase(std::string_view text) override;
   std::string LowerCase(std::string_view text) override;
+  bool AsciiFoldsAlike() override { return asciiFoldsAlike; }
+
+  bool turkish = false;
+  bool asciiFoldsAlike = true;
+  int sortKeys = 0;  // SortKeyNoCase calls, for tests
 };
 
 class FakeRegistry : public Registry, public FakeCallSite {

@@ -4,6 +4,7 @@
 // The headers below need windows.h first.
 #include <shlobj.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/win32/scoped_handle.h"
@@ -380,6 +381,46 @@ std::string Win32TextCompare::LowerCase(std::string_view text) {
   std::string out(text);
   if (!out.empty()) ::CharLowerBuffA(out.data(), static_cast<DWORD>(out.size()));
   return out;
+}
+
+bool Win32TextCompare::AsciiFoldsAlike() {
+  if (asciiFoldsAlike_ >= 0) return asciiFoldsAlike_ != 0;
+  // Only languages whose default sort has no rule that makes different ASCII spellings equal
+  // (Hungarian "ccs" = "cscs", v = w in some Nordic sorts) and no Turkish dotless i.
+  const LCID locale = ::GetUserDefaultLCID();
+  bool alike = false;
+  if (SORTIDFROMLCID(locale) == SORT_DEFAULT) {
+    switch (PRIMARYLANGID(LANGIDFROMLCID(locale))) {
+      case LANG_ENGLISH:
+      case LANG_GERMAN:
+      case LANG_FRENCH:
+      case LANG_ITALIAN:
+      case LANG_SPANISH:
+      case LANG_PORTUGUESE:
+      case LANG_DUTCH:
+      case LANG_CATALAN:
+        alike = true;
+        break;
+      default:
+        break;
+    }
+  }
+  // And the sort itself agrees: no printable ASCII character is ignored, and characters that
+  // differ after upper-casing have different keys.
+  if (alike) {
+    std::vector<std::string> keys;
+    const std::string plain = SortKeyNoCase("ab");
+    for (char c = 0x20; c < 0x7F && alike; ++c) {
+      const char three[] = {'a', c, 'b'};
+      alike = SortKeyNoCase(std::string_view(three, 3)) != plain;
+      if (c >= 'a' && c <= 'z') continue;
+      keys.push_back(SortKeyNoCase(std::string_view(&c, 1)));
+    }
+    std::sort(keys.begin(), keys.end());
+    alike = alike && std::adjacent_find(keys.begin(), keys.end()) == keys.end();
+  }
+  asciiFoldsAlike_ = alike ? 1 : 0;
+  return alike;
 }
 
 // ---------------------------------------------------------------------------------------------

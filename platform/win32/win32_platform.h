@@ -80,6 +80,10 @@ class Win32TextCompare : public TextCompare {
   int Compare(std::string_view a, std::string_view b) override;
   std::string SortKeyNoCase(std::string_view text) override;
   std::string LowerCase(std::string_view text) override;
+  bool AsciiFoldsAlike() override;
+
+ private:
+  int asciiFoldsAlike_ = -1;  // -1 until the user's locale is checked
 };
 
 class Win32Desktop : public Desktop {

@@ -130,28 +130,33 @@ double MsSince(LARGE_INTEGER start) {
 }
 
 // Figures, not checks: run with --gtest_also_run_disabled_tests --gtest_filter='*Figures*'.
+// ASCII paths are indexed without the locale; one folder with an 8-bit letter makes every later
+// look-up ask it.
 TEST(ThumbnailFigures, DISABLED_LocateAndLoad100kPicturesWithTheSystemsLocale) {
   FakePlatform fake;
   Win32TextCompare text;
   Platform platform = fake.View();
   platform.text = &text;
-  std::vector<std::string> lines{"*My Wallpaper Collection", ":enddir"};
-  for (int i = 0; i < 100000; ++i)
-    lines.push_back("C:\\Pictures\\Folder " + std::to_string(i / 500) + "\\Picture " +
-                    std::to_string(i) + ".jpg");
-  lines.push_back(":endcol");
-  for (int run = 0; run < 3; ++run) {
-    AppState state(platform);
-    state.CollectionList.Assign(lines);
-    state.Combo.Add("My Wallpaper Collection");
-    state.Combo.SetItemIndex(0);
-    LARGE_INTEGER start;
-    ::QueryPerformanceCounter(&start);
-    LocateCollection(state);
-    const double located = MsSince(start);
-    LoadCollection(state);
-    std::printf("locate %.1f ms, locate + load %.1f ms (%d queued)\n", located, MsSince(start),
-                state.PendingThumbs.Count());
+  for (const char* folder : {"Folder ", "Dossier \xE9t\xE9 "}) {
+    std::vector<std::string> lines{"*My Wallpaper Collection", ":enddir"};
+    for (int i = 0; i < 100000; ++i)
+      lines.push_back("C:\\Pictures\\" + std::string(i / 500 == 1 ? folder : "Folder ") +
+                      std::to_string(i / 500) + "\\Picture " + std::to_string(i) + ".jpg");
+    lines.push_back(":endcol");
+    for (int run = 0; run < 3; ++run) {
+      AppState state(platform);
+      state.CollectionList.Assign(lines);
+      state.Combo.Add("My Wallpaper Collection");
+      state.Combo.SetItemIndex(0);
+      LARGE_INTEGER start;
+      ::QueryPerformanceCounter(&start);
+      LocateCollection(state);
+      const double located = MsSince(start);
+      LoadCollection(state);
+      std::printf("%s: locate %.1f ms, locate + load %.1f ms (%d queued)\n",
+                  folder[0] == 'F' ? "ASCII paths" : "500 paths with 8-bit letters", located,
+                  MsSince(start), state.PendingThumbs.Count());
+    }
   }
 }
 

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
 #include <thread>
+
+#include "support/case_search_check.h"
 
 namespace velmora {
 namespace {
@@ -128,6 +131,15 @@ TEST_F(Win32PlatformTest, SortKeysAreEqualExactlyWhenTheComparisonIgnoringCaseIs
     EXPECT_EQ(platform.text.SortKeyNoCase(c.a) == platform.text.SortKeyNoCase(c.b), c.equal)
         << c.a << " / " << c.b;
   }
+}
+
+// The lists index printable ASCII by its upper case where the locale allows it; their searches
+// must still give what the system's comparison gives, ligatures and ignored characters included.
+TEST_F(Win32PlatformTest, ListSearchesGiveWhatTheSystemsComparisonGives) {
+  std::printf("user locale %04lx: ASCII indexed by its upper case: %s\n",
+              static_cast<unsigned long>(::GetUserDefaultLCID()),
+              platform.text.AsciiFoldsAlike() ? "yes" : "no");
+  ExpectSearchesAgreeWithTheComparison(platform.text);
 }
 
 TEST_F(Win32PlatformTest, NamedLockIsExclusiveAcrossHolders) {

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 
 #include "platform/fake/fake_platform.h"
+#include "support/case_search_check.h"
 
 namespace velmora {
 namespace {
@@ -45,6 +48,95 @@ TEST(LineList, TheSearchFollowsEveryChange) {
     c.change(lines);
     EXPECT_EQ(lines.IndexOfNoCase(c.search), c.want) << c.what;
   }
+}
+
+// The fake locale spells out ligatures and sharp s and ignores soft hyphens, as the system's does;
+// with Turkish rules I and i differ although their ASCII upper case is the same.
+TEST(LineList, TheSearchGivesWhatTheLocaleComparisonGives) {
+  struct Case {
+    const char* what;
+    bool turkish, asciiFoldsAlike;
+  } cases[] = {{"ASCII indexed by its upper case", false, true},
+               {"Turkish, ASCII indexed by its upper case", true, true},
+               {"every text by the locale key", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FakeTextCompare text;
+    text.turkish = c.turkish;
+    text.asciiFoldsAlike = c.asciiFoldsAlike;
+    ExpectSearchesAgreeWithTheComparison(text);
+  }
+}
+
+// Plain ASCII paths need no locale key, except to tell apart paths that differ in case alone.
+TEST(LineList, PlainAsciiPathsAreFoundWithoutTheLocale) {
+  FakeTextCompare text;
+  LineList list(text);
+  PathQueue queue(text);
+  for (int i = 0; i < 1000; ++i) {
+    list.Add("C:\\Pictures\\" + std::to_string(i) + ".jpg");
+    queue.Add("C:\\Pictures\\" + std::to_string(i) + ".jpg");
+  }
+  EXPECT_EQ(list.IndexOfNoCase("C:\\Pictures\\999.jpg"), 999);
+  EXPECT_EQ(list.IndexOfNoCase("C:\\Pictures\\1000.jpg"), -1);
+  EXPECT_TRUE(queue.Contains("C:\\Pictures\\5.jpg"));
+  EXPECT_EQ(text.sortKeys, 0);
+  EXPECT_EQ(list.IndexOfNoCase("c:\\pictures\\7.JPG"), 7);
+  EXPECT_EQ(text.sortKeys, 2);
+  // A path with an 8-bit letter may equal any of them: every line gets its locale key, once.
+  EXPECT_EQ(list.IndexOfNoCase("C:\\Pictures\\\xE6.jpg"), -1);
+  EXPECT_EQ(text.sortKeys, 1003);
+  list.IndexOfNoCase("C:\\Pictures\\\xE9.jpg");
+  EXPECT_EQ(text.sortKeys, 1004);
+}
+
+// Many paths through the queue from both ends and the middle, against a plain list.
+TEST(PathQueue, KeepsItsOrderAndMembersThroughManyChanges) {
+  FakeTextCompare text;
+  PathQueue queue(text);
+  std::vector<std::string> want;
+  std::mt19937 random(3);
+  const auto name = [&] {
+    const int n = static_cast<int>(random() % 300);
+    return std::string(n % 3 ? "C:\\pics\\" : "C:\\PICS\\") + std::to_string(n) +
+           (n % 7 ? ".jpg" : "\xE9.JPG");
+  };
+  const auto firstEqual = [&](const std::string& path) {
+    return std::find_if(want.begin(), want.end(), [&](const std::string& line) {
+      return text.CompareNoCase(line, path) == 0;
+    });
+  };
+  for (int step = 0; step < 5000; ++step) {
+    const std::string path = name();
+    switch (random() % 5) {
+      case 0:
+        queue.InsertAtHead(path);
+        want.insert(want.begin(), path);
+        break;
+      case 1:
+        if (!want.empty()) {
+          queue.RemoveHead();
+          want.erase(want.begin());
+        }
+        break;
+      case 2: {
+        const auto first = firstEqual(path);
+        ASSERT_EQ(queue.RemoveFirst(path), first != want.end()) << step;
+        if (first != want.end()) want.erase(first);
+        break;
+      }
+      default:
+        queue.Add(path);
+        want.push_back(path);
+    }
+    ASSERT_EQ(queue.Count(), static_cast<int>(want.size())) << step;
+    if (!want.empty()) {
+      ASSERT_EQ(queue.Head(), want.front()) << step;
+    }
+    const std::string other = name();
+    ASSERT_EQ(queue.Contains(other), firstEqual(other) != want.end()) << step;
+  }
+  EXPECT_EQ(queue.Lines(), want);
 }
 
 }  // namespace
