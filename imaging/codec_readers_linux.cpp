@@ -411,9 +411,11 @@ tmsize_t TiffRead(thandle_t handle, void* out, tmsize_t count) {
   std::size_t got = 0;
   try {
     got = source->bytes.ReadAt(source->pos, out, n);
-  } catch (const std::exception& e) {  // never through libtiff's frames
+  } catch (const std::exception& e) {
+    // Never through libtiff's frames. A failed read counts as the end of the file: libtiff
+    // takes -1 as a length on some paths.
     if (!source->message[0]) std::snprintf(source->message, sizeof source->message, "%s", e.what());
-    return -1;
+    return 0;
   }
   source->pos += got;
   return static_cast<tmsize_t>(got);
