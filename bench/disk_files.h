@@ -10,6 +10,8 @@
 #ifdef _WIN32
 #include <io.h>
 #else
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -25,15 +27,31 @@ class DiskFiles : public FileSystem {
     if (f) std::fclose(f);
     return f != nullptr;
   }
+  // Sized once, as the Win32 file system reads.
   std::string ReadWholeFile(const std::string& path) override {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) throw PlatformError("fopen", 0);
-    std::string bytes;
-    char buffer[1 << 16];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
+    std::fseek(f, 0, SEEK_END);
+    const long size = std::ftell(f);
+    std::fseek(f, 0, SEEK_SET);
+    std::string bytes(size > 0 ? static_cast<std::size_t>(size) : 0, '\0');
+    bytes.resize(std::fread(bytes.data(), 1, bytes.size(), f));
     std::fclose(f);
     return bytes;
   }
+#ifndef _WIN32
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path,
+                                             std::uint64_t maxBytes) override {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) throw PlatformError("open", 0);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || static_cast<std::uint64_t>(info.st_size) > maxBytes) {
+      ::close(fd);
+      throw PlatformError("file too large: " + path);
+    }
+    return std::make_unique<OpenFile>(fd, static_cast<std::uint64_t>(info.st_size));
+  }
+#endif
   void WriteWholeFile(const std::string& path, std::string_view bytes) override {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) throw PlatformError("fopen", 0);
@@ -57,6 +75,31 @@ class DiskFiles : public FileSystem {
   }
   void CreateFolder(const std::string&) override {}
   std::optional<std::uint64_t> LastWriteTime(const std::string&) override { return std::nullopt; }
+
+ private:
+#ifndef _WIN32
+  class OpenFile : public ByteSource {
+   public:
+    OpenFile(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+    ~OpenFile() override { ::close(fd_); }
+    std::uint64_t Size() const override { return size_; }
+    std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) override {
+      std::size_t done = 0;
+      while (done < count) {
+        const ssize_t got = ::pread(fd_, static_cast<char*>(out) + done, count - done,
+                                    static_cast<off_t>(offset + done));
+        if (got < 0) throw PlatformError("pread", 0);
+        if (got == 0) break;
+        done += static_cast<std::size_t>(got);
+      }
+      return done;
+    }
+
+   private:
+    int fd_;
+    std::uint64_t size_;
+  };
+#endif
 };
 
 }  // namespace velmora

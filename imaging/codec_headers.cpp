@@ -48,6 +48,60 @@ std::uint64_t EntropyBytes(std::span<const std::uint8_t> data, std::size_t& at) 
 
 std::uint64_t Ceil(std::uint64_t a, std::uint64_t b) { return (a + b - 1) / b; }
 
+// As ByteCursor, over a source that may be a file: the bytes near the position are read in
+// blocks, so a directory costs a read or two.
+class SourceCursor {
+ public:
+  SourceCursor(ByteSource& source, const char* format)
+      : source_(source), size_(source.Size()), format_(format) {}
+
+  std::uint64_t Pos() const { return pos_; }
+  std::uint64_t Size() const { return size_; }
+  void Seek(std::uint64_t pos) {
+    if (pos > size_) Fail("offset past the end of the file");
+    pos_ = pos;
+  }
+  void Skip(std::uint64_t count) {
+    if (count > size_ - pos_) Fail("file ends early");
+    pos_ += count;
+  }
+  bool LooksAt(const void* bytes, std::size_t count) {
+    if (count > size_ - pos_) return false;
+    const std::uint64_t at = pos_;
+    const bool same = std::memcmp(Take(count), bytes, count) == 0;
+    pos_ = at;
+    return same;
+  }
+  std::uint8_t U8() { return *Take(1); }
+  std::uint16_t U16BE() { return Be16(Take(2)); }
+  std::uint32_t U32BE() { return Be32(Take(4)); }
+  std::uint16_t U16LE() { return Le16(Take(2)); }
+  std::uint32_t U32LE() { return Le32(Take(4)); }
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw PictureError(std::string(format_) + ": " + what);
+  }
+
+ private:
+  const std::uint8_t* Take(std::size_t count) {
+    if (count > size_ - pos_) Fail("file ends early");
+    if (pos_ < start_ || pos_ - start_ + count > filled_) {
+      start_ = pos_;
+      filled_ = source_.ReadAt(pos_, window_, sizeof window_);
+      if (filled_ < count) Fail("file ends early");  // it shrank since it was opened
+    }
+    const std::uint8_t* p = window_ + (pos_ - start_);
+    pos_ += count;
+    return p;
+  }
+
+  ByteSource& source_;
+  std::uint64_t size_;
+  const char* format_;
+  std::uint64_t pos_ = 0, start_ = 0;
+  std::size_t filled_ = 0;
+  std::uint8_t window_[4096];
+};
+
 }  // namespace
 
 PictureSize CheckJpegHeader(std::span<const std::uint8_t> data) {
@@ -198,8 +252,8 @@ GifLayout CheckGifHeader(std::span<const std::uint8_t> data) {
   return layout;
 }
 
-PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
-  ByteCursor c(data, "TIFF");
+PictureSize CheckTiffHeader(ByteSource& source) {
+  SourceCursor c(source, "TIFF");
   const bool little = c.LooksAt("II", 2);
   if (!little && !c.LooksAt("MM", 2)) c.Fail("not a TIFF file");
   c.Skip(2);
@@ -227,7 +281,7 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
     auto read = [&]() -> std::uint64_t {
       return size == 1 ? c.U8() : size == 2 ? u16() : size == 4 ? u32() : u64();
     };
-    const std::size_t valueAt = c.Pos();
+    const std::uint64_t valueAt = c.Pos();
     if (size != 0 && count >= 1) {
       const bool inside = count * size <= valueBytes;
       if (!inside) c.Seek(big ? u64() : u32());
@@ -249,7 +303,7 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
       } else if (tag == 279 || tag == 325) {  // strip or tile byte counts
         haveCounts = true;
         dataBytes = first;
-        for (std::uint64_t k = 1; k < count && dataBytes < data.size(); ++k) dataBytes += read();
+        for (std::uint64_t k = 1; k < count && dataBytes < c.Size(); ++k) dataBytes += read();
       }
     }
     c.Seek(valueAt + valueBytes);
@@ -265,12 +319,16 @@ PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
   const std::uint64_t rawBytes =
       (width * std::min<std::uint64_t>(bits, 64) * samples + 7) / 8 * length;
   // Without byte counts the strips can hold no more than the file.
-  const std::uint64_t usable =
-      haveCounts ? std::min<std::uint64_t>(dataBytes, data.size()) : data.size();
+  const std::uint64_t usable = haveCounts ? std::min<std::uint64_t>(dataBytes, c.Size()) : c.Size();
   if (expansion != 0 && usable * expansion < rawBytes) c.Fail("too little data for its size");
   // Any other coding (fax, old JPEG, ...) takes at least a bit a row.
   if (expansion == 0 && usable * 8 < length) c.Fail("too little data for its size");
   return {static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(length)};
+}
+
+PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
+  MemoryByteSource source(data);
+  return CheckTiffHeader(source);
 }
 
 }  // namespace velmora

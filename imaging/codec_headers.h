@@ -29,5 +29,6 @@ GifLayout CheckGifHeader(std::span<const std::uint8_t> data);
 
 // The first directory's image width and length.
 PictureSize CheckTiffHeader(std::span<const std::uint8_t> data);
+PictureSize CheckTiffHeader(ByteSource& source);
 
 }  // namespace velmora

@@ -1,4 +1,5 @@
-// The mainstream formats through libjpeg-turbo, libpng, giflib and libtiff, reading from memory.
+// The mainstream formats through libjpeg-turbo, libpng, giflib and libtiff, reading from memory
+// (TIFF also from a source that reads the file as it decodes).
 // libjpeg and libpng report fatal errors by longjmp: every call into them goes through a small
 // guard that holds the setjmp and nothing with a destructor, so the jump skips no C++ object;
 // the library objects themselves are released by RAII owners outside the guard. Progress
@@ -392,20 +393,32 @@ class GifReaderImpl : public PictureReader {
 // ---------------------------------------------------------------------------------------------
 // TIFF
 
+// libtiff reads through the source as it decodes; a source in memory is also handed over as a
+// mapped file, which libtiff reads without copying.
 struct TiffSource {
-  std::span<const std::uint8_t> data;
+  ByteSource& bytes;
+  std::span<const std::uint8_t> memory;
+  std::uint64_t size = 0;
   std::uint64_t pos = 0;
   char message[256] = {};
 };
 
 tmsize_t TiffRead(thandle_t handle, void* out, tmsize_t count) {
   auto* source = static_cast<TiffSource*>(handle);
-  if (count < 0 || source->pos >= source->data.size()) return 0;
+  if (count < 0 || source->pos >= source->size) return 0;
   const std::size_t n =
-      std::min<std::uint64_t>(static_cast<std::uint64_t>(count), source->data.size() - source->pos);
-  std::memcpy(out, source->data.data() + source->pos, n);
-  source->pos += n;
-  return static_cast<tmsize_t>(n);
+      std::min<std::uint64_t>(static_cast<std::uint64_t>(count), source->size - source->pos);
+  std::size_t got = 0;
+  try {
+    got = source->bytes.ReadAt(source->pos, out, n);
+  } catch (const std::exception& e) {
+    // Never through libtiff's frames. A failed read counts as the end of the file: libtiff
+    // takes -1 as a length on some paths.
+    if (!source->message[0]) std::snprintf(source->message, sizeof source->message, "%s", e.what());
+    return 0;
+  }
+  source->pos += got;
+  return static_cast<tmsize_t>(got);
 }
 
 tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return -1; }
@@ -413,7 +426,7 @@ tmsize_t TiffWrite(thandle_t, void*, tmsize_t) { return -1; }
 toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
   auto* source = static_cast<TiffSource*>(handle);
   const std::uint64_t base = whence == SEEK_CUR   ? source->pos
-                             : whence == SEEK_END ? source->data.size()
+                             : whence == SEEK_END ? source->size
                                                   : 0;
   if (offset > UINT64_MAX - base) return static_cast<toff_t>(-1);
   source->pos = base + offset;
@@ -421,13 +434,14 @@ toff_t TiffSeek(thandle_t handle, toff_t offset, int whence) {
 }
 
 int TiffClose(thandle_t) { return 0; }
-toff_t TiffSize(thandle_t handle) { return static_cast<TiffSource*>(handle)->data.size(); }
+toff_t TiffSize(thandle_t handle) { return static_cast<TiffSource*>(handle)->size; }
 // Mapping hands libtiff the bytes themselves; it only reads a mapped file (it maps real files
 // read-only).
 int TiffMap(thandle_t handle, void** base, toff_t* size) {
   auto* source = static_cast<TiffSource*>(handle);
-  *base = const_cast<std::uint8_t*>(source->data.data());
-  *size = source->data.size();
+  if (source->memory.empty()) return 0;
+  *base = const_cast<std::uint8_t*>(source->memory.data());
+  *size = source->memory.size();
   return 1;
 }
 void TiffUnmap(thandle_t, void*, toff_t) {}
@@ -444,12 +458,83 @@ int TiffError(TIFF*, void* user, const char* module, const char* format, va_list
 
 int TiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
+// Strips of 8-bit RGB at most this large are decoded by strip, straight into the picture.
+constexpr tmsize_t kMaxDirectStripBytes = tmsize_t{16} << 20;
+
+// Sums of n x n blocks of RGB rows, for a decode at 1/n as the rows arrive.
+class BoxShrink {
+ public:
+  BoxShrink(std::uint32_t width, int n)
+      : width_(width), n_(static_cast<std::uint32_t>(n)), sums_(std::size_t{Out(width)} * 3) {
+    while ((1u << shift_) < n_ * n_) ++shift_;
+  }
+  std::uint32_t Out(std::uint32_t side) const { return (side + n_ - 1) / n_; }
+
+  void Add(const std::uint8_t* rgb) {
+    std::uint32_t* sum = sums_.data();
+    for (std::uint32_t x = 0; x < width_; x += n_, sum += 3) {
+      const std::uint32_t end = std::min(x + n_, width_);
+      std::uint32_t r = 0, g = 0, b = 0;
+      for (std::uint32_t i = x; i < end; ++i) {
+        r += rgb[i * 3];
+        g += rgb[i * 3 + 1];
+        b += rgb[i * 3 + 2];
+      }
+      sum[0] += r;
+      sum[1] += g;
+      sum[2] += b;
+    }
+    ++rows_;
+  }
+  bool Full() const { return rows_ == n_; }
+  bool Empty() const { return rows_ == 0; }
+
+  // Writes the averages of the rows added since the last call as a BGRA row.
+  void Emit(std::uint8_t* out) {
+    const std::uint32_t outWidth = Out(width_);
+    for (std::uint32_t ox = 0; ox < outWidth; ++ox) {
+      const std::uint32_t* sum = &sums_[std::size_t{ox} * 3];
+      const std::uint32_t count = (std::min(ox * n_ + n_, width_) - ox * n_) * rows_;
+      for (int c = 0; c < 3; ++c) {
+        const std::uint32_t v =
+            count == n_ * n_ ? (sum[c] + count / 2) >> shift_ : (sum[c] + count / 2) / count;
+        out[ox * 4 + 2 - c] = static_cast<std::uint8_t>(v);
+      }
+      out[ox * 4 + 3] = 255;
+    }
+    std::fill(sums_.begin(), sums_.end(), 0u);
+    rows_ = 0;
+  }
+
+ private:
+  std::uint32_t width_, n_;
+  unsigned shift_ = 0;
+  std::uint32_t rows_ = 0;
+  std::vector<std::uint32_t> sums_;
+};
+
 class TiffReaderImpl : public PictureReader {
  public:
   DecodedPicture Read(std::span<const std::uint8_t> data,
                       const ProgressFn& progress) const override {
-    CheckTiffHeader(data);
-    TiffSource source{data};
+    MemoryByteSource source(data);
+    return Decode(source, progress, nullptr);
+  }
+  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn& drawSize) const override {
+    MemoryByteSource source(data);
+    return Decode(source, progress, drawSize);
+  }
+  DecodedPicture ReadFrom(ByteSource& bytes, const ProgressFn& progress,
+                          const DrawSizeFn& drawSize) const override {
+    return Decode(bytes, progress, drawSize);
+  }
+
+ private:
+  static DecodedPicture Decode(ByteSource& bytes, const ProgressFn& progress,
+                               const DrawSizeFn& drawSize) {
+    CheckTiffHeader(bytes);
+    TiffSource source{bytes, bytes.InMemory(), bytes.Size()};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &source);
     TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, nullptr);
@@ -473,6 +558,91 @@ class TiffReaderImpl : public PictureReader {
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     CheckPictureSize(w, h);
+
+    DecodedPicture picture;
+    picture.sourceBitsPerPixel = bitsPerSample * samplesPerPixel;
+    ProgressSteps steps(progress);
+    if (IsPlainRgb(tif, bitsPerSample, samplesPerPixel, w, h)) {
+      const PictureSize full{w, h};
+      const int n = drawSize ? ScaledDecodeDenominator(full, drawSize(full)) : 1;
+      DecodeRgbStrips(tif, full, n, picture, steps, fail);
+    } else {
+      DecodeAny(tif, w, h, picture, steps, fail);
+    }
+    steps.Done();
+    return picture;
+  }
+
+  // Contiguous 8-bit RGB in strips, upright: the common photograph, which libtiff decodes
+  // strip by strip straight into our rows.
+  static bool IsPlainRgb(TIFF* tif, std::uint16_t bits, std::uint16_t samples, std::uint32_t w,
+                         std::uint32_t h) {
+    std::uint16_t photometric = 0, planar = 0, orientation = 0, format = 0;
+    std::uint32_t rowsPerStrip = 0;
+    if (TIFFIsTiled(tif) || bits != 8 || samples != 3 ||
+        !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB)
+      return false;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    return planar == PLANARCONFIG_CONTIG && orientation == ORIENTATION_TOPLEFT &&
+           format == SAMPLEFORMAT_UINT && rowsPerStrip >= 1 &&
+           std::uint64_t{std::min(rowsPerStrip, h)} * w * 3 <=
+               static_cast<std::uint64_t>(kMaxDirectStripBytes);
+  }
+
+  template <class Fail>
+  static void DecodeRgbStrips(TIFF* tif, PictureSize full, int n, DecodedPicture& picture,
+                              ProgressSteps& steps, const Fail& fail) {
+    const std::uint32_t w = full.width, h = full.height;
+    std::uint32_t rowsPerStrip = 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, h);
+    const std::size_t rowBytes = std::size_t{w} * 3;
+    BoxShrink shrink(w, n);
+    picture.width = n > 1 ? shrink.Out(w) : w;
+    picture.height = n > 1 ? shrink.Out(h) : h;
+    if (n > 1) picture.fullSize = full;
+    // Strips come in order: a file whose strips give out fails before it claims every row.
+    GrowingPicture grown(picture, false);
+    std::vector<std::uint8_t> strip(n > 1 ? rowsPerStrip * rowBytes : 0);
+    std::uint32_t outRow = 0;
+    for (std::uint32_t y = 0, index = 0; y < h; y += rowsPerStrip, ++index) {
+      const std::uint32_t rows = std::min(rowsPerStrip, h - y);
+      const tmsize_t bytes = static_cast<tmsize_t>(rows * rowBytes);
+      if (n == 1) {
+        // Decoded into the last three quarters of the rows' own bytes, then spread forward to
+        // four bytes a pixel: each pixel is read before anything is written over it.
+        grown.Row(y + rows - 1);
+        std::uint8_t* out = grown.Row(y);
+        const std::size_t pixels = std::size_t{rows} * w;
+        const std::uint8_t* rgb = out + pixels;
+        if (TIFFReadEncodedStrip(tif, index, out + pixels, bytes) != bytes)
+          fail("cannot decode the image");
+        for (std::size_t i = 0; i < pixels; ++i) {
+          const std::uint8_t r = rgb[i * 3], g = rgb[i * 3 + 1], b = rgb[i * 3 + 2];
+          out[i * 4] = b;
+          out[i * 4 + 1] = g;
+          out[i * 4 + 2] = r;
+          out[i * 4 + 3] = 255;
+        }
+      } else {
+        if (TIFFReadEncodedStrip(tif, index, strip.data(), bytes) != bytes)
+          fail("cannot decode the image");
+        for (std::uint32_t r = 0; r < rows; ++r) {
+          shrink.Add(&strip[r * rowBytes]);
+          if (shrink.Full() || y + r + 1 == h) shrink.Emit(grown.Row(outRow++));
+        }
+      }
+      steps.Step(y + rows, h);
+    }
+    grown.Finish();
+  }
+
+  template <class Fail>
+  static void DecodeAny(TIFF* tif, std::uint32_t w, std::uint32_t h, DecodedPicture& picture,
+                        ProgressSteps& steps, const Fail& fail) {
     char why[1024] = {};
     TIFFRGBAImage image{};
     if (!TIFFRGBAImageOK(tif, why) || !TIFFRGBAImageBegin(&image, tif, 1, why)) fail(why);
@@ -482,10 +652,8 @@ class TiffReaderImpl : public PictureReader {
     } ender{&image};
     image.req_orientation = ORIENTATION_TOPLEFT;
 
-    DecodedPicture picture;
     picture.width = w;
     picture.height = h;
-    picture.sourceBitsPerPixel = bitsPerSample * samplesPerPixel;
     // Strips come in order: a file whose strips give out fails before it claims every row.
     GrowingPicture grown(picture, false);
     // Bands of whole strips or tiles, so that none is decoded twice.
@@ -496,7 +664,6 @@ class TiffReaderImpl : public PictureReader {
       TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &band);
     band = std::clamp<std::uint32_t>(band, 1, h);
     if (band < 64) band *= (64 + band - 1) / band;
-    ProgressSteps steps(progress);
     for (std::uint32_t y = 0; y < h; y += band) {
       const std::uint32_t rows = std::min(band, h - y);
       image.row_offset = static_cast<int>(y);
@@ -513,8 +680,6 @@ class TiffReaderImpl : public PictureReader {
       std::swap(picture.bgra[i], picture.bgra[i + 2]);
       picture.bgra[i + 3] = 255;
     }
-    steps.Done();
-    return picture;
   }
 };
 

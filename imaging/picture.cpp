@@ -58,17 +58,23 @@ void TPicture::LoadFromFile(FileSystem& files, const std::string& path) {
   std::string bytes;
   try {
     try {
-      bytes = files.ReadFileUpTo(path, kMaxPictureFileBytes);
+      if (format.family == PictureFamily::HaloCut || format.family == PictureFamily::Metafile) {
+        bytes = files.ReadFileUpTo(path, kMaxPictureFileBytes);
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+        if (format.family == PictureFamily::HaloCut) {
+          const std::string palette = HaloPaletteBeside(files, path);
+          const auto* pal = reinterpret_cast<const std::uint8_t*>(palette.data());
+          picture = DecodeHaloCut({data, bytes.size()}, {pal, palette.size()}, report);
+        } else {
+          picture = reader.ReadForSize({data, bytes.size()}, report, DrawSize);
+        }
+      } else {
+        // The file stays on the disk; a reader that streams reads it as it decodes.
+        const std::unique_ptr<ByteSource> source = files.OpenForReading(path, kMaxPictureFileBytes);
+        picture = reader.ReadFrom(*source, report, DrawSize);
+      }
     } catch (const PlatformError& e) {
       throw PictureError(e.what());
-    }
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    if (format.family == PictureFamily::HaloCut) {
-      const std::string palette = HaloPaletteBeside(files, path);
-      const auto* pal = reinterpret_cast<const std::uint8_t*>(palette.data());
-      picture = DecodeHaloCut({data, bytes.size()}, {pal, palette.size()}, report);
-    } else {
-      picture = reader.ReadForSize({data, bytes.size()}, report, DrawSize);
     }
     if (picture.width == 0 || picture.height == 0 ||
         picture.bgra.size() != std::size_t{picture.width} * picture.height * 4)

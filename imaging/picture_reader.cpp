@@ -40,6 +40,19 @@ void AllocatePixels(DecodedPicture& picture, std::uint64_t bytes, std::uint8_t f
   picture.bgra.assign(static_cast<std::size_t>(bytes), fill);
 }
 
+DecodedPicture PictureReader::ReadFrom(ByteSource& source, const ProgressFn& progress,
+                                       const DrawSizeFn& drawSize) const {
+  std::span<const std::uint8_t> data = source.InMemory();
+  std::vector<std::uint8_t> bytes;
+  if (data.empty() && source.Size() > 0) {
+    if (source.Size() > kMaxPictureFileBytes) throw PictureError("file too large");
+    bytes.resize(static_cast<std::size_t>(source.Size()));
+    bytes.resize(source.ReadAt(0, bytes.data(), bytes.size()));
+    data = bytes;
+  }
+  return ReadForSize(data, progress, drawSize);
+}
+
 int ScaledDecodeDenominator(PictureSize full, PictureSize draw) {
   for (int n : {8, 4, 2})
     if (full.width >= std::uint64_t{draw.width} * n &&

@@ -1,7 +1,8 @@
-// The contract of every picture reader: bytes in, a 32-bit picture out. Readers are hermetic: no
-// file I/O, no globals, no clock. Every size is checked against the limits below with
-// overflow-safe arithmetic before anything is allocated, and no reader reads past `data`.
-// A reader that rejects its input throws PictureError; it never crashes or hangs.
+// The contract of every picture reader: bytes (or a source of them) in, a 32-bit picture out.
+// Readers are hermetic: no file I/O of their own, no globals, no clock. Every size is checked
+// against the limits below with overflow-safe arithmetic before anything is allocated, and no
+// reader reads past `data`. A reader that rejects its input throws PictureError; it never crashes
+// or hangs.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "base/error.h"
 #include "imaging/pixel_memory.h"
+#include "platform/files.h"
 
 namespace velmora {
 
@@ -102,6 +104,11 @@ class PictureReader {
     (void)drawSize;
     return Read(data, progress);
   }
+  // As ReadForSize, from a source. A reader that streams reads only what it needs as it
+  // decodes; the others have the whole source in memory first. The source's PlatformError
+  // passes through.
+  virtual DecodedPicture ReadFrom(ByteSource& source, const ProgressFn& progress,
+                                  const DrawSizeFn& drawSize) const;
 };
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 namespace velmora {
@@ -19,7 +21,36 @@ void ReplaceWhenComplete(FileSystem& files, const std::string& path,
   }
 }
 
+// A source that owns the bytes it reads from.
+class OwnedByteSource : public ByteSource {
+ public:
+  explicit OwnedByteSource(std::string bytes)
+      : bytes_(std::move(bytes)),
+        view_({reinterpret_cast<const std::uint8_t*>(bytes_.data()), bytes_.size()}) {}
+  std::uint64_t Size() const override { return view_.Size(); }
+  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) override {
+    return view_.ReadAt(offset, out, count);
+  }
+  std::span<const std::uint8_t> InMemory() const override { return view_.InMemory(); }
+
+ private:
+  std::string bytes_;
+  MemoryByteSource view_;
+};
+
 }  // namespace
+
+std::size_t MemoryByteSource::ReadAt(std::uint64_t offset, void* out, std::size_t count) {
+  if (offset >= bytes_.size()) return 0;
+  const std::size_t n = std::min<std::uint64_t>(count, bytes_.size() - offset);
+  std::memcpy(out, bytes_.data() + offset, n);
+  return n;
+}
+
+std::unique_ptr<ByteSource> FileSystem::OpenForReading(const std::string& path,
+                                                       std::uint64_t maxBytes) {
+  return std::make_unique<OwnedByteSource>(ReadFileUpTo(path, maxBytes));
+}
 
 void WriteFileReplacing(FileSystem& files, const std::string& path, std::string_view bytes) {
   ReplaceWhenComplete(

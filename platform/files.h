@@ -2,14 +2,42 @@
 // unless the function says it returns false.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
 
 namespace velmora {
+
+// Bytes read at any offset: an open file, or bytes in memory. Not thread-safe.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  // The size when it was opened.
+  virtual std::uint64_t Size() const = 0;
+  // Reads up to `count` bytes at `offset` into `out` and returns how many it read: fewer only at
+  // the end (none at or past it), also when a file has shrunk since it was opened.
+  virtual std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) = 0;
+  // All the bytes, when they already lie in memory; empty otherwise.
+  virtual std::span<const std::uint8_t> InMemory() const { return {}; }
+};
+
+// A source over bytes that outlive it.
+class MemoryByteSource : public ByteSource {
+ public:
+  explicit MemoryByteSource(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::uint64_t Size() const override { return bytes_.size(); }
+  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) override;
+  std::span<const std::uint8_t> InMemory() const override { return bytes_; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
 
 class FileSystem {
  public:
@@ -24,6 +52,10 @@ class FileSystem {
     if (bytes.size() > maxBytes) throw PlatformError("file too large: " + path);
     return bytes;
   }
+  // Opens the file for reading at any offset; a file of more than `maxBytes` throws
+  // PlatformError before anything is read. This default reads the whole file first.
+  virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path,
+                                                     std::uint64_t maxBytes);
   // Creates or truncates the file and writes all bytes to disk before returning.
   virtual void WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
   // Moves `from` over `to`, replacing `to` if it exists; atomic on one volume.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace velmora {
 
@@ -194,6 +195,40 @@ std::string FakeFileSystem::ReadWholeFile(const std::string& path) {
   auto it = files_.find(Fold(path));
   if (it == files_.end()) throw PlatformError("CreateFileA", 2);
   return it->second.bytes;
+}
+
+namespace {
+
+class FakeOpenFile : public ByteSource {
+ public:
+  FakeOpenFile(FakeFileSystem& files, std::string path, std::uint64_t size)
+      : files_(files), path_(std::move(path)), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) override {
+    if (!files_.Has(path_)) return 0;
+    const std::string& bytes = files_.Get(path_);
+    if (offset >= bytes.size()) return 0;
+    const std::size_t n = std::min<std::uint64_t>(count, bytes.size() - offset);
+    std::memcpy(out, bytes.data() + offset, n);
+    return n;
+  }
+
+ private:
+  FakeFileSystem& files_;
+  std::string path_;
+  std::uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> FakeFileSystem::OpenForReading(const std::string& path,
+                                                           std::uint64_t maxBytes) {
+  ++reads;
+  if (Named(failRead, path)) throw PlatformError("ReadFile", 32);
+  auto it = files_.find(Fold(path));
+  if (it == files_.end()) throw PlatformError("CreateFileA", 2);
+  if (it->second.bytes.size() > maxBytes) throw PlatformError("file too large: " + path);
+  return std::make_unique<FakeOpenFile>(*this, path, it->second.bytes.size());
 }
 
 void FakeFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes) {

@@ -59,6 +59,10 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
  public:
   bool IsFile(const std::string& path) override;
   std::string ReadWholeFile(const std::string& path) override;
+  // Reads the file's bytes as they are at each read: a Put while it is open changes what the
+  // next read sees, as another program's write would.
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& path,
+                                             std::uint64_t maxBytes) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
   void MoveOver(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
@@ -88,7 +92,7 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   // Folders (with a trailing backslash) in and under which files and folders cannot be created:
   // access denied, as in the Windows folder for a user who is not elevated.
   std::set<std::string> deniedFolders;
-  int reads = 0, writes = 0;
+  int reads = 0, writes = 0;  // an open for reading counts as a read
 
   static std::string Fold(const std::string& path);
 

@@ -170,6 +170,52 @@ std::string Win32FileSystem::ReadFileUpTo(const std::string& path, std::uint64_t
   return bytes;
 }
 
+namespace {
+
+// Reads at an offset through the OVERLAPPED position, so no read depends on a file pointer.
+class Win32OpenFile : public ByteSource {
+ public:
+  Win32OpenFile(ScopedFile file, std::uint64_t size) : file_(std::move(file)), size_(size) {}
+  std::uint64_t Size() const override { return size_; }
+  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) override {
+    std::size_t done = 0;
+    while (done < count) {
+      OVERLAPPED at{};
+      const std::uint64_t from = offset + done;
+      at.Offset = static_cast<DWORD>(from);
+      at.OffsetHigh = static_cast<DWORD>(from >> 32);
+      const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(count - done, 1u << 30));
+      DWORD got = 0;
+      if (!::ReadFile(file_.Get(), static_cast<char*>(out) + done, chunk, &got, &at)) {
+        if (::GetLastError() == ERROR_HANDLE_EOF) break;
+        ThrowLastError("ReadFile");
+      }
+      if (got == 0) break;
+      done += got;
+    }
+    return done;
+  }
+
+ private:
+  ScopedFile file_;
+  std::uint64_t size_;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteSource> Win32FileSystem::OpenForReading(const std::string& path,
+                                                            std::uint64_t maxBytes) {
+  ScopedFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+  if (!file.Valid()) ThrowLastError("CreateFileA");
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.Get(), &size)) ThrowLastError("GetFileSizeEx");
+  if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > maxBytes)
+    throw PlatformError("ReadFile: file too large: " + path);
+  return std::make_unique<Win32OpenFile>(std::move(file),
+                                         static_cast<std::uint64_t>(size.QuadPart));
+}
+
 void Win32FileSystem::WriteWholeFile(const std::string& path, std::string_view bytes) {
   ScopedFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));

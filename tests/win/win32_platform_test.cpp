@@ -60,6 +60,30 @@ TEST_F(Win32PlatformTest, FilesAreReadWrittenAndReplacedWhole) {
   EXPECT_THROW(platform.files.ReadWholeFile(b), PlatformError);
 }
 
+TEST_F(Win32PlatformTest, OpenFilesReadAtAnOffsetAndCannotBeCutShortWhileOpen) {
+  char temp[MAX_PATH];
+  ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);
+  const std::string path = std::string(temp) + "velmora_source.tmp";
+  platform.files.WriteWholeFile(path, "0123456789");
+  EXPECT_THROW(platform.files.OpenForReading(path, 9), PlatformError);
+  {
+    const auto file = platform.files.OpenForReading(path, 10);
+    char buffer[8] = {};
+    EXPECT_EQ(file->Size(), 10u);
+    EXPECT_EQ(file->ReadAt(7, buffer, 8), 3u);  // short at the end
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(file->ReadAt(2, buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "2345");
+    EXPECT_EQ(file->ReadAt(10, buffer, 8), 0u);
+    EXPECT_EQ(file->ReadAt(std::uint64_t{1} << 40, buffer, 8), 0u);
+    // Others may read it, but nobody may truncate it under the reader.
+    EXPECT_EQ(platform.files.ReadWholeFile(path), "0123456789");
+    EXPECT_THROW(platform.files.WriteWholeFile(path, "01"), PlatformError);
+  }
+  EXPECT_TRUE(platform.files.RemoveFile(path));
+  EXPECT_THROW(platform.files.OpenForReading(path, 10), PlatformError);
+}
+
 TEST_F(Win32PlatformTest, FileErrorsTellAccessDeniedApart) {
   char temp[MAX_PATH];
   ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);

@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 
+#include "platform/fake/fake_platform.h"
 #include "support/picture_fixtures.h"
 #include "support/reader_fixture_table.h"
 
@@ -252,6 +253,74 @@ TEST(TiffReader, ReadsStripsTilesPalettesAndAlpha) {
       const std::uint32_t want =
           0xFF000000u | tiled[i * 3] << 16 | tiled[i * 3 + 1] << 8 | tiled[i * 3 + 2];
       EXPECT_EQ(pixels[i], want) << "pixel " << i;
+    }
+  }
+}
+
+// Counts its reads, and fails those from the `failFrom`th on, as a disk that gives out would.
+class FailingSource : public ByteSource {
+ public:
+  FailingSource(std::span<const std::uint8_t> bytes, int failFrom)
+      : bytes_(bytes), failFrom_(failFrom) {}
+  std::uint64_t Size() const override { return bytes_.Size(); }
+  std::size_t ReadAt(std::uint64_t offset, void* out, std::size_t count) override {
+    if (++reads >= failFrom_) throw PlatformError("ReadFile", 23);
+    return bytes_.ReadAt(offset, out, count);
+  }
+  int reads = 0;
+
+ private:
+  MemoryByteSource bytes_;
+  int failFrom_;
+};
+
+TEST(TiffReader, ReadsFromAnOpenFileAndDecodesSmallerForASmallerDrawing) {
+  constexpr std::uint32_t w = 37, h = 21;  // neither side a multiple of 2 or 4
+  std::vector<std::uint8_t> rgb(w * h * 3);
+  for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = static_cast<std::uint8_t>(i * 37 % 251);
+  for (int compression : {COMPRESSION_NONE, COMPRESSION_LZW}) {
+    SCOPED_TRACE(compression);
+    const std::string file = TiffFile(w, h, 3, 8, PHOTOMETRIC_RGB, rgb, compression);
+    const DecodedPicture full = Read(TiffReader(), file);
+    FakeFileSystem files;
+    files.Put("C:\\p.tif", file);
+    auto source = files.OpenForReading("C:\\p.tif", 1 << 20);
+    EXPECT_EQ(TiffReader().ReadFrom(*source, nullptr, nullptr).bgra, full.bgra);
+
+    // Drawn at under a half or a quarter: each pixel the rounded mean of its block of the full
+    // decode, the blocks at the right and bottom edges cut short.
+    for (auto [draw, n] : {std::pair{PictureSize{18, 10}, 2u}, {PictureSize{9, 5}, 4u}}) {
+      const DecodedPicture scaled =
+          TiffReader().ReadFrom(*source, nullptr, [&, draw = draw](PictureSize) { return draw; });
+      const std::uint32_t sw = (w + n - 1) / n, sh = (h + n - 1) / n;
+      ASSERT_EQ(scaled.width, sw);
+      ASSERT_EQ(scaled.height, sh);
+      EXPECT_EQ(scaled.fullSize, (PictureSize{w, h}));
+      for (std::uint32_t y = 0; y < sh; ++y)
+        for (std::uint32_t x = 0; x < sw; ++x)
+          for (int c = 0; c < 4; ++c) {
+            unsigned sum = 0, count = 0;
+            for (std::uint32_t fy = y * n; fy < std::min(y * n + n, h); ++fy)
+              for (std::uint32_t fx = x * n; fx < std::min(x * n + n, w); ++fx, ++count)
+                sum += full.bgra[(fy * w + fx) * 4 + c];
+            ASSERT_EQ(scaled.bgra[(y * sw + x) * 4 + c], (sum + count / 2) / count)
+                << x << "," << y << " channel " << c;
+          }
+    }
+
+    // A file that shrinks while it is open, and one whose reads fail once the directory is
+    // read: refused, and no exception crosses the codec.
+    files.Put("C:\\p.tif", file.substr(0, file.size() / 2));
+    EXPECT_THROW(TiffReader().ReadFrom(*source, nullptr, nullptr), PictureError);
+    const auto bytes = Bytes(file);
+    FailingSource counted(bytes, 1 << 30);
+    TiffReader().ReadFrom(counted, nullptr, nullptr);
+    FailingSource failing(bytes, counted.reads);  // the last read: the last strip's
+    try {
+      TiffReader().ReadFrom(failing, nullptr, nullptr);
+      ADD_FAILURE() << "a failed read was not noticed";
+    } catch (const PictureError& e) {
+      EXPECT_NE(std::string(e.what()).find("ReadFile"), std::string::npos) << e.what();
     }
   }
 }

@@ -37,6 +37,37 @@ TEST(FakeFileSystem, ReplaceAndRenameFollowWindowsRules) {
   EXPECT_EQ(files.Get("c:\\B.txt"), "new");
 }
 
+TEST(ByteSources, ReadShortOnlyAtTheEndAndFollowAFileThatShrinks) {
+  const std::string text = "0123456789";
+  FakeFileSystem files;
+  files.Put("C:\\f.bin", text);
+  MemoryByteSource memory({reinterpret_cast<const std::uint8_t*>(text.data()), text.size()});
+  const std::unique_ptr<ByteSource> file = files.OpenForReading("c:\\F.bin", 10);
+  for (ByteSource* source : {static_cast<ByteSource*>(&memory), file.get()}) {
+    char buffer[8] = {};
+    EXPECT_EQ(source->Size(), 10u);
+    EXPECT_EQ(source->ReadAt(2, buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "2345");
+    EXPECT_EQ(source->ReadAt(7, buffer, 8), 3u);  // short at the end
+    EXPECT_EQ(std::string(buffer, 3), "789");
+    EXPECT_EQ(source->ReadAt(10, buffer, 8), 0u);
+    EXPECT_EQ(source->ReadAt(UINT64_MAX, buffer, 8), 0u);
+  }
+  files.Put("C:\\f.bin", "0123");  // shrinks while open
+  char buffer[8];
+  EXPECT_EQ(file->Size(), 10u);
+  EXPECT_EQ(file->ReadAt(2, buffer, 8), 2u);
+  EXPECT_EQ(file->ReadAt(6, buffer, 2), 0u);
+  files.RemoveFile("C:\\f.bin");
+  EXPECT_EQ(file->ReadAt(0, buffer, 8), 0u);
+
+  files.Put("C:\\f.bin", text);
+  EXPECT_THROW(files.OpenForReading("C:\\f.bin", 9), PlatformError);
+  EXPECT_THROW(files.OpenForReading("C:\\missing.bin", 100), PlatformError);
+  files.failRead.insert("C:\\f.bin");
+  EXPECT_THROW(files.OpenForReading("C:\\f.bin", 100), PlatformError);
+}
+
 TEST(FakePlatform, FailuresNamedInAnyLetterCaseAreInjected) {
   struct Case {
     const char* what;
