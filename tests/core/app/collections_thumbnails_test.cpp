@@ -24,9 +24,8 @@ constexpr char kDir[] = "C:\\Velmora\\";
 struct ProgramRun {
   explicit ProgramRun(FakePlatform& machine)
       : state(machine.View()),
-        root(state, [](const std::string&, TBitmap32&, const ProgressFn&, const DrawSizeFn&) {
-          return PictureSize{};
-        }),
+        root(state, [](const std::string&, TBitmap32&, const ProgressFn&,
+                       const DrawSizeFn&) { return PictureSize{}; }),
         searchView(state, root.Search) {
     machine.system.modulePath = "C:\\Velmora\\velmora.exe";
     state.view = &view;
@@ -102,14 +101,13 @@ class CollectionsThumbnailsTest : public ::testing::Test {
   std::map<std::string, std::uint32_t> colours_;
 };
 
-const Lines kTwoCollections = {"*Alpha",           ":enddir",        "C:\\P\\a1.bmp",
-                               "C:\\P\\a2.bmp",    "C:\\P\\a3.bmp",  ":endcol",
-                               "*Beta",            ":enddir",        "C:\\P\\b1.bmp",
-                               "C:\\P\\b2.bmp",    ":endcol"};
+const Lines kTwoCollections = {"*Alpha",        ":enddir",       "C:\\P\\a1.bmp", "C:\\P\\a2.bmp",
+                               "C:\\P\\a3.bmp", ":endcol",       "*Beta",         ":enddir",
+                               "C:\\P\\b1.bmp", "C:\\P\\b2.bmp", ":endcol"};
 
 TEST_F(CollectionsThumbnailsTest, SwitchNewRenameAndDeleteKeepEveryThumbnailWithItsPicture) {
-  for (const char* p : {"C:\\P\\a1.bmp", "C:\\P\\a2.bmp", "C:\\P\\a3.bmp", "C:\\P\\b1.bmp",
-                        "C:\\P\\b2.bmp"})
+  for (const char* p :
+       {"C:\\P\\a1.bmp", "C:\\P\\a2.bmp", "C:\\P\\a3.bmp", "C:\\P\\b1.bmp", "C:\\P\\b2.bmp"})
     Picture(p);
   Start(kTwoCollections);
   DrawAndDrain();
