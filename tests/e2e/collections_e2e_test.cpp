@@ -172,10 +172,24 @@ TEST(CollectionsE2E, RealPicturesGetThumbnailsKeptAcrossASwitchAndARestart) {
     };
     ASSERT_TRUE(WaitUntil(10000, [&] { return pictures() == 4; })) << "the text file stayed";
     if (const char* pause = std::getenv("VELMORA_E2E_PAUSE_MS")) ::Sleep(std::atoi(pause));
-    ::PostMessageA(combo, WM_KEYDOWN, VK_DOWN, 0);
-    ASSERT_TRUE(WaitUntil(10000, [&] { return folder.Exists(names) && pictures() == 0; }));
-    ::PostMessageA(combo, WM_KEYDOWN, VK_UP, 0);
-    ASSERT_TRUE(WaitUntil(10000, [&] { return pictures() == 4; }));
+    // The list's count says the text file is gone, not that every thumbnail is made: switch
+    // away (which writes the cache) and back until the cache lists all four.
+    const auto cachedLines = [&] {
+      const std::string text = folder.Exists(names) ? folder.Read(names) : "";
+      int lines = 0;
+      for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+           at = text.find("\r\n", at + 2))
+        ++lines;
+      return lines;
+    };
+    for (int round = 0; round < 20 && cachedLines() < 4; ++round) {
+      ::Sleep(200);
+      ::PostMessageA(combo, WM_KEYDOWN, VK_DOWN, 0);
+      ASSERT_TRUE(WaitUntil(10000, [&] { return pictures() == 0; }));
+      ::PostMessageA(combo, WM_KEYDOWN, VK_UP, 0);
+      ASSERT_TRUE(WaitUntil(10000, [&] { return pictures() == 4; }));
+    }
+    ASSERT_EQ(cachedLines(), 4);
     Click(main, kExit);
     ASSERT_TRUE(program.WaitForExit(15000)) << "still running after Exit";
   }
