@@ -69,12 +69,36 @@ void Write(const ProgramFolder& folder, const std::string& name, const std::stri
   ::CloseHandle(file);
 }
 
+// A 40 by 30 24-bit bitmap of one colour (0xRRGGBB).
+std::string Picture(std::uint32_t rgb) {
+  const int rowBytes = 40 * 3, size = 54 + rowBytes * 30;
+  std::string bmp = OneCellBitmap().substr(0, 54);
+  bmp.resize(static_cast<std::size_t>(size));
+  const auto put = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      bmp[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i));
+  };
+  put(2, static_cast<std::uint32_t>(size));
+  put(18, 40);
+  put(22, 30);
+  for (int p = 54; p < size; p += 3) {
+    bmp[static_cast<std::size_t>(p)] = static_cast<char>(rgb);
+    bmp[static_cast<std::size_t>(p + 1)] = static_cast<char>(rgb >> 8);
+    bmp[static_cast<std::size_t>(p + 2)] = static_cast<char>(rgb >> 16);
+  }
+  return bmp;
+}
+
 TEST(CollectionsE2E, NewSwitchRenameDeleteThenExit) {
   ProgramFolder folder;
-  Write(folder, "VelmoraSettings.dat",
-        "*Holidays\r\n:enddir\r\nC:\\h.jpg\r\n:endcol\r\n*Space\r\n:enddir\r\nC:\\s.jpg\r\n"
-        ":endcol\r\n");
-  Write(folder, NameHash("Space") + ".thumb", "C:\\s.jpg\r\n");
+  // Real pictures: the thumbnail queue takes an entry whose file is no picture out of the list.
+  const std::string h = folder.Path() + "h.bmp", s = folder.Path() + "s.bmp";
+  Write(folder, "h.bmp", Picture(0xC02020));
+  Write(folder, "s.bmp", Picture(0x2020C0));
+  const std::string database = "*Holidays\r\n:enddir\r\n" + h +
+                               "\r\n:endcol\r\n*Space\r\n:enddir\r\n" + s + "\r\n:endcol\r\n";
+  Write(folder, "VelmoraSettings.dat", database);
+  Write(folder, NameHash("Space") + ".thumb", s + "\r\n");
   Write(folder, NameHash("Space") + ".thumbmp", OneCellBitmap());
   Write(folder, NameHash("Cats") + ".thumb", "");  // left over from an earlier Cats
   Write(folder, NameHash("Cats") + ".thumbmp", OneCellBitmap());
@@ -114,35 +138,15 @@ TEST(CollectionsE2E, NewSwitchRenameDeleteThenExit) {
 
   Click(main, kExit);
   ASSERT_TRUE(program.WaitForExit(15000)) << "still running after Exit";
-  EXPECT_EQ(folder.Read("VelmoraSettings.dat"),
-            "*Holidays\r\n:enddir\r\nC:\\h.jpg\r\n:endcol\r\n*Stars\r\n:enddir\r\nC:\\s.jpg\r\n"
-            ":endcol\r\n");
-  EXPECT_EQ(folder.Read(NameHash("Stars") + ".thumb"), "C:\\s.jpg\r\n");
+  EXPECT_EQ(folder.Read("VelmoraSettings.dat"), "*Holidays\r\n:enddir\r\n" + h +
+                                                    "\r\n:endcol\r\n*Stars\r\n:enddir\r\n" + s +
+                                                    "\r\n:endcol\r\n");
+  EXPECT_EQ(folder.Read(NameHash("Stars") + ".thumb"), s + "\r\n");
   EXPECT_TRUE(folder.Exists(NameHash("Stars") + ".thumbmp"));
   EXPECT_FALSE(folder.Exists(NameHash("Space") + ".thumb"));
   EXPECT_FALSE(folder.Exists(NameHash("Space") + ".thumbmp"));
   EXPECT_FALSE(folder.Exists(NameHash("Cats") + ".thumb"));
   EXPECT_FALSE(folder.Exists(NameHash("Cats") + ".thumbmp"));
-}
-
-// A 40 by 30 24-bit bitmap of one colour (0xRRGGBB).
-std::string Picture(std::uint32_t rgb) {
-  const int rowBytes = 40 * 3, size = 54 + rowBytes * 30;
-  std::string bmp = OneCellBitmap().substr(0, 54);
-  bmp.resize(static_cast<std::size_t>(size));
-  const auto put = [&](int at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-      bmp[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i));
-  };
-  put(2, static_cast<std::uint32_t>(size));
-  put(18, 40);
-  put(22, 30);
-  for (int p = 54; p < size; p += 3) {
-    bmp[static_cast<std::size_t>(p)] = static_cast<char>(rgb);
-    bmp[static_cast<std::size_t>(p + 1)] = static_cast<char>(rgb >> 8);
-    bmp[static_cast<std::size_t>(p + 2)] = static_cast<char>(rgb >> 16);
-  }
-  return bmp;
 }
 
 // A few real pictures and a text file: the thumbnails are made, the text file leaves the list,
