@@ -6,6 +6,7 @@
 // The headers below need windows.h first.
 #include <commctrl.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "collections/name_hash.h"
@@ -68,15 +69,35 @@ void Write(const ProgramFolder& folder, const std::string& name, const std::stri
   ::CloseHandle(file);
 }
 
+// A 40 by 30 24-bit bitmap of one colour (0xRRGGBB).
+std::string Picture(std::uint32_t rgb) {
+  const int rowBytes = 40 * 3, size = 54 + rowBytes * 30;
+  std::string bmp = OneCellBitmap().substr(0, 54);
+  bmp.resize(static_cast<std::size_t>(size));
+  const auto put = [&](int at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+      bmp[static_cast<std::size_t>(at + i)] = static_cast<char>(v >> (8 * i));
+  };
+  put(2, static_cast<std::uint32_t>(size));
+  put(18, 40);
+  put(22, 30);
+  for (int p = 54; p < size; p += 3) {
+    bmp[static_cast<std::size_t>(p)] = static_cast<char>(rgb);
+    bmp[static_cast<std::size_t>(p + 1)] = static_cast<char>(rgb >> 8);
+    bmp[static_cast<std::size_t>(p + 2)] = static_cast<char>(rgb >> 16);
+  }
+  return bmp;
+}
+
 TEST(CollectionsE2E, NewSwitchRenameDeleteThenExit) {
   ProgramFolder folder;
-  // Real pictures: the thumbnail queue takes an entry whose picture cannot be read out of the list.
+  // Real pictures: the thumbnail queue takes an entry whose file is no picture out of the list.
   const std::string h = folder.Path() + "h.bmp", s = folder.Path() + "s.bmp";
-  Write(folder, "h.bmp", OneCellBitmap());
-  Write(folder, "s.bmp", OneCellBitmap());
-  Write(folder, "VelmoraSettings.dat",
-        "*Holidays\r\n:enddir\r\n" + h + "\r\n:endcol\r\n*Space\r\n:enddir\r\n" + s +
-            "\r\n:endcol\r\n");
+  Write(folder, "h.bmp", Picture(0xC02020));
+  Write(folder, "s.bmp", Picture(0x2020C0));
+  const std::string database = "*Holidays\r\n:enddir\r\n" + h +
+                               "\r\n:endcol\r\n*Space\r\n:enddir\r\n" + s + "\r\n:endcol\r\n";
+  Write(folder, "VelmoraSettings.dat", database);
   Write(folder, NameHash("Space") + ".thumb", s + "\r\n");
   Write(folder, NameHash("Space") + ".thumbmp", OneCellBitmap());
   Write(folder, NameHash("Cats") + ".thumb", "");  // left over from an earlier Cats
@@ -126,6 +147,77 @@ TEST(CollectionsE2E, NewSwitchRenameDeleteThenExit) {
   EXPECT_FALSE(folder.Exists(NameHash("Space") + ".thumbmp"));
   EXPECT_FALSE(folder.Exists(NameHash("Cats") + ".thumb"));
   EXPECT_FALSE(folder.Exists(NameHash("Cats") + ".thumbmp"));
+}
+
+// A few real pictures and a text file: the thumbnails are made, the text file leaves the list,
+// a switch away and back and Exit write the cache, and a restart reads it without rewriting it.
+// VELMORA_E2E_PAUSE_MS holds the window on screen for a screenshot once the thumbnails are made.
+TEST(CollectionsE2E, RealPicturesGetThumbnailsKeptAcrossASwitchAndARestart) {
+  ProgramFolder folder;
+  std::string database = "*Alpha\r\n:enddir\r\n";
+  const std::uint32_t colours[] = {0xE03030, 0x30C040, 0x3050E0, 0xE0C020};
+  for (int i = 0; i < 4; ++i) {
+    const std::string name = "picture " + std::to_string(i + 1) + ".bmp";
+    Write(folder, name, Picture(colours[i]));
+    database += folder.Path() + name + "\r\n";
+    if (i == 1) database += folder.Path() + "notes.txt\r\n";
+  }
+  Write(folder, "notes.txt", "not a picture");
+  database += ":endcol\r\n*Beta\r\n:enddir\r\n:endcol\r\n";
+  Write(folder, "VelmoraSettings.dat", database);
+  const std::string names = NameHash("Alpha") + ".thumb", images = NameHash("Alpha") + ".thumbmp";
+  {
+    Program program(folder, "");
+    HWND main = WaitForWindow(program.Id(), kMainClass, /*visible=*/true);
+    ASSERT_NE(main, nullptr) << "no visible main window";
+    HWND combo = ::GetDlgItem(main, kCombo);
+    const auto pictures = [&] {
+      return ::SendMessageA(::GetDlgItem(main, kList), LVM_GETITEMCOUNT, 0, 0);
+    };
+    ASSERT_TRUE(WaitUntil(10000, [&] { return pictures() == 4; })) << "the text file stayed";
+    if (const char* pause = std::getenv("VELMORA_E2E_PAUSE_MS")) ::Sleep(std::atoi(pause));
+    // The list's count says the text file is gone, not that every thumbnail is made: switch
+    // away (which writes the cache) and back until the cache lists all four.
+    const auto cachedLines = [&] {
+      const std::string text = folder.Exists(names) ? folder.Read(names) : "";
+      int lines = 0;
+      for (std::size_t at = text.find("\r\n"); at != std::string::npos;
+           at = text.find("\r\n", at + 2))
+        ++lines;
+      return lines;
+    };
+    for (int round = 0; round < 20 && cachedLines() < 4; ++round) {
+      ::Sleep(200);
+      ::PostMessageA(combo, WM_KEYDOWN, VK_DOWN, 0);
+      ASSERT_TRUE(WaitUntil(10000, [&] { return pictures() == 0; }));
+      ::PostMessageA(combo, WM_KEYDOWN, VK_UP, 0);
+      ASSERT_TRUE(WaitUntil(10000, [&] { return pictures() == 4; }));
+    }
+    ASSERT_EQ(cachedLines(), 4);
+    Click(main, kExit);
+    ASSERT_TRUE(program.WaitForExit(15000)) << "still running after Exit";
+  }
+  std::string listed = folder.Read(names);
+  for (int i = 1; i <= 4; ++i)
+    EXPECT_NE(listed.find(folder.Path() + "picture " + std::to_string(i) + ".bmp\r\n"),
+              std::string::npos);
+  EXPECT_EQ(listed.find("notes.txt"), std::string::npos);
+  const std::string cells = folder.Read(images);
+  ASSERT_GE(cells.size(), 54u + 72 * 3 * 54 * 4);
+
+  Program again(folder, "");
+  HWND main = WaitForWindow(again.Id(), kMainClass, /*visible=*/true);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil(10000, [&] {
+    return ::SendMessageA(::GetDlgItem(main, kList), LVM_GETITEMCOUNT, 0, 0) == 4;
+  }));
+  Click(main, kExit);
+  ASSERT_TRUE(again.WaitForExit(15000));
+  EXPECT_EQ(folder.Read(names), listed) << "the cache was rewritten";
+  EXPECT_EQ(folder.Read(images), cells);
+  EXPECT_EQ(folder.Read("VelmoraSettings.dat"),
+            database.substr(0, database.find(folder.Path() + "notes.txt")) +
+                database.substr(database.find("notes.txt\r\n") + 11));
 }
 
 }  // namespace

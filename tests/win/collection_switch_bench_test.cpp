@@ -14,6 +14,7 @@
 #include "app/main_window.h"
 #include "base/text_lines.h"
 #include "collections/name_hash.h"
+#include "collections/thumbnail_cache.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "support/steady_tray.h"
@@ -29,7 +30,9 @@ Platform WithLocale(FakePlatform& fake, Win32TextCompare& text) {
   return p;
 }
 
-TEST(CollectionSwitchBench, TwoCollectionsOf50000Pictures) {
+// Both collections' name files list every picture; with `images`, their image files hold a
+// thumbnail for each too, as after a first showing of each.
+void SwitchFigures(bool images) {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   KeepNotificationAreaShown();
@@ -49,6 +52,15 @@ TEST(CollectionSwitchBench, TwoCollectionsOf50000Pictures) {
     lines.push_back(":endcol");
     const std::string appDir = "C:\\Program Files\\Velmora\\";
     fake.files.Put(ThumbCacheNamePath(appDir, name), JoinLines(cached));
+    if (images) {
+      TImageList cells;
+      std::vector<std::uint8_t> cell(std::size_t{kThumbWidth} * kThumbHeight * 4);
+      for (int i = 0; i < kPictures; ++i) {
+        std::fill(cell.begin(), cell.end(), static_cast<std::uint8_t>(i));
+        cells.Add(cell.data(), std::ptrdiff_t{kThumbWidth} * 4);
+      }
+      fake.files.Put(ThumbCacheImagePath(appDir, name), EncodeThumbImageFile(cells));
+    }
   }
   fake.files.Put("C:\\Program Files\\Velmora\\VelmoraSettings.dat", JoinLines(lines));
 
@@ -67,6 +79,9 @@ TEST(CollectionSwitchBench, TwoCollectionsOf50000Pictures) {
           std::chrono::steady_clock::now() - start;
       (to == 1 ? there : back).push_back(took.count());
       ASSERT_EQ(state.ListView1.Count(), kPictures);
+      if (images) {
+        ASSERT_EQ(state.ImageList.Count(), kPictures);
+      }
     }
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -76,10 +91,17 @@ TEST(CollectionSwitchBench, TwoCollectionsOf50000Pictures) {
   std::ifstream loadavg("Z:\\proc\\loadavg");
   if (loadavg) std::getline(loadavg, load);
   std::printf(
-      "collection switch, %d pictures each: Holidays -> Space %.0f ms, Space -> Holidays "
+      "collection switch, %d pictures each%s: Holidays -> Space %.0f ms, Space -> Holidays "
       "%.0f ms (median of 5; load %s)\n",
-      kPictures, median(there), median(back), load.c_str());
+      kPictures, images ? " with their thumbnails" : "", median(there), median(back), load.c_str());
   window.Destroy();
+}
+
+TEST(CollectionSwitchBench, TwoCollectionsOf50000Pictures) { SwitchFigures(false); }
+
+// About 600 MB of cells a collection: run with --gtest_also_run_disabled_tests.
+TEST(CollectionSwitchFigures, DISABLED_TwoCollectionsOf50000PicturesWithTheirThumbnails) {
+  SwitchFigures(true);
 }
 
 }  // namespace
