@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
+#include "shell_fixture.h"
 #include "support/steady_tray.h"
 
 namespace velmora {
@@ -46,13 +47,7 @@ class ListEditingWindowTest : public ::testing::Test {
     ::SendMessageA(window.Handle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                    reinterpret_cast<LPARAM>(window.Control(id)));
   }
-  void Select(int index, bool on) {
-    LVITEMA item{};
-    item.stateMask = LVIS_SELECTED;
-    item.state = on ? LVIS_SELECTED : 0;
-    ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
-                   reinterpret_cast<LPARAM>(&item));
-  }
+  void Select(int index, bool on) { SelectListItem(list, index, on); }
   // The list as the list view shows it: captions, "*" after a selected one.
   std::string Shown() {
     std::string out;

@@ -12,6 +12,7 @@
 #include "app/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
+#include "shell_fixture.h"
 #include "support/steady_tray.h"
 
 namespace velmora {
@@ -72,13 +73,7 @@ class PreviewWindowTest : public ::testing::Test {
     p.files = &files;
     return p;
   }
-  void Select(int index, bool on) {
-    LVITEMA item{};
-    item.stateMask = LVIS_SELECTED;
-    item.state = on ? LVIS_SELECTED : 0;
-    ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
-                   reinterpret_cast<LPARAM>(&item));
-  }
+  void Select(int index, bool on) { SelectListItem(list, index, on); }
   std::string Text(int id) {
     char text[512] = {};
     ::GetWindowTextA(window.Control(id), text, sizeof text);

@@ -40,6 +40,16 @@ struct ShellFixture {
   MainWindow window;
 };
 
+// Selects (or clears) item `index` of a list view by the list view's own message, as a click does;
+// -1 is every item, as Ctrl+A does.
+inline void SelectListItem(HWND list, int index, bool on) {
+  LVITEMA item{};
+  item.stateMask = LVIS_SELECTED;
+  item.state = on ? LVIS_SELECTED : 0;
+  ::SendMessageA(list, LVM_SETITEMSTATE, static_cast<WPARAM>(index),
+                 reinterpret_cast<LPARAM>(&item));
+}
+
 // The four windows beside the main one, created hidden as start-up creates them.
 struct OtherWindows {
   explicit OtherWindows(AppState& state)
