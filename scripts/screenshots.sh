@@ -20,12 +20,12 @@ wine64 reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null
 # Wine's own Tahoma and frame-button fonts (Debian's fonts-wine), in this prefix only: installed
 # for the whole system they would change the text metrics of every other Wine test.
 fonts="$WINEPREFIX/drive_c/windows/Fonts"
-if [[ ! -f "$fonts/marlett.ttf" ]]; then
+if [[ ! -f "$fonts/tahoma.ttf" ]]; then
   rm -rf "$W-fonts" && mkdir -p "$W-fonts"
   (cd "$W-fonts" && { apt-get download -qq fonts-wine 2>/dev/null ||
     { apt-get update -qq && apt-get download -qq fonts-wine 2>/dev/null; }; } &&
     dpkg-deb -x fonts-wine_*.deb .)
-  cp --remove-destination "$W-fonts"/usr/share/wine/fonts/*.ttf "$fonts/"
+  cp "$W-fonts"/usr/share/wine/fonts/*.ttf "$fonts/"
 fi
 probe() { wine64 "$B/win_probe.exe" "$@"; }
 
