@@ -183,19 +183,26 @@ void StoreCollection(AppState& state) {
   lines.Insert(header + 1, ShownRecordBody(state));
 }
 
-void SaveCollectionDatabase(AppState& state) {
+namespace {
+
+// Every save of the database: only a database that was loaded is written, and one whose load
+// dropped bytes is kept beside it first.
+void WriteDatabase(const AppState& state, const std::vector<std::string>& lines) {
   if (!state.DatabaseLoaded) return;
   FileSystem& files = *state.platform.files;
   const std::string path = DatabasePath(state);
   if (state.DatabaseTextCut) KeepDatabaseAsItWas(files, path);
-  WriteFileReplacing(files, path, JoinLines(state.CollectionList.Lines()));
+  WriteFileReplacing(files, path, JoinLines(lines));
 }
 
+}  // namespace
+
+void SaveCollectionDatabase(AppState& state) { WriteDatabase(state, state.CollectionList.Lines()); }
+
 void SaveCollectionDatabaseAsShown(const AppState& state) {
-  if (state.DatabaseUnreadable) return;
   const std::vector<std::string>& lines = state.CollectionList.Lines();
   if (state.CurCollectionLine < 0) {
-    WriteFileReplacing(*state.platform.files, DatabasePath(state), JoinLines(lines));
+    WriteDatabase(state, lines);
     return;
   }
   const auto header = lines.begin() + state.CurCollectionLine;
@@ -204,7 +211,7 @@ void SaveCollectionDatabaseAsShown(const AppState& state) {
   saved.insert(saved.end(), std::make_move_iterator(body.begin()),
                std::make_move_iterator(body.end()));
   saved.insert(saved.end(), lines.begin() + ShownRecordEnd(state), lines.end());
-  WriteFileReplacing(*state.platform.files, DatabasePath(state), JoinLines(saved));
+  WriteDatabase(state, saved);
 }
 
 }  // namespace velmora

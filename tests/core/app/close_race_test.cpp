@@ -152,6 +152,17 @@ TEST(CloseRaceTest, TheEndOfTheSessionInsideAnOperationSavesAtOnceAndFreesNothin
             "*B\r\n:enddir\r\n:endcol\r\n");
 }
 
+// The save at the end of a session follows the rules of every save: a database that was never
+// loaded is never written over.
+TEST(CloseRaceTest, TheEndOfTheSessionInsideAnOperationNeverWritesADatabaseNotLoaded) {
+  Program p;
+  p.state.ListView1.Add({"a.jpg", "C:\\a.jpg"});  // no creation: nothing was loaded
+  const int writesBefore = p.fake.files.writes;
+  Dispatch(p.state, [&] { Dispatch(p.state, [&] { p.form.EndSession(); }); });
+  EXPECT_EQ(p.fake.files.Get(AppFixture::kDatabase), kDatabaseText);
+  EXPECT_EQ(p.fake.files.writes, writesBefore);
+}
+
 TEST(CloseRaceTest, TheEndOfTheSessionWithNothingUnderWayIsTheShutdown) {
   Program p;
   p.form.FormCreate();
