@@ -84,12 +84,8 @@ struct JpegDecompressor {
   }
 };
 
-class JpegReaderImpl : public PictureReader {
+class JpegReaderImpl : public ScalingPictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    return Decode(data, progress, nullptr);
-  }
   DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
                              const DrawSizeFn& drawSize) const override {
     return Decode(data, progress, drawSize);
@@ -513,13 +509,8 @@ class BoxShrink {
   std::vector<std::uint32_t> sums_;
 };
 
-class TiffReaderImpl : public PictureReader {
+class TiffReaderImpl : public ScalingPictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    MemoryByteSource source(data);
-    return Decode(source, progress, nullptr);
-  }
   DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
                              const DrawSizeFn& drawSize) const override {
     MemoryByteSource source(data);

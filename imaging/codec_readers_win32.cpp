@@ -62,14 +62,10 @@ class WicCall {
   const char* format_;
 };
 
-class WicReader : public PictureReader {
+class WicReader : public ScalingPictureReader {
  public:
   WicReader(const GUID& container, const char* name) : container_(container), name_(name) {}
 
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    return Decode(data, progress, nullptr);
-  }
   DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
                              const DrawSizeFn& drawSize) const override {
     return Decode(data, progress, drawSize);

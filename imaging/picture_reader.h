@@ -111,4 +111,14 @@ class PictureReader {
                                   const DrawSizeFn& drawSize) const;
 };
 
+// A reader whose decode can take a draw size: Read is ReadForSize without one.
+class ScalingPictureReader : public PictureReader {
+ public:
+  DecodedPicture Read(std::span<const std::uint8_t> data, const ProgressFn& progress) const final {
+    return ReadForSize(data, progress, nullptr);
+  }
+  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn& drawSize) const override = 0;
+};
+
 }  // namespace velmora
