@@ -12,6 +12,7 @@
 #include "app/app_root.h"
 #include "app/application_window.h"
 #include "app/main_window.h"
+#include "app/show_instance_window.h"
 #include "app/startup.h"
 #include "core/dispatcher.h"
 #include "platform/win32/win32_platform.h"
@@ -94,6 +95,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   TMainForm& form = root.MainForm;
   TOptions& optionsForm = root.Options;
   win32.pump.filter = [&](MSG& message) { return FilterMessage(state, form, message); };
+  const ShowInstanceHook showRequests(
+      [&] { Dispatch(state, [&] { form.AppMessage(ShowInstanceMessage); }); });
 
   MainWindow main(form, state);
   const bool mainCreated = Dispatch(state, [&] { main.Create(application.Handle()); });

@@ -620,6 +620,32 @@ bool MainWindow::TimerEnabled(MainTimer timer) const {
   return timers_[static_cast<std::size_t>(timer)];
 }
 
+namespace {
+
+// The enabled, shown window that a modal loop runs over `owner`, or `owner` when none is found.
+HWND ModalPopupOf(HWND owner) {
+  HWND popup = ::GetLastActivePopup(owner);
+  if (popup && popup != owner && ::IsWindowEnabled(popup)) return popup;
+  struct Search {
+    HWND owner;
+    HWND found = nullptr;
+  } search{owner};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND candidate, LPARAM context) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(context);
+        if (::GetWindow(candidate, GW_OWNER) != s.owner || !::IsWindowVisible(candidate) ||
+            !::IsWindowEnabled(candidate))
+          return TRUE;
+        s.found = candidate;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found ? search.found : owner;
+}
+
+}  // namespace
+
 void MainWindow::ShowMainWindow() {
   HWND window = Handle();
   if (!window) return;
@@ -628,6 +654,11 @@ void MainWindow::ShowMainWindow() {
     CenterOnDesktop();
   }
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
+  if (!::IsWindowEnabled(window)) {
+    // A modal dialog is open over it: that dialog is what the user gets back.
+    ::SetForegroundWindow(ModalPopupOf(window));
+    return;
+  }
   ::SetForegroundWindow(window);
   HWND focus = ::GetFocus();
   if (!focus || (focus != window && !::IsChild(window, focus))) FocusFirstControl();
