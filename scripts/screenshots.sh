@@ -27,6 +27,9 @@ if [[ ! -f "$fonts/tahoma.ttf" ]]; then
     dpkg-deb -x fonts-wine_*.deb .)
   cp "$W-fonts"/usr/share/wine/fonts/*.ttf "$fonts/"
 fi
+# The frame buttons' glyphs; without the face Wine draws them as letters.
+[[ -f "$fonts/marlett.ttf" || ! -f /usr/share/wine/fonts/marlett.ttf ]] ||
+  ln -s /usr/share/wine/fonts/marlett.ttf "$fonts/marlett.ttf"
 probe() { wine64 "$B/win_probe.exe" "$@"; }
 
 rm -rf "$W"
