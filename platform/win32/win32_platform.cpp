@@ -449,25 +449,28 @@ constexpr int kKeysBeforeLearning = 4096;
 bool Win32TextCompare::AppendAsciiKey(std::string_view text, std::string& key) {
   if (asciiKeys_ == 0 && ++keysAsked_ >= kKeysBeforeLearning)
     asciiKeys_ = LearnAsciiKeys() ? 1 : -1;
-  if (asciiKeys_ < 0 || text.empty()) return false;
-  const std::size_t start = key.size();
+  if (asciiKeys_ <= 0 || text.empty()) return false;
+  std::size_t size = asciiTail_.size();
   for (char c : text) {
-    const std::string* weights = c >= 0x20 && c < 0x7F ? &asciiWeights_[c - 0x20] : nullptr;
-    if (!weights || weights->empty()) {
-      key.resize(start);
-      return false;
-    }
-    key += *weights;
+    if (c < 0x20 || c >= 0x7F || asciiWeights_[c - 0x20].empty()) return false;
+    size += asciiWeights_[c - 0x20].size();
   }
-  key += asciiTail_;
+  std::size_t at = key.size();
+  key.resize(at + size);
+  for (char c : text) {
+    const std::string& weights = asciiWeights_[c - 0x20];
+    at += weights.copy(key.data() + at, weights.size());
+  }
+  asciiTail_.copy(key.data() + at, asciiTail_.size());
   return true;
 }
 
 // In the locales whose ASCII folds as ASCII, a key of plain letters, digits, spaces and most
 // punctuation is its characters' weights in order, then a tail that is the same for all such
 // texts. That is learnt from the locale and checked on every pair of characters (a pair may sort
-// as one letter, "ch" in traditional Spanish) and on longer texts; characters whose weights go
-// elsewhere (the hyphen and the apostrophe, which sort apart from the words) are left to it.
+// as one letter, "ch" in traditional Spanish; capitals have the weights of their small letters,
+// as the keys ignore case) and on longer texts. Characters whose weights go elsewhere (the hyphen
+// and the apostrophe, which sort apart from the words) are left to the locale.
 bool Win32TextCompare::LearnAsciiKeys() {
   if (!AsciiFoldsAlike()) return false;
   const std::string letter = NormalizedSortKey("a", NORM_IGNORECASE);
@@ -476,6 +479,7 @@ bool Win32TextCompare::LearnAsciiKeys() {
   asciiTail_ = letter.substr(cut);
   std::string simple;
   for (char c = 0x20; c < 0x7F; ++c) {
+    if (c >= 'A' && c <= 'Z') continue;
     const std::string key = NormalizedSortKey(std::string_view(&c, 1), NORM_IGNORECASE);
     const std::size_t size = key.size() - std::min(key.size(), asciiTail_.size());
     if (size > 0 && key.compare(size, std::string::npos, asciiTail_) == 0 &&
@@ -484,22 +488,25 @@ bool Win32TextCompare::LearnAsciiKeys() {
       simple += c;
     }
   }
+  for (char c = 'A'; c <= 'Z'; ++c) asciiWeights_[c - 0x20] = asciiWeights_[c - 'A' + 'a' - 0x20];
   std::string longer = simple;
   std::reverse(longer.begin(), longer.end());
-  const std::string probes[] = {simple, longer, "Collection 100", "Holiday Pictures 2024 (Rome)"};
-  bool agrees = true;
-  const auto check = [&](std::string_view text) {
+  const std::string probes[] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", simple, longer, "Collection 100",
+                                "Holiday Pictures 2024 (Rome)"};
+  // A text with a character left to the locale never takes this way, so it needs no check.
+  const auto agreesOn = [this](std::string_view text) {
     std::string built;
-    agrees = AppendAsciiKey(text, built) && built == NormalizedSortKey(text, NORM_IGNORECASE);
+    return !AppendAsciiKey(text, built) || built == NormalizedSortKey(text, NORM_IGNORECASE);
   };
   asciiKeys_ = 1;  // for the checks
+  bool agrees = true;
   for (char a : simple)
     for (char b : simple) {
       const char pair[] = {a, b};
-      if (agrees) check(std::string_view(pair, 2));
+      agrees = agrees && agreesOn(std::string_view(pair, 2));
     }
-  for (const std::string& probe : probes)
-    if (agrees && probe.find_first_not_of(simple) == std::string::npos) check(probe);
+  for (char c = 'A'; c <= 'Z'; ++c) agrees = agrees && agreesOn(std::string_view(&c, 1));
+  for (const std::string& probe : probes) agrees = agrees && agreesOn(probe);
   asciiKeys_ = 0;
   if (!agrees)
     for (std::string& weights : asciiWeights_) weights.clear();
