@@ -348,13 +348,26 @@ void MainWindow::SyncCombo(const ComboChange& change) {
   if (!inStep) kind = Kind::Reset;
   switch (kind) {
     case Kind::Reset: {
+      // The box keeps its entries in wide characters: no more of them than the ANSI bytes.
       std::size_t bytes = 0;
-      for (const std::string& name : model.Items()) bytes += name.size() + 1;
+      for (const std::string& name : model.Items()) bytes += (name.size() + 1) * sizeof(wchar_t);
       ::SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
       ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-      ::SendMessageA(combo, CB_INITSTORAGE, static_cast<WPARAM>(model.Count()),
-                     static_cast<LPARAM>(bytes));
-      for (int i = 0; i < model.Count(); ++i) insert(i);
+      // Straight into the box's own list, which holds the entries: the box would pass every one
+      // on, twice the messages for 100,000 names at start.
+      COMBOBOXINFO parts{};
+      parts.cbSize = sizeof parts;
+      HWND list = ::GetComboBoxInfo(combo, &parts) && parts.hwndList ? parts.hwndList : nullptr;
+      if (list && ::SendMessageA(list, LB_INITSTORAGE, static_cast<WPARAM>(model.Count()),
+                                 static_cast<LPARAM>(bytes)) != LB_ERRSPACE) {
+        for (int i = 0; i < model.Count(); ++i)
+          ::SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(i),
+                         reinterpret_cast<LPARAM>(model.Item(i).c_str()));
+      } else {
+        ::SendMessageA(combo, CB_INITSTORAGE, static_cast<WPARAM>(model.Count()),
+                       static_cast<LPARAM>(bytes));
+        for (int i = 0; i < model.Count(); ++i) insert(i);
+      }
       ::SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
       ::InvalidateRect(combo, nullptr, TRUE);
       break;

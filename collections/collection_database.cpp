@@ -78,11 +78,11 @@ void LoadCollectionDatabase(AppState& state) {
   }
 
   // All names at once: the box sorts them once and its window fills once.
-  std::vector<std::string> names;
+  std::vector<std::string_view> names;
   for (const std::string& line : state.CollectionList.Lines())
-    if (IsHeader(line)) names.push_back(line.substr(1));
+    if (IsHeader(line)) names.push_back(std::string_view(line).substr(1));
   const bool anyHeader = !names.empty();
-  state.Combo.AddAll(std::move(names));
+  state.Combo.AddAll(names);
   // A file without any collection would leave nothing to show and nowhere to keep what the user
   // adds; give it the default collection, after its own lines.
   if (!anyHeader) {
@@ -97,10 +97,15 @@ void LocateCollection(AppState& state) {
   const std::string key = "*" + state.Combo.Text();
   ClearLocation(state);
   // Only a header line can equal the key, so only those are compared (a list of 100,000
-  // collections has three times as many lines).
+  // collections has three times as many lines), and the locale only where the header may equal
+  // it by the lists' own rule: printable ASCII that differs after upper-casing never does.
+  TextCompare& text = *state.platform.text;
+  const CaseKey wanted(text, key);
   int header = -1;
   for (int i = 0; i < lines.Count() && header < 0; ++i)
-    if (IsHeader(lines[i]) && state.platform.text->CompareNoCase(lines[i], key) == 0) header = i;
+    if (IsHeader(lines[i]) && wanted.MayEqual(CaseKey(text, lines[i]).Hashes(!wanted.Plain())) &&
+        text.CompareNoCase(lines[i], key) == 0)
+      header = i;
   if (header < 0) return;
 
   // The record ends at its first ":endcol", or where the next one begins.

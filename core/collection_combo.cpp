@@ -1,7 +1,7 @@
 #include "core/collection_combo.h"
 
 #include <algorithm>
-#include <iterator>
+#include <cstdint>
 
 namespace velmora {
 
@@ -20,37 +20,65 @@ int CollectionCombo::Add(const std::string& name) {
   return static_cast<int>(lo);
 }
 
-void CollectionCombo::AddAll(std::vector<std::string> names) {
-  // Sorted by their case-free sort keys, each made once: 100,000 names cost 100,000 keys rather
-  // than two million locale comparisons. Stable both ways: equal names keep their order, and come
-  // after the entries already there.
+void CollectionCombo::AddAll(const std::vector<std::string_view>& names) {
+  // Sorted by their case-free sort keys, each made once into one buffer: 100,000 names cost
+  // 100,000 keys and no allocation each, rather than two million locale comparisons. Stable both
+  // ways: equal names keep their order, and come after the entries already there, whose order
+  // stays as it is.
   struct Keyed {
-    std::string key;
-    std::string name;
+    std::size_t at, size;
+    std::size_t index;
+    std::uint64_t head = 0;  // the key's bytes after those all the added keys share
   };
-  const auto keyed = [this](std::vector<std::string>& from) {
+  std::string keys;
+  const auto keyed = [&](const auto& from) {
     std::vector<Keyed> out;
     out.reserve(from.size());
-    for (std::string& name : from) out.push_back({text_->SortKeyNoCase(name), std::move(name)});
+    for (std::size_t i = 0; i < from.size(); ++i) {
+      const std::size_t at = keys.size();
+      text_->AppendSortKeyNoCase(from[i], keys);
+      out.push_back({at, keys.size() - at, i});
+    }
     return out;
   };
-  const auto less = [](const Keyed& a, const Keyed& b) { return a.key < b.key; };
   std::vector<Keyed> added = keyed(names);
-  std::stable_sort(added.begin(), added.end(), less);
   std::vector<Keyed> existing = keyed(items_);
+  const std::string_view all = keys;
+  const auto key = [all](const Keyed& k) { return all.substr(k.at, k.size); };
+  const auto keyLess = [key](const Keyed& a, const Keyed& b) { return key(a) < key(b); };
+  // Most comparisons are decided by `head` alone, without reading the keys, also where the names
+  // share long starts ("Holiday 2019 Rome", "Holiday 2019 Paris").
+  std::size_t shared = added.empty() ? 0 : added.front().size;
+  for (const Keyed& k : added) {
+    const std::string_view first = key(added.front()).substr(0, shared), other = key(k);
+    shared = static_cast<std::size_t>(
+        std::mismatch(first.begin(), first.end(), other.begin(), other.end()).first -
+        first.begin());
+  }
+  for (Keyed& k : added)
+    for (std::size_t i = shared; i < shared + 8; ++i)
+      k.head = k.head << 8 | (i < k.size ? static_cast<unsigned char>(all[k.at + i]) : 0u);
+  std::sort(added.begin(), added.end(), [key](const Keyed& a, const Keyed& b) {
+    if (a.head != b.head) return a.head < b.head;
+    const int order = key(a).compare(key(b));
+    return order < 0 || (order == 0 && a.index < b.index);
+  });
   if (itemIndex_ >= 0)
     itemIndex_ +=
         static_cast<int>(std::lower_bound(added.begin(), added.end(),
-                                          existing[static_cast<std::size_t>(itemIndex_)], less) -
+                                          existing[static_cast<std::size_t>(itemIndex_)], keyLess) -
                          added.begin());
-  std::vector<Keyed> merged;
+  std::vector<std::string> merged;
   merged.reserve(existing.size() + added.size());
-  std::merge(std::make_move_iterator(existing.begin()), std::make_move_iterator(existing.end()),
-             std::make_move_iterator(added.begin()), std::make_move_iterator(added.end()),
-             std::back_inserter(merged), less);
-  items_.clear();
-  items_.reserve(merged.size());
-  for (Keyed& k : merged) items_.push_back(std::move(k.name));
+  auto e = existing.begin();
+  auto a = added.begin();
+  while (e != existing.end() || a != added.end()) {
+    if (a == added.end() || (e != existing.end() && !keyLess(*a, *e)))
+      merged.push_back(std::move(items_[(e++)->index]));
+    else
+      merged.emplace_back(names[(a++)->index]);
+  }
+  items_ = std::move(merged);
   Changed(ComboChange::Kind::Reset);
 }
 

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/text.h"
@@ -29,7 +30,7 @@ class CollectionCombo {
   // Files the name at its sorted place (after equal names) and returns that place.
   int Add(const std::string& name);
   // Files every name as Add would, one after the other, as one change (Reset).
-  void AddAll(std::vector<std::string> names);
+  void AddAll(const std::vector<std::string_view>& names);
   void Delete(int index);
   // Puts a new name in place of the entry without re-sorting.
   void Replace(int index, const std::string& name);

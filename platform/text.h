@@ -16,6 +16,10 @@ class TextCompare {
   // Two texts have equal keys exactly when CompareNoCase calls them equal, and keys compared
   // byte for byte sort as CompareNoCase does; used to index and sort long lists.
   virtual std::string SortKeyNoCase(std::string_view text) = 0;
+  // The same key appended to `key`, for callers that keep many keys in one buffer.
+  virtual void AppendSortKeyNoCase(std::string_view text, std::string& key) {
+    key += SortKeyNoCase(text);
+  }
   // Letters in lower case by the locale's rules.
   virtual std::string LowerCase(std::string_view text) = 0;
   // True when two texts of printable ASCII only (0x20-0x7E) that CompareNoCase calls equal are

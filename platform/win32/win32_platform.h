@@ -81,11 +81,23 @@ class Win32TextCompare : public TextCompare {
   int CompareNoCase(std::string_view a, std::string_view b) override;
   int Compare(std::string_view a, std::string_view b) override;
   std::string SortKeyNoCase(std::string_view text) override;
+  void AppendSortKeyNoCase(std::string_view text, std::string& key) override;
   std::string LowerCase(std::string_view text) override;
   bool AsciiFoldsAlike() override;
 
+  // Whether keys of printable ASCII are now put together from the locale's weights of their
+  // characters instead of asking it for each text (for tests).
+  bool BuildsAsciiKeys() const { return asciiKeys_ > 0; }
+
  private:
+  bool AppendAsciiKey(std::string_view text, std::string& key);
+  bool LearnAsciiKeys();
+
   int asciiFoldsAlike_ = -1;  // -1 until the user's locale is checked
+  int asciiKeys_ = 0;         // 0 until learnt, then 1 in use or -1 not possible
+  int keysAsked_ = 0;
+  std::string asciiWeights_[0x7F - 0x20];  // empty for a character that needs the locale
+  std::string asciiTail_;
 };
 
 class Win32Desktop : public Desktop {

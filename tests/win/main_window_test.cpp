@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string>
+#include <vector>
 
 #include "shell_fixture.h"
 
@@ -39,6 +41,41 @@ TEST_F(MainWindowTest, CreationRunsFormCreateAndShowsTheFirstCollection) {
   char caption[32] = {};
   ::GetWindowTextA(window.Handle(), caption, sizeof caption);
   EXPECT_STREQ(caption, "Velmora");
+}
+
+// The real box holds the model's names in the model's order, as a screen reader reads them,
+// whether they arrive all at once (the start-up fill) or one change at a time.
+TEST_F(MainWindowTest, TheCollectionBoxHoldsEveryNameInTheModelsOrder) {
+  HWND combo = window.Control(kIdCombo);
+  const auto shown = [combo] {
+    std::vector<std::string> out;
+    const int count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < count; ++i) {
+      std::string text(static_cast<std::size_t>(::SendMessageA(combo, CB_GETLBTEXTLEN, i, 0)), ' ');
+      ::SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
+      out.push_back(text);
+    }
+    return out;
+  };
+  const auto shownText = [combo] {
+    char text[64] = {};
+    ::GetWindowTextA(combo, text, sizeof text);
+    return std::string(text);
+  };
+  std::vector<std::string> names = {"zeta", "Alpha", "Caf\xE9", "alpha", "beta"};
+  for (int i = 0; i < 3000; ++i) names.push_back("Collection " + std::to_string(i * 7919 % 3000));
+  state.Combo.AddAll({names.begin(), names.end()});
+  EXPECT_EQ(shown(), state.Combo.Items());
+  EXPECT_EQ(::SendMessageA(combo, CB_GETCURSEL, 0, 0), state.Combo.ItemIndex());
+  EXPECT_EQ(shownText(), "My Wallpaper Collection");
+
+  state.Combo.SetItemIndex(state.Combo.Count() - 1);
+  EXPECT_EQ(shownText(), "zeta");
+  state.Combo.Add("Middle");
+  state.Combo.Delete(0);
+  state.Combo.Replace(2, "Renamed");
+  EXPECT_EQ(shown(), state.Combo.Items());
+  EXPECT_EQ(shownText(), "zeta");
 }
 
 TEST_F(MainWindowTest, LayoutHasTheDesignSizesAt96Dpi) {

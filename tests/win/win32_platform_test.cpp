@@ -4,8 +4,12 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <random>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "support/case_search_check.h"
 
@@ -164,6 +168,59 @@ TEST_F(Win32PlatformTest, ListSearchesGiveWhatTheSystemsComparisonGives) {
               static_cast<unsigned long>(::GetUserDefaultLCID()),
               platform.text.AsciiFoldsAlike() ? "yes" : "no");
   ExpectSearchesAgreeWithTheComparison(platform.text);
+}
+
+// Once a list has asked for many keys, keys of printable ASCII are put together from the
+// locale's weights of their characters; they must be the very keys the locale gives, for
+// hyphens, apostrophes and letter pairs too, and texts beyond ASCII still go to the locale.
+TEST(Win32TextCompareTest, KeysBuiltForAsciiAreTheLocalesOwn) {
+  const auto locale = [](const std::string& text) {
+    if (text.empty()) return std::string();
+    char key[4096];
+    const int size = ::LCMapStringA(LOCALE_USER_DEFAULT, LCMAP_SORTKEY | NORM_IGNORECASE,
+                                    text.data(), static_cast<int>(text.size()), key, sizeof key);
+    return std::string(key, static_cast<std::size_t>(std::max(size, 0)));
+  };
+  std::vector<std::string> texts = {"co-op",
+                                    "coop",
+                                    "it's",
+                                    "its",
+                                    "ch",
+                                    "CH",
+                                    "ll",
+                                    "cs",
+                                    "",
+                                    "Collection 123",
+                                    "Trip-2019 (Rome)",
+                                    "caf\xE9",
+                                    "a\x7F"
+                                    "b",
+                                    "tab\there",
+                                    std::string(300, 'z')};
+  for (char c = 0x20; c < 0x7F; ++c)
+    texts.insert(texts.end(), {std::string(1, c), std::string{'a', c, 'b'}, std::string(2, c)});
+  std::mt19937 random(11);
+  while (texts.size() < 6000) {
+    std::string text;
+    for (int n = static_cast<int>(random() % 24); n > 0; --n)
+      text += random() % 4 ? static_cast<char>('A' + random() % 58)
+                           : static_cast<char>(' ' + random() % 95);
+    texts.push_back(text);
+  }
+  Win32TextCompare text;
+  int wrong = 0;
+  std::string first;
+  for (const std::string& t : texts)
+    if (text.SortKeyNoCase(t) != locale(t) && wrong++ == 0) first = t;
+  EXPECT_EQ(wrong, 0) << "first: \"" << first << "\"";
+  std::string appended = "x";
+  text.AppendSortKeyNoCase("Collection 1", appended);
+  EXPECT_EQ(appended, "x" + locale("Collection 1"));
+  std::printf("keys of printable ASCII built from the locale's weights: %s\n",
+              text.BuildsAsciiKeys() ? "yes" : "no");
+  if (::GetUserDefaultLCID() == 0x0409) {
+    EXPECT_TRUE(text.BuildsAsciiKeys());
+  }
 }
 
 TEST_F(Win32PlatformTest, NamedLockIsExclusiveAcrossHolders) {

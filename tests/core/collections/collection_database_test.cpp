@@ -89,6 +89,46 @@ TEST_F(CollectionDatabaseTest, OnlyTheFirstOfTwoEqualNamesIsEverShownOrRewritten
                                         "*HOLIDAY", ":enddir", "C:\\2.jpg", ":endcol"}));
 }
 
+// The shown name finds its record by the locale's comparison ignoring case, whichever of the two
+// spells an 8-bit letter or ligature out, and printable ASCII compared by its upper case first.
+TEST(CollectionDatabase, TheShownNameLocatesTheFirstRecordTheLocaleCallsEqual) {
+  struct Case {
+    Lines headers;
+    const char* shown;
+    int record;  // -1: none
+    bool turkish = false;
+  } cases[] = {
+      {{"Alpha", "Holiday", "holiday"}, "HOLIDAY", 1},
+      {{"Alpha",
+        "Stra\xDF"
+        "e"},
+       "strasse",
+       1},
+      {{"Alpha", "Strasse"},
+       "STRA\xDF"
+       "E",
+       1},
+      {{"Alpha", "Co\xADop"}, "coop", 1},
+      {{"IST", "ist"}, "ist", 1, true},
+      {{"Alpha", "Alphabet"}, "Alph", -1},
+  };
+  for (bool asciiFoldsAlike : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.shown) + (asciiFoldsAlike ? ", ASCII by its upper case" : ""));
+      AppFixture f;
+      f.fake.text.turkish = c.turkish;
+      f.fake.text.asciiFoldsAlike = asciiFoldsAlike;
+      Lines file;
+      for (const std::string& header : c.headers)
+        file.insert(file.end(), {"*" + header, ":enddir", ":endcol"});
+      f.fake.files.Put(AppFixture::kDatabase, JoinLines(file));
+      LoadCollectionDatabase(f.state);
+      f.state.Combo.SetText(c.shown);
+      LocateCollection(f.state);
+      EXPECT_EQ(f.state.CurCollectionLine, c.record < 0 ? -1 : 3 * c.record);
+    }
+}
+
 TEST_F(CollectionDatabaseTest, AnythingButTheShownRecordComesBackByteForByte) {
   // LF line ends, lines outside records, marker look-alikes, no break after the last line.
   const std::string file =
