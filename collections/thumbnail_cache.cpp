@@ -10,6 +10,7 @@
 #include "base/text_lines.h"
 #include "collections/name_hash.h"
 #include "imaging/bmp_reader.h"
+#include "imaging/picture_reader.h"
 
 namespace velmora {
 
@@ -19,6 +20,9 @@ constexpr int kCellsPerRow = 16;
 constexpr int kMaxRows = 65535 / kThumbHeight;  // the readers' limit on a side
 // A cell copy or an image add that keeps failing is given up after this many tries.
 constexpr int kMaxTries = 3;
+// Adding a cell costs far less than an empty pass over the message queue (tens of microseconds
+// under Wine), so pending messages run before every this many cells.
+constexpr int kCellsPerPump = 256;
 
 void PutLe(std::string& out, std::uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -50,14 +54,87 @@ std::optional<DeclaredSize> PeekBmpSize(const std::string& bytes) {
                       static_cast<std::uint32_t>(height < 0 ? -height : height)};
 }
 
-// The image file's pixels when it holds cells for `lines` lines; nothing when it is missing,
-// unreadable, not a bitmap, or declares far more cells than the lines could use.
-std::optional<DecodedPicture> ReadImageFile(AppState& state, const std::string& path, int lines) {
+// The cells of an image file as the load adds them: views into `bytes`, which the image list
+// keeps while it shows them.
+struct CellSheet {
+  std::shared_ptr<const void> bytes;
+  const std::uint8_t* origin = nullptr;  // the top row of the first cell
+  std::ptrdiff_t stride = 0;             // from one row to the one below it
+  int columns = 0, rows = 0;
+  ImageView Cell(int row, int column) const {
+    return {origin + std::ptrdiff_t{row} * kThumbHeight * stride +
+                std::ptrdiff_t{column} * static_cast<std::ptrdiff_t>(TImageList::kRowBytes),
+            stride};
+  }
+};
+
+// `count` bytes of `source` from `offset`, in memory not filled first; null when the file
+// ended early or there is no memory for them.
+std::shared_ptr<std::uint8_t[]> ReadBytes(ByteSource& source, std::uint64_t offset,
+                                          std::size_t count) {
+  std::shared_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[count]);
+  if (!bytes || source.ReadAt(offset, bytes.get(), count) != count) return nullptr;
+  return bytes;
+}
+
+// The layout EncodeThumbImageFile writes, whose rows the cells can use as they lie: where its
+// pixels start, or nothing for any other bitmap.
+std::optional<std::uint64_t> PixelsOfOwnLayout(const std::string& head, std::uint64_t fileSize) {
+  if (head.size() < 54 || head[0] != 'B' || head[1] != 'M') return std::nullopt;
+  const std::uint32_t offset = GetLe(head, 10, 4);
+  const auto width = static_cast<std::int32_t>(GetLe(head, 18, 4));
+  const auto height = static_cast<std::int32_t>(GetLe(head, 22, 4));
+  if (GetLe(head, 14, 4) != 40 || GetLe(head, 26, 2) != 1 || GetLe(head, 28, 2) != 24 ||
+      GetLe(head, 30, 4) != 0 || width <= 0 || height <= 0 || width % kThumbWidth != 0 ||
+      height % kThumbHeight != 0 || offset < 54)
+    return std::nullopt;
+  const std::uint64_t pixels =
+      std::uint64_t{static_cast<std::uint32_t>(width)} * 3 * static_cast<std::uint32_t>(height);
+  if (offset + pixels > fileSize) return std::nullopt;  // truncated: the reader decides
+  return offset;
+}
+
+// The first `rows` rows of cells of a decoded bitmap, copied once into a 24-bit sheet.
+std::optional<CellSheet> SheetOfDecoded(const DecodedPicture& picture, int columns, int rows) {
+  if (picture.bgra.size() != std::size_t{picture.width} * picture.height * 4 ||
+      picture.width < std::uint32_t(columns) * kThumbWidth ||
+      picture.height < std::uint32_t(rows) * kThumbHeight)
+    return std::nullopt;
+  CellSheet sheet;
+  sheet.columns = columns;
+  sheet.rows = rows;
+  sheet.stride = static_cast<std::ptrdiff_t>(columns * TImageList::kRowBytes);
+  const std::size_t height = std::size_t{static_cast<unsigned>(rows)} * kThumbHeight;
+  std::shared_ptr<std::uint8_t[]> bytes(new (std::nothrow)
+                                            std::uint8_t[height * std::size_t(sheet.stride)]);
+  if (!bytes) return std::nullopt;
+  const std::size_t inStride = std::size_t{picture.width} * 4;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* in = picture.bgra.data() + y * inStride;
+    std::uint8_t* out = bytes.get() + y * std::size_t(sheet.stride);
+    for (int x = 0; x < columns * kThumbWidth; ++x, in += 4, out += 3) {
+      out[0] = in[0];
+      out[1] = in[1];
+      out[2] = in[2];
+    }
+  }
+  sheet.origin = bytes.get();
+  sheet.bytes = std::move(bytes);
+  return sheet;
+}
+
+// The image file's cells when it holds cells for `lines` lines; nothing when it is missing,
+// unreadable, not a bitmap, or declares far more cells than the lines could use. The file we
+// write is used as it lies; any other bitmap goes through the BMP reader.
+std::optional<CellSheet> ReadImageFile(AppState& state, const std::string& path, int lines) {
   FileSystem& files = *state.platform.files;
   if (lines <= 0 || !files.IsFile(path)) return std::nullopt;
   try {
-    const std::string bytes = files.ReadWholeFile(path);
-    const std::optional<DeclaredSize> size = PeekBmpSize(bytes);
+    const std::unique_ptr<ByteSource> source = files.OpenForReading(path, kMaxPictureFileBytes);
+    const std::uint64_t fileSize = source->Size();
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 14 + 124)), '\0');
+    head.resize(source->ReadAt(0, head.data(), head.size()));
+    const std::optional<DeclaredSize> size = PeekBmpSize(head);
     if (!size) return std::nullopt;
     const std::uint64_t columns = size->width / kThumbWidth;
     const std::uint64_t rows = size->height / kThumbHeight;
@@ -66,10 +143,28 @@ std::optional<DecodedPicture> ReadImageFile(AppState& state, const std::string& 
     // makes a larger file.
     const std::uint64_t usefulRows = (static_cast<std::uint64_t>(lines) + columns - 1) / columns;
     if (rows > 2 * usefulRows + 2 || columns > 65535 / kThumbWidth) return std::nullopt;
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    DecodedPicture picture = BmpReader().Read({data, bytes.size()}, {});
-    if (picture.bgra.size() != std::size_t{picture.width} * picture.height * 4) return std::nullopt;
-    return picture;
+    const int keptRows = static_cast<int>(std::min(rows, usefulRows));
+
+    if (const std::optional<std::uint64_t> pixels = PixelsOfOwnLayout(head, fileSize)) {
+      // Bottom-up rows: the cells the lines need are the file's last rows.
+      const std::size_t stride = std::size_t{size->width} * 3;
+      const std::size_t kept = std::size_t(keptRows) * kThumbHeight;
+      const std::uint64_t from = *pixels + (std::uint64_t{size->height} - kept) * stride;
+      std::shared_ptr<std::uint8_t[]> bytes = ReadBytes(*source, from, kept * stride);
+      if (!bytes) return std::nullopt;
+      CellSheet sheet;
+      sheet.columns = static_cast<int>(columns);
+      sheet.rows = keptRows;
+      sheet.stride = -static_cast<std::ptrdiff_t>(stride);
+      sheet.origin = bytes.get() + (kept - 1) * stride;
+      sheet.bytes = std::move(bytes);
+      return sheet;
+    }
+    const std::shared_ptr<std::uint8_t[]> bytes =
+        ReadBytes(*source, 0, static_cast<std::size_t>(fileSize));
+    if (!bytes) return std::nullopt;
+    return SheetOfDecoded(BmpReader().Read({bytes.get(), static_cast<std::size_t>(fileSize)}, {}),
+                          static_cast<int>(columns), keptRows);
   } catch (const Error&) {
     return std::nullopt;
   } catch (const std::bad_alloc&) {
@@ -81,22 +176,20 @@ std::optional<DecodedPicture> ReadImageFile(AppState& state, const std::string& 
 
 // Adds cells to ImageList until it holds one image per line or the cells run out. Returns false
 // when the load was abandoned because the program began to close meanwhile.
-bool AddCells(AppState& state, const DecodedPicture& sheet) {
-  const int rows = static_cast<int>(sheet.height / kThumbHeight);
-  const int columns = static_cast<int>(sheet.width / kThumbWidth);
-  const std::ptrdiff_t stride = std::ptrdiff_t{sheet.width} * 4;
+bool AddCells(AppState& state, const CellSheet& sheet) {
   const int lines = state.ThumbFiles.Count();
+  state.ImageList.Reserve(std::min<std::int64_t>(lines, std::int64_t{sheet.rows} * sheet.columns));
   int added = 0;
-  for (int row = 0; row < rows; ++row) {
-    for (int column = 0; column < columns; ++column) {
-      state.platform.pump->ProcessPendingMessages();
-      if (state.Closing) return false;
+  for (int row = 0; row < sheet.rows; ++row) {
+    for (int column = 0; column < sheet.columns; ++column) {
+      if (added % kCellsPerPump == 0) {
+        state.platform.pump->ProcessPendingMessages();
+        if (state.Closing) return false;
+      }
       if (added == state.ThumbFiles.Count() || added == lines) return true;
-      const std::uint8_t* cell = sheet.bgra.data() + row * kThumbHeight * stride +
-                                 std::ptrdiff_t{column} * kThumbWidth * 4;
       int index = -1;
       for (int tries = 0; tries < kMaxTries && index < 0; ++tries)
-        index = state.ImageList.Add(cell, stride);
+        index = state.ImageList.AddView(sheet.bytes, sheet.Cell(row, column));
       if (index < 0) return true;  // this cell and the ones after it count as missing
       ++added;
     }
@@ -127,7 +220,7 @@ void LoadThumbImages(AppState& state) {
   state.ImageList.SetAttached(false);
   state.ThumbsDirty = false;
   const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).images;
-  if (std::optional<DecodedPicture> sheet = ReadImageFile(state, path, state.ThumbFiles.Count())) {
+  if (std::optional<CellSheet> sheet = ReadImageFile(state, path, state.ThumbFiles.Count())) {
     const bool finished = AddCells(state, *sheet);
     sheet.reset();
     if (!finished) return;  // the shutdown ran inside a pump: touch nothing it freed
@@ -214,10 +307,10 @@ std::string EncodeThumbImageFile(const TImageList& images) {
   constexpr std::size_t kCellRow = std::size_t{kThumbWidth} * 3;
   for (int k = 0; k < count; ++k) {
     const int row = k / columns, column = k % columns;
-    const std::uint8_t* image = images.Image(k);
+    const ImageView image = images.Image(k);
     for (int y = 0; y < kThumbHeight; ++y) {
       const std::size_t fileRow = height - 1 - (static_cast<std::size_t>(row) * kThumbHeight + y);
-      std::copy(image + y * kCellRow, image + (y + 1) * kCellRow,
+      std::copy(image.Row(y), image.Row(y) + kCellRow,
                 out.begin() + 54 + fileRow * stride + column * kCellRow);
     }
   }

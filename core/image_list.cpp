@@ -4,14 +4,35 @@
 
 namespace velmora {
 
+int TImageList::Append(const Entry& entry) {
+  try {
+    images_.push_back(entry);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  if (observer_) observer_->ImageAdded(Count() - 1);
+  return Count() - 1;
+}
+
 int TImageList::Add(const std::uint8_t* bgra, std::ptrdiff_t stride) {
   if (refuseAdds > 0) {
     --refuseAdds;
     return -1;
   }
-  std::unique_ptr<std::uint8_t[]> image(new (std::nothrow) std::uint8_t[kImageBytes]);
-  if (!image) return -1;
-  std::uint8_t* out = image.get();
+  const auto block = static_cast<std::size_t>(owned_ / kBlockImages);
+  try {
+    if (block == blocks_.size()) {
+      std::unique_ptr<std::uint8_t[]> fresh(new (std::nothrow)
+                                                std::uint8_t[kImageBytes * kBlockImages]);
+      if (!fresh) return -1;
+      blocks_.push_back(std::move(fresh));
+    }
+    images_.reserve(images_.size() + 1);
+  } catch (const std::bad_alloc&) {
+    return -1;
+  }
+  std::uint8_t* image = blocks_[block].get() + (owned_ % kBlockImages) * kImageBytes;
+  std::uint8_t* out = image;
   for (int y = 0; y < kThumbHeight; ++y) {
     const std::uint8_t* in = bgra + y * stride;
     for (int x = 0; x < kThumbWidth; ++x, in += 4, out += 3) {
@@ -20,24 +41,55 @@ int TImageList::Add(const std::uint8_t* bgra, std::ptrdiff_t stride) {
       out[2] = in[2];
     }
   }
+  ++owned_;
+  return Append({image, static_cast<std::ptrdiff_t>(kRowBytes), kOwned});
+}
+
+int TImageList::AddView(const std::shared_ptr<const void>& sheet, ImageView image) {
+  if (refuseAdds > 0) {
+    --refuseAdds;
+    return -1;
+  }
   try {
-    images_.push_back(std::move(image));
+    images_.reserve(images_.size() + 1);
+    if (sheets_.empty() || sheets_.back().bytes != sheet) sheets_.push_back({sheet, 0});
   } catch (const std::bad_alloc&) {
     return -1;
   }
-  if (observer_) observer_->ImageAdded(Count() - 1);
-  return Count() - 1;
+  ++sheets_.back().images;
+  return Append({image.top, image.stride, static_cast<std::uint32_t>(sheets_.size() - 1)});
+}
+
+void TImageList::Reserve(int count) {
+  if (count > Count()) images_.reserve(static_cast<std::size_t>(count));
+}
+
+ImageView TImageList::Image(int index) const {
+  const Entry& entry = images_[static_cast<std::size_t>(index)];
+  return {entry.top, entry.stride};
 }
 
 void TImageList::DeleteLast() {
   if (images_.empty()) return;
+  const Entry last = images_.back();
   images_.pop_back();
+  if (last.sheet == kOwned) {
+    --owned_;
+    if (blocks_.size() > static_cast<std::size_t>((owned_ + kBlockImages - 1) / kBlockImages))
+      blocks_.pop_back();
+  } else {
+    --sheets_[last.sheet].images;
+    while (!sheets_.empty() && sheets_.back().images == 0) sheets_.pop_back();
+  }
   if (observer_) observer_->ImagesReset();
 }
 
 void TImageList::Clear() {
   images_.clear();
   images_.shrink_to_fit();
+  sheets_.clear();
+  blocks_.clear();
+  owned_ = 0;
   if (observer_) observer_->ImagesReset();
 }
 

@@ -1,6 +1,10 @@
 // `ImageList`: the thumbnails of the wallpaper list, 72 by 54 pixels each, without mask. Images
-// are appended at the end and an entry's image index names one. The Win32 list view shows a real
-// image list that follows this model through its observer. UI thread only.
+// are appended at the end and an entry's image index names one. The Win32 list view shows the
+// images through its observer. UI thread only.
+//
+// An image is a view of 24-bit rows. New thumbnails are copied into blocks the list owns; the
+// cache load adds views into the sheet it read (the image file's own rows), which the list keeps
+// alive while any of its images lies in it, so a collection's images come and go in a few blocks.
 #pragma once
 
 #include <cstddef>
@@ -13,6 +17,15 @@ namespace velmora {
 inline constexpr int kThumbWidth = 72;
 inline constexpr int kThumbHeight = 54;
 
+// Blue, green, red bytes: `top` is the first row, `stride` the step to the next one (negative
+// when the rows lie bottom-up in memory).
+struct ImageView {
+  const std::uint8_t* top = nullptr;
+  std::ptrdiff_t stride = 0;
+  const std::uint8_t* Row(int y) const { return top + y * stride; }
+  const std::uint8_t* Pixel(int x, int y) const { return Row(y) + x * 3; }
+};
+
 class ImageListObserver {
  public:
   virtual ~ImageListObserver() = default;
@@ -23,10 +36,13 @@ class ImageListObserver {
 
 class TImageList {
  public:
-  // Blue, green, red bytes, rows top-down, no padding: what a cell of the cache's image file
-  // and a 24-bit screen bitmap hold.
   static constexpr int kBytesPerPixel = 3;
-  static constexpr std::size_t kImageBytes = std::size_t{kThumbWidth} * kThumbHeight * 3;
+  static constexpr std::size_t kRowBytes = std::size_t{kThumbWidth} * kBytesPerPixel;
+  static constexpr std::size_t kImageBytes = kRowBytes * kThumbHeight;
+
+  TImageList() = default;
+  TImageList(const TImageList&) = delete;
+  TImageList& operator=(const TImageList&) = delete;
 
   int Width() const { return kThumbWidth; }
   int Height() const { return kThumbHeight; }
@@ -35,12 +51,14 @@ class TImageList {
   // Copies a 72 by 54 picture of blue, green, red, alpha bytes (`stride` bytes per row) as a new
   // last image. Returns its index, or -1 when it could not be added (no memory).
   int Add(const std::uint8_t* bgra, std::ptrdiff_t stride);
+  // Appends a view into `sheet`'s bytes, which the list holds from now until no image lies in
+  // them any more. Returns its index, or -1 when it could not be added.
+  int AddView(const std::shared_ptr<const void>& sheet, ImageView image);
+  // Room for `count` images in all, so that adds up to it do not move the index.
+  void Reserve(int count);
   void DeleteLast();
   void Clear();
-  // kImageBytes of image `index`.
-  const std::uint8_t* Image(int index) const {
-    return images_[static_cast<std::size_t>(index)].get();
-  }
+  ImageView Image(int index) const;
 
   // Whether the wallpaper list shows these images (the cache load detaches them while it adds).
   bool Attached() const { return attached_; }
@@ -53,7 +71,23 @@ class TImageList {
   int refuseAdds = 0;
 
  private:
-  std::vector<std::unique_ptr<std::uint8_t[]>> images_;
+  static constexpr std::uint32_t kOwned = 0xFFFFFFFF;
+  static constexpr int kBlockImages = 64;  // copied images to an owned block
+  struct Entry {
+    const std::uint8_t* top;
+    std::ptrdiff_t stride;
+    std::uint32_t sheet;  // index into sheets_, or kOwned
+  };
+  int Append(const Entry& entry);
+
+  std::vector<Entry> images_;
+  struct Sheet {
+    std::shared_ptr<const void> bytes;
+    int images;  // that lie in it
+  };
+  std::vector<Sheet> sheets_;
+  std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;  // the copies, kBlockImages to a block
+  int owned_ = 0;                                        // copies in blocks_
   bool attached_ = true;
   ImageListObserver* observer_ = nullptr;
 };

@@ -24,9 +24,11 @@ namespace {
 
 constexpr int kPictures = 50000;
 
-Platform WithLocale(FakePlatform& fake, Win32TextCompare& text) {
+// The program's own comparisons and message pump; files in memory.
+Platform WithLocale(FakePlatform& fake, Win32TextCompare& text, Win32MessagePump& pump) {
   Platform p = fake.View();
   p.text = &text;
+  p.pump = &pump;
   return p;
 }
 
@@ -38,6 +40,7 @@ void SwitchFigures(bool images) {
   KeepNotificationAreaShown();
   FakePlatform fake;
   Win32TextCompare text;
+  Win32MessagePump pump;
   std::vector<std::string> lines;
   for (const char* name : {"Holidays", "Space"}) {
     lines.push_back(std::string("*") + name);
@@ -64,7 +67,7 @@ void SwitchFigures(bool images) {
   }
   fake.files.Put("C:\\Program Files\\Velmora\\VelmoraSettings.dat", JoinLines(lines));
 
-  AppState state(WithLocale(fake, text));
+  AppState state(WithLocale(fake, text, pump));
   TMainForm form(state);
   MainWindow window(form, state);
   window.Create(nullptr);
@@ -83,6 +86,15 @@ void SwitchFigures(bool images) {
         ASSERT_EQ(state.ImageList.Count(), kPictures);
       }
     }
+  // What letting pending messages run costs when nothing is waiting, once per picture.
+  std::vector<double> pumps;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < kPictures; ++i) pump.ProcessPendingMessages();
+    pumps.push_back(
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count());
+  }
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -94,6 +106,7 @@ void SwitchFigures(bool images) {
       "collection switch, %d pictures each%s: Holidays -> Space %.0f ms, Space -> Holidays "
       "%.0f ms (median of 5; load %s)\n",
       kPictures, images ? " with their thumbnails" : "", median(there), median(back), load.c_str());
+  std::printf("%d empty message pumps: %.0f ms (median of 5)\n", kPictures, median(pumps));
   window.Destroy();
 }
 
