@@ -160,11 +160,13 @@ std::optional<CellSheet> ReadImageFile(AppState& state, const std::string& path,
       sheet.bytes = std::move(bytes);
       return sheet;
     }
-    const std::shared_ptr<std::uint8_t[]> bytes =
+    std::shared_ptr<std::uint8_t[]> bytes =
         ReadBytes(*source, 0, static_cast<std::size_t>(fileSize));
     if (!bytes) return std::nullopt;
-    return SheetOfDecoded(BmpReader().Read({bytes.get(), static_cast<std::size_t>(fileSize)}, {}),
-                          static_cast<int>(columns), keptRows);
+    const DecodedPicture picture =
+        BmpReader().Read({bytes.get(), static_cast<std::size_t>(fileSize)}, {});
+    bytes.reset();
+    return SheetOfDecoded(picture, static_cast<int>(columns), keptRows);
   } catch (const Error&) {
     return std::nullopt;
   } catch (const std::bad_alloc&) {

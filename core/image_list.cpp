@@ -4,14 +4,14 @@
 
 namespace velmora {
 
-int TImageList::Append(const Entry& entry) {
+bool TImageList::Append(const Entry& entry) {
   try {
     images_.push_back(entry);
   } catch (const std::bad_alloc&) {
-    return -1;
+    return false;
   }
   if (observer_) observer_->ImageAdded(Count() - 1);
-  return Count() - 1;
+  return true;
 }
 
 int TImageList::Add(const std::uint8_t* bgra, std::ptrdiff_t stride) {
@@ -20,16 +20,16 @@ int TImageList::Add(const std::uint8_t* bgra, std::ptrdiff_t stride) {
     return -1;
   }
   const auto block = static_cast<std::size_t>(owned_ / kBlockImages);
-  try {
-    if (block == blocks_.size()) {
-      std::unique_ptr<std::uint8_t[]> fresh(new (std::nothrow)
-                                                std::uint8_t[kImageBytes * kBlockImages]);
-      if (!fresh) return -1;
-      blocks_.push_back(std::move(fresh));
+  const bool fresh = block == blocks_.size();
+  if (fresh) {
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow)
+                                              std::uint8_t[kImageBytes * kBlockImages]);
+    if (!bytes) return -1;
+    try {
+      blocks_.push_back(std::move(bytes));
+    } catch (const std::bad_alloc&) {
+      return -1;
     }
-    images_.reserve(images_.size() + 1);
-  } catch (const std::bad_alloc&) {
-    return -1;
   }
   std::uint8_t* image = blocks_[block].get() + (owned_ % kBlockImages) * kImageBytes;
   std::uint8_t* out = image;
@@ -41,8 +41,12 @@ int TImageList::Add(const std::uint8_t* bgra, std::ptrdiff_t stride) {
       out[2] = in[2];
     }
   }
+  if (!Append({image, static_cast<std::ptrdiff_t>(kRowBytes), kOwned})) {
+    if (fresh) blocks_.pop_back();
+    return -1;
+  }
   ++owned_;
-  return Append({image, static_cast<std::ptrdiff_t>(kRowBytes), kOwned});
+  return Count() - 1;
 }
 
 int TImageList::AddView(const std::shared_ptr<const void>& sheet, ImageView image) {
@@ -50,18 +54,28 @@ int TImageList::AddView(const std::shared_ptr<const void>& sheet, ImageView imag
     --refuseAdds;
     return -1;
   }
-  try {
-    images_.reserve(images_.size() + 1);
-    if (sheets_.empty() || sheets_.back().bytes != sheet) sheets_.push_back({sheet, 0});
-  } catch (const std::bad_alloc&) {
-    return -1;
+  const bool fresh = sheets_.empty() || sheets_.back().bytes != sheet;
+  if (fresh) {
+    try {
+      sheets_.push_back({sheet, 0});
+    } catch (const std::bad_alloc&) {
+      return -1;
+    }
   }
   ++sheets_.back().images;
-  return Append({image.top, image.stride, static_cast<std::uint32_t>(sheets_.size() - 1)});
+  if (!Append({image.top, image.stride, static_cast<std::uint32_t>(sheets_.size() - 1)})) {
+    if (--sheets_.back().images == 0 && fresh) sheets_.pop_back();
+    return -1;
+  }
+  return Count() - 1;
 }
 
 void TImageList::Reserve(int count) {
-  if (count > Count()) images_.reserve(static_cast<std::size_t>(count));
+  try {
+    if (count > Count()) images_.reserve(static_cast<std::size_t>(count));
+  } catch (const std::bad_alloc&) {
+    // The adds grow it as they go.
+  }
 }
 
 ImageView TImageList::Image(int index) const {

@@ -54,7 +54,7 @@ class TImageList {
   // Appends a view into `sheet`'s bytes, which the list holds from now until no image lies in
   // them any more. Returns its index, or -1 when it could not be added.
   int AddView(const std::shared_ptr<const void>& sheet, ImageView image);
-  // Room for `count` images in all, so that adds up to it do not move the index.
+  // Room for `count` images in all, when there is memory for it.
   void Reserve(int count);
   void DeleteLast();
   void Clear();
@@ -78,7 +78,7 @@ class TImageList {
     std::ptrdiff_t stride;
     std::uint32_t sheet;  // index into sheets_, or kOwned
   };
-  int Append(const Entry& entry);
+  bool Append(const Entry& entry);
 
   std::vector<Entry> images_;
   struct Sheet {

@@ -316,6 +316,32 @@ TEST_F(ThumbnailCacheTest, PendingMessagesRunBeforeTheFirstCellAndEvery256th) {
   EXPECT_FALSE(state.ImageList.Attached());
 }
 
+TEST_F(ThumbnailCacheTest, ACellIsTriedThreeTimesThenItAndTheRestCountAsMissing) {
+  const struct {
+    int refused;
+    int images;
+  } cases[] = {{2, 3}, {3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    ThumbnailFixture f;
+    const Lines pictures{"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"};
+    Lines lines{"*My Wallpaper Collection", ":enddir"};
+    lines.insert(lines.end(), pictures.begin(), pictures.end());
+    lines.push_back(":endcol");
+    f.fake.files.Put(kDatabase, JoinLines(lines));
+    f.fake.files.Put(kNames, JoinLines(pictures));
+    f.fake.files.Put(kImages, Sheet({0x111111, 0x222222, 0x333333}, 16));
+    f.state.ImageList.refuseAdds = c.refused;
+    LoadCollectionDatabase(f.state);
+    f.state.Combo.SetItemIndex(0);
+    LocateCollection(f.state);
+    LoadCollection(f.state);
+    EXPECT_EQ(f.state.ImageList.Count(), c.images);
+    EXPECT_EQ(f.state.ThumbFiles.Count(), c.images);
+    EXPECT_EQ(f.state.PendingThumbs.Count(), 3 - c.images);
+  }
+}
+
 TEST_F(ThumbnailCacheTest, ExitDuringTheImageLoadLeavesWhatItFreed) {
   PutDatabase({"C:\\a.jpg", "C:\\b.jpg"});
   fake.files.Put(kNames, JoinLines({"C:\\a.jpg", "C:\\b.jpg"}));
