@@ -152,6 +152,8 @@ TEST_F(ThumbnailCacheTest, AMissingOrDamagedFileIsAMissingCache) {
   zeroCells.replace(18, 4, fixtures::Le(71, 4));
   std::string truncated = Sheet({0x111111, 0x222222}, 2);
   truncated.resize(truncated.size() / 2);
+  std::string pixelsPastTheEnd = Sheet({0x111111}, 1);
+  pixelsPastTheEnd.replace(10, 4, fixtures::Le(0x7FFFFF00, 4));
   const Case cases[] = {
       {"name file missing", false, true, Sheet({0x111111}, 1), false},
       {"image file missing", true, false, "", false},
@@ -160,6 +162,7 @@ TEST_F(ThumbnailCacheTest, AMissingOrDamagedFileIsAMissingCache) {
       {"truncated", true, true, truncated, false},
       {"huge declared size", true, true, hugeRle, false},
       {"zero cells", true, true, zeroCells, false},
+      {"pixels past the end", true, true, pixelsPastTheEnd, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
