@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <vector>
 
 #include "base/text_lines.h"
 #include "collections/name_hash.h"
@@ -54,28 +56,46 @@ std::optional<DeclaredSize> PeekBmpSize(const std::string& bytes) {
                       static_cast<std::uint32_t>(height < 0 ? -height : height)};
 }
 
-// The cells of an image file as the load adds them: views into `bytes`, which the image list
-// keeps while it shows them.
-struct CellSheet {
-  std::shared_ptr<const void> bytes;
-  const std::uint8_t* origin = nullptr;  // the top row of the first cell
-  std::ptrdiff_t stride = 0;             // from one row to the one below it
-  int columns = 0, rows = 0;
+// The cells of an image file as the load adds them: whole rows of cells in sheets of the image
+// list, which keeps them while it shows them.
+struct CellSheets {
+  struct Part {
+    std::shared_ptr<ImageSheet> sheet;
+    const std::uint8_t* origin;  // the top row of its first cell
+  };
+  std::vector<Part> parts;
+  std::ptrdiff_t stride = 0;  // from one row to the one below it
+  int columns = 0, rows = 0, rowsPerPart = 0;
+
+  // Room for `rows` rows of `columns` cells, `stride` apart; false without memory.
+  bool Make(TImageList& images, int columnCount, int rowCount, std::ptrdiff_t rowStride) {
+    columns = columnCount;
+    rows = rowCount;
+    stride = rowStride;
+    const auto rowBytes = static_cast<std::size_t>(std::abs(stride)) * kThumbHeight;
+    rowsPerPart = static_cast<int>(ImageSheet::kMostBytes / rowBytes);
+    if (rowsPerPart == 0) return false;
+    for (int first = 0; first < rows; first += rowsPerPart) {
+      std::shared_ptr<ImageSheet> sheet = images.TakeSheet(PartRows(first) * rowBytes);
+      if (!sheet) return false;
+      const std::size_t height = std::size_t(PartRows(first)) * kThumbHeight;
+      // Bottom-up rows start at the sheet's last row.
+      const std::uint8_t* origin =
+          sheet->bytes.get() + (stride < 0 ? (height - 1) * std::size_t(-stride) : 0);
+      parts.push_back({std::move(sheet), origin});
+    }
+    return true;
+  }
+  int PartRows(int first) const { return std::min(rowsPerPart, rows - first); }
+  // The part's bytes as they lie in memory, first byte first.
+  std::uint8_t* Bytes(int part) { return parts[std::size_t(part)].sheet->bytes.get(); }
   ImageView Cell(int row, int column) const {
-    return {origin + std::ptrdiff_t{row} * kThumbHeight * stride +
+    const Part& part = parts[std::size_t(row / rowsPerPart)];
+    return {part.origin + std::ptrdiff_t{row % rowsPerPart} * kThumbHeight * stride +
                 std::ptrdiff_t{column} * static_cast<std::ptrdiff_t>(TImageList::kRowBytes),
             stride};
   }
 };
-
-// `count` bytes of `source` from `offset`, in memory not filled first; null when the file
-// ended early or there is no memory for them.
-std::shared_ptr<std::uint8_t[]> ReadBytes(ByteSource& source, std::uint64_t offset,
-                                          std::size_t count) {
-  std::shared_ptr<std::uint8_t[]> bytes(new (std::nothrow) std::uint8_t[count]);
-  if (!bytes || source.ReadAt(offset, bytes.get(), count) != count) return nullptr;
-  return bytes;
-}
 
 // The layout EncodeThumbImageFile writes, whose rows the cells can use as they lie: where its
 // pixels start, or nothing for any other bitmap.
@@ -94,39 +114,41 @@ std::optional<std::uint64_t> PixelsOfOwnLayout(const std::string& head, std::uin
   return offset;
 }
 
-// The first `rows` rows of cells of a decoded bitmap, copied once into a 24-bit sheet.
-std::optional<CellSheet> SheetOfDecoded(const DecodedPicture& picture, int columns, int rows) {
-  if (picture.bgra.size() != std::size_t{picture.width} * picture.height * 4 ||
-      picture.width < std::uint32_t(columns) * kThumbWidth ||
-      picture.height < std::uint32_t(rows) * kThumbHeight)
-    return std::nullopt;
-  CellSheet sheet;
-  sheet.columns = columns;
-  sheet.rows = rows;
-  sheet.stride = static_cast<std::ptrdiff_t>(columns * TImageList::kRowBytes);
-  const std::size_t height = std::size_t{static_cast<unsigned>(rows)} * kThumbHeight;
-  std::shared_ptr<std::uint8_t[]> bytes(new (std::nothrow)
-                                            std::uint8_t[height * std::size_t(sheet.stride)]);
-  if (!bytes) return std::nullopt;
+// The first `rows` rows of cells of the image file as we write it, read straight into sheets.
+bool ReadOwnLayout(ByteSource& source, std::uint64_t pixels, const DeclaredSize& size,
+                   CellSheets& cells) {
+  const std::size_t stride = std::size_t{size.width} * 3;
+  for (int part = 0, first = 0; first < cells.rows; ++part, first += cells.rowsPerPart) {
+    // Bottom-up: cell row r lies above the rows of cell row r + 1 in the file.
+    const std::size_t rows = std::size_t(cells.PartRows(first)) * kThumbHeight;
+    const std::size_t below = std::size_t{size.height} - std::size_t(first) * kThumbHeight - rows;
+    if (source.ReadAt(pixels + below * stride, cells.Bytes(part), rows * stride) != rows * stride)
+      return false;
+  }
+  return true;
+}
+
+// The first rows of cells of a decoded bitmap, copied once into 24-bit top-down sheets.
+void CopyDecoded(const DecodedPicture& picture, CellSheets& cells) {
   const std::size_t inStride = std::size_t{picture.width} * 4;
-  for (std::size_t y = 0; y < height; ++y) {
-    const std::uint8_t* in = picture.bgra.data() + y * inStride;
-    std::uint8_t* out = bytes.get() + y * std::size_t(sheet.stride);
-    for (int x = 0; x < columns * kThumbWidth; ++x, in += 4, out += 3) {
+  const int width = cells.columns * kThumbWidth;
+  for (int y = 0; y < cells.rows * kThumbHeight; ++y) {
+    const int part = y / kThumbHeight / cells.rowsPerPart;
+    const int local = y - part * cells.rowsPerPart * kThumbHeight;
+    const std::uint8_t* in = picture.bgra.data() + std::size_t(y) * inStride;
+    std::uint8_t* out = cells.Bytes(part) + std::ptrdiff_t{local} * cells.stride;
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
       out[0] = in[0];
       out[1] = in[1];
       out[2] = in[2];
     }
   }
-  sheet.origin = bytes.get();
-  sheet.bytes = std::move(bytes);
-  return sheet;
 }
 
 // The image file's cells when it holds cells for `lines` lines; nothing when it is missing,
 // unreadable, not a bitmap, or declares far more cells than the lines could use. The file we
 // write is used as it lies; any other bitmap goes through the BMP reader.
-std::optional<CellSheet> ReadImageFile(AppState& state, const std::string& path, int lines) {
+std::optional<CellSheets> ReadImageFile(AppState& state, const std::string& path, int lines) {
   FileSystem& files = *state.platform.files;
   if (lines <= 0 || !files.IsFile(path)) return std::nullopt;
   try {
@@ -145,28 +167,28 @@ std::optional<CellSheet> ReadImageFile(AppState& state, const std::string& path,
     if (rows > 2 * usefulRows + 2 || columns > 65535 / kThumbWidth) return std::nullopt;
     const int keptRows = static_cast<int>(std::min(rows, usefulRows));
 
+    CellSheets cells;
     if (const std::optional<std::uint64_t> pixels = PixelsOfOwnLayout(head, fileSize)) {
-      // Bottom-up rows: the cells the lines need are the file's last rows.
-      const std::size_t stride = std::size_t{size->width} * 3;
-      const std::size_t kept = std::size_t(keptRows) * kThumbHeight;
-      const std::uint64_t from = *pixels + (std::uint64_t{size->height} - kept) * stride;
-      std::shared_ptr<std::uint8_t[]> bytes = ReadBytes(*source, from, kept * stride);
-      if (!bytes) return std::nullopt;
-      CellSheet sheet;
-      sheet.columns = static_cast<int>(columns);
-      sheet.rows = keptRows;
-      sheet.stride = -static_cast<std::ptrdiff_t>(stride);
-      sheet.origin = bytes.get() + (kept - 1) * stride;
-      sheet.bytes = std::move(bytes);
-      return sheet;
+      if (!cells.Make(state.ImageList, static_cast<int>(columns), keptRows,
+                      -static_cast<std::ptrdiff_t>(std::size_t{size->width} * 3)) ||
+          !ReadOwnLayout(*source, *pixels, *size, cells))
+        return std::nullopt;
+      return cells;
     }
-    std::shared_ptr<std::uint8_t[]> bytes =
-        ReadBytes(*source, 0, static_cast<std::size_t>(fileSize));
-    if (!bytes) return std::nullopt;
+    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow)
+                                              std::uint8_t[static_cast<std::size_t>(fileSize)]);
+    if (!bytes || source->ReadAt(0, bytes.get(), static_cast<std::size_t>(fileSize)) != fileSize)
+      return std::nullopt;
     const DecodedPicture picture =
         BmpReader().Read({bytes.get(), static_cast<std::size_t>(fileSize)}, {});
     bytes.reset();
-    return SheetOfDecoded(picture, static_cast<int>(columns), keptRows);
+    if (picture.bgra.size() != std::size_t{picture.width} * picture.height * 4 ||
+        picture.width < columns * kThumbWidth || picture.height < rows * kThumbHeight ||
+        !cells.Make(state.ImageList, static_cast<int>(columns), keptRows,
+                    static_cast<std::ptrdiff_t>(columns * TImageList::kRowBytes)))
+      return std::nullopt;
+    CopyDecoded(picture, cells);
+    return cells;
   } catch (const Error&) {
     return std::nullopt;
   } catch (const std::bad_alloc&) {
@@ -178,7 +200,7 @@ std::optional<CellSheet> ReadImageFile(AppState& state, const std::string& path,
 
 // Adds cells to ImageList until it holds one image per line or the cells run out. Returns false
 // when the load was abandoned because the program began to close meanwhile.
-bool AddCells(AppState& state, const CellSheet& sheet) {
+bool AddCells(AppState& state, const CellSheets& sheet) {
   const int lines = state.ThumbFiles.Count();
   state.ImageList.Reserve(std::min<std::int64_t>(lines, std::int64_t{sheet.rows} * sheet.columns));
   int added = 0;
@@ -191,7 +213,8 @@ bool AddCells(AppState& state, const CellSheet& sheet) {
       if (added == state.ThumbFiles.Count() || added == lines) return true;
       int index = -1;
       for (int tries = 0; tries < kMaxTries && index < 0; ++tries)
-        index = state.ImageList.AddView(sheet.bytes, sheet.Cell(row, column));
+        index = state.ImageList.AddView(sheet.parts[std::size_t(row / sheet.rowsPerPart)].sheet,
+                                        sheet.Cell(row, column));
       if (index < 0) return true;  // this cell and the ones after it count as missing
       ++added;
     }
@@ -222,7 +245,9 @@ void LoadThumbImages(AppState& state) {
   state.ImageList.SetAttached(false);
   state.ThumbsDirty = false;
   const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).images;
-  if (std::optional<CellSheet> sheet = ReadImageFile(state, path, state.ThumbFiles.Count())) {
+  std::optional<CellSheets> sheet = ReadImageFile(state, path, state.ThumbFiles.Count());
+  state.ImageList.DropSpareSheets();  // what the previous collection left and this one did not use
+  if (sheet) {
     const bool finished = AddCells(state, *sheet);
     sheet.reset();
     if (!finished) return;  // the shutdown ran inside a pump: touch nothing it freed
@@ -274,7 +299,7 @@ void SaveThumbCache(AppState& state) {
       } catch (const std::bad_alloc&) {
       }
     }
-    state.ImageList.Clear();
+    state.ImageList.ClearKeepingSheets();  // for the collection loaded next
   }
 }
 

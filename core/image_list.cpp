@@ -1,5 +1,6 @@
 #include "core/image_list.h"
 
+#include <algorithm>
 #include <new>
 
 namespace velmora {
@@ -102,9 +103,56 @@ void TImageList::Clear() {
   images_.clear();
   images_.shrink_to_fit();
   sheets_.clear();
+  lent_.clear();
+  spare_.clear();
   blocks_.clear();
   owned_ = 0;
   if (observer_) observer_->ImagesReset();
+}
+
+void TImageList::ClearKeepingSheets() {
+  std::vector<std::shared_ptr<ImageSheet>> kept;
+  try {
+    kept.reserve(lent_.size());
+    spare_.reserve(spare_.size() + lent_.size());
+    for (const std::weak_ptr<ImageSheet>& sheet : lent_)
+      if (std::shared_ptr<ImageSheet> alive = sheet.lock()) kept.push_back(std::move(alive));
+  } catch (const std::bad_alloc&) {
+    kept.clear();  // nothing kept: they are freed as by Clear
+  }
+  lent_.clear();
+  sheets_.clear();
+  for (std::shared_ptr<ImageSheet>& sheet : kept)
+    if (sheet.use_count() == 1) spare_.push_back(std::move(*sheet));
+  kept.clear();
+  images_.clear();
+  images_.shrink_to_fit();
+  blocks_.clear();
+  owned_ = 0;
+  if (observer_) observer_->ImagesReset();
+}
+
+std::shared_ptr<ImageSheet> TImageList::TakeSheet(std::size_t bytes) {
+  if (bytes == 0 || bytes > ImageSheet::kMostBytes) return nullptr;
+  try {
+    auto sheet = std::make_shared<ImageSheet>();
+    // A kept sheet of about the size asked for, so that little of it lies unused.
+    const auto fits = [bytes](const ImageSheet& s) {
+      return s.size >= bytes && s.size - bytes <= bytes / 4;
+    };
+    if (auto kept = std::find_if(spare_.begin(), spare_.end(), fits); kept != spare_.end()) {
+      *sheet = std::move(*kept);
+      spare_.erase(kept);
+    } else {
+      sheet->bytes.reset(new (std::nothrow) std::uint8_t[bytes]);
+      if (!sheet->bytes) return nullptr;
+      sheet->size = bytes;
+    }
+    lent_.push_back(sheet);
+    return sheet;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 void TImageList::SetAttached(bool attached) {

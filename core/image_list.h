@@ -34,6 +34,15 @@ class ImageListObserver {
   virtual void AttachedChanged() = 0;      // the list view shows the images, or stops to
 };
 
+// A block of memory the cache load reads cells into, whole rows of cells at a time. The image
+// list hands out blocks and takes them back when it is cleared for the next collection, so a
+// switch reuses the memory it just let go of instead of freeing one block and faulting in another.
+struct ImageSheet {
+  static constexpr std::size_t kMostBytes = std::size_t{12} << 20;
+  std::unique_ptr<std::uint8_t[]> bytes;  // not filled
+  std::size_t size = 0;
+};
+
 class TImageList {
  public:
   static constexpr int kBytesPerPixel = 3;
@@ -58,6 +67,12 @@ class TImageList {
   void Reserve(int count);
   void DeleteLast();
   void Clear();
+  // As Clear, but keeps the sheets that no one else holds for TakeSheet, until DropSpareSheets.
+  void ClearKeepingSheets();
+  // A sheet of at least `bytes` (at most ImageSheet::kMostBytes) to fill: a kept one of about
+  // that size or a new one; null when there is no memory for it.
+  std::shared_ptr<ImageSheet> TakeSheet(std::size_t bytes);
+  void DropSpareSheets() { spare_.clear(); }
   ImageView Image(int index) const;
 
   // Whether the wallpaper list shows these images (the cache load detaches them while it adds).
@@ -86,6 +101,8 @@ class TImageList {
     int images;  // that lie in it
   };
   std::vector<Sheet> sheets_;
+  std::vector<std::weak_ptr<ImageSheet>> lent_;  // handed out by TakeSheet
+  std::vector<ImageSheet> spare_;
   std::vector<std::unique_ptr<std::uint8_t[]>> blocks_;  // the copies, kBlockImages to a block
   int owned_ = 0;                                        // copies in blocks_
   bool attached_ = true;

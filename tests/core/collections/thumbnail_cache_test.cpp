@@ -4,6 +4,7 @@
 
 #include "base/text_lines.h"
 #include "collections/collection_database.h"
+#include "collections/collection_management.h"
 #include "collections/name_hash.h"
 #include "core/image_list.h"
 #include "imaging/bmp_reader.h"
@@ -212,11 +213,12 @@ TEST_F(ThumbnailCacheTest, ThumbnailsAllDroppedWritesOnlyTheNameFile) {
 
 // A pixel of cell k that differs along both axes, so a flipped or shifted cell shows.
 std::uint32_t Pattern(int k, int x, int y) {
-  return std::uint32_t(k * 7 + 1) << 16 | std::uint32_t(x * 3) << 8 | std::uint32_t(y * 4);
+  return std::uint32_t(k & 0xFF) << 16 | std::uint32_t(x * 3 + k / 1024) << 8 |
+         std::uint32_t(y * 4 + (k / 256) % 4);
 }
 
 TEST_F(ThumbnailCacheTest, EveryLayoutOfTheImageFileGivesTheSameCells) {
-  constexpr int kCells = 37;
+  constexpr int kCells = 1100;  // more than one sheet of rows in each layout
   Lines pictures;
   TImageList written;
   std::vector<std::uint8_t> cell(72 * 54 * 4);
@@ -284,6 +286,38 @@ TEST_F(ThumbnailCacheTest, EveryLayoutOfTheImageFileGivesTheSameCells) {
     f.state.ThumbsDirty = true;
     StoreCollection(f.state);
     EXPECT_EQ(f.fake.files.Get(kImages), cases[0].file);
+  }
+}
+
+TEST_F(ThumbnailCacheTest, ASwitchBetweenCollectionsOfOneSizeShowsEachOnesOwnCells) {
+  const auto put = [&](const std::string& name, std::uint8_t value) {
+    Lines pictures;
+    TImageList written;
+    const std::vector<std::uint8_t> cell(72 * 54 * 4, value);
+    for (int k = 0; k < 1500; ++k) {
+      pictures.push_back("C:\\" + name + "\\" + std::to_string(k) + ".jpg");
+      written.Add(cell.data(), 72 * 4);
+    }
+    fake.files.Put(ThumbCacheNamePath("C:\\Velmora\\", name), JoinLines(pictures));
+    fake.files.Put(ThumbCacheImagePath("C:\\Velmora\\", name), EncodeThumbImageFile(written));
+    return pictures;
+  };
+  const Lines a = put("A", 0x0A), b = put("B", 0x0B);
+  Lines lines{"*A", ":enddir"};
+  lines.insert(lines.end(), a.begin(), a.end());
+  lines.insert(lines.end(), {":endcol", "*B", ":enddir"});
+  lines.insert(lines.end(), b.begin(), b.end());
+  lines.push_back(":endcol");
+  fake.files.Put(kDatabase, JoinLines(lines));
+  Start();
+  for (const int shown : {1, 0, 1}) {
+    state.Combo.SetItemIndex(shown);
+    ComboSelect(state);
+    ASSERT_EQ(state.ImageList.Count(), 1500);
+    int wrong = 0;
+    for (int k = 0; k < 1500; ++k)
+      for (int y = 0; y < 54; ++y) wrong += state.ImageList.Image(k).Pixel(71, y)[1] != 10 + shown;
+    EXPECT_EQ(wrong, 0) << shown;
   }
 }
 

@@ -62,6 +62,25 @@ TEST(ImageListTest, ViewsKeepTheirSheetUntilTheLastOfThemGoes) {
   EXPECT_FALSE(second.expired()) << "still held here";
 }
 
+TEST(ImageListTest, SheetsLetGoOfByAClearAreTakenAgainWhenTheyFit) {
+  TImageList list;
+  std::shared_ptr<ImageSheet> big = list.TakeSheet(1000), small = list.TakeSheet(100);
+  ASSERT_TRUE(big && small);
+  const std::uint8_t* bigBytes = big->bytes.get();
+  list.AddView(big, {bigBytes, 216});
+  list.AddView(small, {small->bytes.get(), 216});
+  std::shared_ptr<ImageSheet> held = small;
+  big.reset();
+  small.reset();
+  list.ClearKeepingSheets();
+  EXPECT_EQ(list.Count(), 0);
+  EXPECT_NE(list.TakeSheet(10)->bytes.get(), bigBytes) << "far too large for a small need";
+  const std::shared_ptr<ImageSheet> again = list.TakeSheet(900);
+  EXPECT_EQ(again->bytes.get(), bigBytes);
+  EXPECT_NE(held->bytes, nullptr) << "one still held elsewhere is not taken back";
+  EXPECT_EQ(list.TakeSheet(ImageSheet::kMostBytes + 1), nullptr);
+}
+
 TEST(ImageListTest, BottomUpViewsReadTopDown) {
   TImageList list;
   auto sheet = std::make_shared<std::vector<std::uint8_t>>(TImageList::kImageBytes);
