@@ -100,14 +100,9 @@ void TImageList::DeleteLast() {
 }
 
 void TImageList::Clear() {
-  images_.clear();
-  images_.shrink_to_fit();
-  sheets_.clear();
   lent_.clear();
   spare_.clear();
-  blocks_.clear();
-  owned_ = 0;
-  if (observer_) observer_->ImagesReset();
+  Release();
 }
 
 void TImageList::ClearKeepingSheets() {
@@ -125,8 +120,13 @@ void TImageList::ClearKeepingSheets() {
   for (std::shared_ptr<ImageSheet>& sheet : kept)
     if (sheet.use_count() == 1) spare_.push_back(std::move(*sheet));
   kept.clear();
+  Release();
+}
+
+void TImageList::Release() {
   images_.clear();
   images_.shrink_to_fit();
+  sheets_.clear();
   blocks_.clear();
   owned_ = 0;
   if (observer_) observer_->ImagesReset();

@@ -95,6 +95,7 @@ class TImageList {
     std::uint32_t sheet;  // index into sheets_, or kOwned
   };
   bool Append(const Entry& entry);
+  void Release();  // every image, sheet and block
 
   std::vector<Entry> images_;
   struct Sheet {
