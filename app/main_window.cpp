@@ -310,6 +310,7 @@ void MainWindow::ConfigureLists() {
   folderList.SetObserver(folders_.get());
   folders_->ItemsReset();
   images_ = std::make_unique<ImageListWindow>(wallpapers, state_);
+  wallpapers_->SetImages(images_.get());
   state_.thumbnailView = images_.get();
 
   state_.Combo.onChange = [this](const ComboChange& change) { SyncCombo(change); };

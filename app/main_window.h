@@ -77,6 +77,7 @@ class MainWindow : public BaseWindow, public MainFormView {
   void Create(HWND owner);
 
   HWND Control(int id) const { return ::GetDlgItem(Handle(), id); }
+  ImageListWindow* Thumbnails() const { return images_.get(); }
   RECT GroupRect(MainGroup group) const;
   void SetGroupCaption(MainGroup group, const std::string& caption);
   // The tray icon takes over close and minimize while it is active.

@@ -24,9 +24,9 @@ ThumbCacheFiles ThumbCachePaths(const std::string& appDir, const std::string& co
 void LoadThumbNames(AppState& state);
 
 // Detaches ImageList, clears ThumbsDirty, adds one image per line of ThumbFiles from the image
-// file's cells (letting pending messages run before each), attaches ImageList again and gives
-// the listed entries their image indexes. Lines left without a cell leave ThumbFiles (and are
-// queued again), so line k always names image k.
+// file's cells (letting pending messages run before the first and every 256th), attaches
+// ImageList again and gives the listed entries their image indexes. Lines left without a cell
+// leave ThumbFiles (and are queued again), so line k always names image k.
 void LoadThumbImages(AppState& state);
 
 // Writes the cache of CurCollectionName if thumbnails were made since it was loaded, then

@@ -1,21 +1,30 @@
 #include "listwindow/image_list_window.h"
 
-#include <algorithm>
 #include <cstring>
 
 #include "base/error.h"
 
 namespace velmora {
 
-namespace {
-constexpr int kStripImages = 256;  // images added with one bitmap
-}  // namespace
-
 ImageListWindow::ImageListWindow(HWND listView, AppState& state) : list_(listView), state_(state) {
   images_ = ::ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR24, 16, 64);
   if (!images_) throw PlatformError("ImageList_Create", ::GetLastError());
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = kThumbWidth;
+  info.bmiHeader.biHeight = -kThumbHeight;  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 24;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  cell_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!cell_) {
+    const DWORD error = ::GetLastError();
+    ::ImageList_Destroy(images_);
+    throw PlatformError("CreateDIBSection", error);
+  }
+  cellBits_ = static_cast<std::uint8_t*>(bits);
   state_.ImageList.SetObserver(this);
-  Sync();
   if (state_.ImageList.Attached())
     ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
 }
@@ -24,72 +33,88 @@ ImageListWindow::~ImageListWindow() {
   state_.ImageList.SetObserver(nullptr);
   if (::IsWindow(list_)) ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
   ::ImageList_Destroy(images_);
+  ::DeleteObject(cell_);
 }
 
-void ImageListWindow::Sync() {
-  const TImageList& model = state_.ImageList;
-  int have = ::ImageList_GetImageCount(images_);
-  if (model.Count() == 0 && have > 0) {
-    ::ImageList_RemoveAll(images_);
-    have = 0;
-  }
-  while (have > model.Count()) ::ImageList_Remove(images_, --have);
-  if (have == 0 && model.Count() > kStripImages) {
-    // Room for all of them at once: growing a step at a time copies the images again each time.
-    HIMAGELIST sized =
-        ::ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR24, model.Count(), 64);
-    if (!sized) throw PlatformError("ImageList_Create", ::GetLastError());
-    if (state_.ImageList.Attached())
-      ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(sized));
-    ::ImageList_Destroy(images_);
-    images_ = sized;
-  }
-  while (have < model.Count()) {
-    const int n = std::min(kStripImages, model.Count() - have);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof info.bmiHeader;
-    info.bmiHeader.biWidth = kThumbWidth * n;
-    info.bmiHeader.biHeight = -kThumbHeight;  // top-down
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP strip = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!strip) throw PlatformError("CreateDIBSection", ::GetLastError());
-    const std::size_t stride = (std::size_t(kThumbWidth) * n * 3 + 3) & ~std::size_t{3};
-    const std::size_t cellRow = std::size_t(kThumbWidth) * 3;
-    auto* out = static_cast<std::uint8_t*>(bits);
-    for (int i = 0; i < n; ++i) {
-      const std::uint8_t* image = model.Image(have + i);
-      for (int y = 0; y < kThumbHeight; ++y)
-        std::memcpy(out + y * stride + i * cellRow, image + y * cellRow, cellRow);
+int ImageListWindow::SlotFor(int index) {
+  if (index < 0 || index >= state_.ImageList.Count()) return -1;
+  ++requests_;
+  int slot = -1;
+  if (auto found = slotOf_.find(index); found != slotOf_.end()) {
+    slot = found->second;
+  } else {
+    slot = TakeSlot();
+    if (slot < 0) return -1;
+    if (slots_[static_cast<std::size_t>(slot)].image >= 0)
+      slotOf_.erase(slots_[static_cast<std::size_t>(slot)].image);
+    if (!CopyIn(slot, index)) {
+      slots_[static_cast<std::size_t>(slot)].image = -1;
+      free_.push_back(slot);
+      return -1;
     }
-    const int first = ::ImageList_Add(images_, strip, nullptr);
-    ::DeleteObject(strip);
-    if (first < 0) throw PlatformError("ImageList_Add", ::GetLastError());
-    have += n;
+    slots_[static_cast<std::size_t>(slot)].image = index;
+    slotOf_[index] = slot;
   }
+  Slot& s = slots_[static_cast<std::size_t>(slot)];
+  s.used = requests_;
+  s.paint = paint_;
+  return slot;
+}
+
+int ImageListWindow::TakeSlot() {
+  if (!free_.empty()) {
+    const int slot = free_.back();
+    free_.pop_back();
+    return slot;
+  }
+  int oldest = -1;
+  for (int k = 0; k < static_cast<int>(slots_.size()); ++k)
+    if (oldest < 0 || slots_[std::size_t(k)].used < slots_[std::size_t(oldest)].used) oldest = k;
+  const int count = static_cast<int>(slots_.size());
+  const bool grow = oldest < 0 || count < keptSlots_ ||
+                    (slots_[std::size_t(oldest)].paint == paint_ && count < mostSlots_);
+  if (!grow) return oldest;
+  const int slot = ::ImageList_Add(images_, cell_, nullptr);
+  if (slot < 0) return oldest;
+  if (slot >= count) slots_.resize(std::size_t(slot) + 1);
+  return slot;
+}
+
+bool ImageListWindow::CopyIn(int slot, int index) {
+  const ImageView image = state_.ImageList.Image(index);
+  for (int y = 0; y < kThumbHeight; ++y)
+    std::memcpy(cellBits_ + y * TImageList::kRowBytes, image.Row(y), TImageList::kRowBytes);
+  ::GdiFlush();
+  return ::ImageList_Replace(images_, slot, cell_, nullptr) != FALSE;
 }
 
 void ImageListWindow::ImagesReset() {
-  if (state_.ImageList.Attached()) {
-    Sync();
-    ::InvalidateRect(list_, nullptr, TRUE);
+  const int count = state_.ImageList.Count();
+  if (count == 0) {
+    ::ImageList_RemoveAll(images_);
+    slots_.clear();
+    free_.clear();
+    slotOf_.clear();
+  } else {
+    for (int k = 0; k < static_cast<int>(slots_.size()); ++k) {
+      Slot& s = slots_[std::size_t(k)];
+      if (s.image >= count) {
+        slotOf_.erase(s.image);
+        s.image = -1;
+        free_.push_back(k);
+      }
+    }
   }
+  if (state_.ImageList.Attached()) ::InvalidateRect(list_, nullptr, TRUE);
 }
 
 void ImageListWindow::ImageAdded(int) {
-  // While detached the cache load adds many; they are taken in one go when it attaches.
-  if (state_.ImageList.Attached()) Sync();
+  // A new image is copied in when the list first draws it.
 }
 
 void ImageListWindow::AttachedChanged() {
-  if (state_.ImageList.Attached()) {
-    Sync();
-    ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
-  } else {
-    ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
-  }
+  ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL,
+                 state_.ImageList.Attached() ? reinterpret_cast<LPARAM>(images_) : 0);
   ::InvalidateRect(list_, nullptr, TRUE);
 }
 

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "listwindow/image_list_window.h"
 #include "listwindow/thumbnail_frames.h"
 #include "ui/dpi_scale.h"
 #include "ui/scoped_gdi.h"
@@ -40,7 +41,13 @@ void Polyline(HDC dc, const std::array<FramePoint, 5>& p, COLORREF shadow, COLOR
 WallpaperListWindow::WallpaperListWindow(HWND list, AppState& state,
                                          std::function<int(int index)> image)
     : state_(state),
-      binding_(list, WallpaperModel(state.ListView1, std::move(image)), *state.platform.text) {
+      binding_(list,
+               WallpaperModel(state.ListView1,
+                              [this, image = std::move(image)](int index) {
+                                const int shown = image(index);
+                                return images_ ? images_->SlotFor(shown) : -1;
+                              }),
+               *state.platform.text) {
   state_.ListView1.SetObserver(&binding_);
   binding_.ItemsReset();
 }
@@ -48,8 +55,11 @@ WallpaperListWindow::WallpaperListWindow(HWND list, AppState& state,
 WallpaperListWindow::~WallpaperListWindow() { state_.ListView1.SetObserver(nullptr); }
 
 LRESULT WallpaperListWindow::OnNotify(NMHDR& header) {
-  if (header.code == NM_CUSTOMDRAW)
-    return ListView1AdvancedCustomDrawItem(reinterpret_cast<NMLVCUSTOMDRAW&>(header));
+  if (header.code == NM_CUSTOMDRAW) {
+    auto& draw = reinterpret_cast<NMLVCUSTOMDRAW&>(header);
+    if (draw.nmcd.dwDrawStage == CDDS_PREPAINT && images_) images_->PaintBegins();
+    return ListView1AdvancedCustomDrawItem(draw);
+  }
   return binding_.OnNotify(header);
 }
 

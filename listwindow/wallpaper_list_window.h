@@ -19,6 +19,8 @@
 
 namespace velmora {
 
+class ImageListWindow;
+
 class WallpaperListWindow {
  public:
   // `image` answers the list's request for an entry's image (the thumbnail queue's).
@@ -29,6 +31,8 @@ class WallpaperListWindow {
 
   LRESULT OnNotify(NMHDR& header);
   VirtualListBinding& Binding() { return binding_; }
+  // The real image list whose slots the list's image requests are answered with; null: none.
+  void SetImages(ImageListWindow* images) { images_ = images; }
 
   // The names of a drop, in drop order, each read whole; releases the drop handle.
   static std::vector<std::string> ReadDrop(HDROP drop);
@@ -38,6 +42,7 @@ class WallpaperListWindow {
   LRESULT ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& draw);
 
   AppState& state_;
+  ImageListWindow* images_ = nullptr;
   VirtualListBinding binding_;
 };
 

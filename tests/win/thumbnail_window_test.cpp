@@ -2,15 +2,19 @@
 // and read back by the next start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <map>
 #include <memory>
 
 #include "base/text_lines.h"
 #include "collections/collection_database.h"
+#include "collections/name_hash.h"
 #include "collections/thumbnail_cache.h"
 #include "core/dispatcher.h"
 #include "imaging/bitmap32.h"
 #include "imaging/bmp_reader.h"
+#include "listwindow/image_list_window.h"
 #include "listwindow/thumbnail_queue.h"
 #include "platform/win32/win32_platform.h"
 #include "shell_fixture.h"
@@ -43,10 +47,11 @@ struct ProgramRun {
     p.files = files;
     return p;
   }
-  int RealImages() {
-    auto list = reinterpret_cast<HIMAGELIST>(
-        ::SendMessageA(window->Control(kIdListView1), LVM_GETIMAGELIST, LVSIL_NORMAL, 0));
-    return list ? ::ImageList_GetImageCount(list) : -1;
+  // The model's image count while the list view shows a real image list; -1 without one.
+  int ShownImages() {
+    const LRESULT list =
+        ::SendMessageA(window->Control(kIdListView1), LVM_GETIMAGELIST, LVSIL_NORMAL, 0);
+    return list ? state.ImageList.Count() : -1;
   }
 
   FakePlatform fake;
@@ -83,9 +88,9 @@ TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
   {
     ProgramRun run(&files);
     ASSERT_EQ(run.state.ListView1.Count(), 3);
-    EXPECT_EQ(run.RealImages(), 0);
+    EXPECT_EQ(run.ShownImages(), 0);
     for (int i = 0; i < 4; ++i) Dispatch(run.state, [&] { run.form.Timer2Timer(); });
-    EXPECT_EQ(run.RealImages(), 3);
+    EXPECT_EQ(run.ShownImages(), 3);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(run.state.ListView1.Item(i).imageIndex, i);
     Dispatch(run.state, [&] { run.form.LMDButton6Click(); });
     EXPECT_EQ(run.queue.ThumbBitmap(), nullptr);
@@ -106,7 +111,7 @@ TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
   const int writes = files.writes;
   {
     ProgramRun run(&files);
-    EXPECT_EQ(run.RealImages(), 3);
+    EXPECT_EQ(run.ShownImages(), 3);
     EXPECT_TRUE(run.state.PendingThumbs.Empty());
     for (int i = 0; i < 3; ++i) EXPECT_EQ(run.state.ListView1.Item(i).imageIndex, i);
     Dispatch(run.state, [&] { run.form.LMDButton6Click(); });
@@ -114,6 +119,144 @@ TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
   EXPECT_EQ(files.Get(images), sheet);
   // Only the database was written again (a new file, then moved over the old one).
   EXPECT_EQ(files.writes, writes + 1);
+}
+
+// The colour at the middle of the icon of every entry wholly on screen, drawn by the list as
+// it paints itself.
+std::map<int, std::uint32_t> DrawnIcons(HWND list) {
+  RECT client{};
+  ::GetClientRect(list, &client);
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = client.right;
+  info.bmiHeader.biHeight = -client.bottom;
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  ::SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+  ::GdiFlush();
+  std::map<int, std::uint32_t> drawn;
+  const int count = static_cast<int>(::SendMessageA(list, LVM_GETITEMCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    RECT r{};
+    r.left = LVIR_ICON;
+    if (!::SendMessageA(list, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) continue;
+    if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom) continue;
+    const int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    drawn[i] = static_cast<const std::uint32_t*>(bits)[y * client.right + x] & 0xFFFFFF;
+  }
+  ::SelectObject(dc, old);
+  ::DeleteDC(dc);
+  ::DeleteObject(bitmap);
+  return drawn;
+}
+
+// Two collections of 3,000 pictures with all their thumbnails cached, each of its own colour.
+TEST(ThumbnailWindowTest, EveryEntryOnScreenShowsItsOwnThumbnail) {
+  constexpr int kPerCollection = 3000;
+  std::map<std::string, std::uint32_t> colour;
+  const auto put = [&](FakeFileSystem& files) {
+    std::vector<std::string> database;
+    for (int c = 0; c < 2; ++c) {
+      const std::string name = c == 0 ? "Alpha" : "Beta";
+      database.insert(database.end(), {"*" + name, ":enddir"});
+      std::vector<std::string> names;
+      TImageList cells;
+      for (int i = 0; i < kPerCollection; ++i) {
+        const std::string path = "C:\\" + name + "\\" + std::to_string(i) + ".bmp";
+        const std::uint32_t rgb = std::uint32_t(40 + c * 100 + i / 200) << 16 |
+                                  std::uint32_t(30 + i % 200) << 8 | std::uint32_t(90 + c * 80);
+        colour[path] = rgb;
+        database.push_back(path);
+        names.push_back(path);
+        TBitmap32 picture;
+        picture.SetSize(8, 6);
+        for (int p = 0; p < 8 * 6; ++p) {
+          std::uint8_t* px = picture.Bits() + p * 4;
+          px[0] = rgb & 0xFF;
+          px[1] = (rgb >> 8) & 0xFF;
+          px[2] = rgb >> 16;
+          px[3] = 255;
+        }
+        cells.Add(picture.Bits(), 0);  // every row the same
+        if (c == 0) picture.SaveToFile(files, path);
+      }
+      database.push_back(":endcol");
+      files.Put(ThumbCacheNamePath(kAppDir, name), JoinLines(names));
+      files.Put(ThumbCacheImagePath(kAppDir, name), EncodeThumbImageFile(cells));
+    }
+    files.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(database));
+  };
+
+  struct Limits {
+    int kept, most;
+  };
+  for (const Limits limits :
+       {Limits{ImageListWindow::kKeptSlots, ImageListWindow::kMostSlots}, Limits{4, 8}}) {
+    SCOPED_TRACE("slots " + std::to_string(limits.kept) + " to " + std::to_string(limits.most));
+    FakeFileSystem files;
+    put(files);
+    ProgramRun run(&files);
+    run.window->Thumbnails()->LimitSlots(limits.kept, limits.most);
+    ::SetWindowPos(run.window->Handle(), nullptr, 0, 0, 1000, 800, SWP_NOMOVE | SWP_NOZORDER);
+    ::ShowWindow(run.window->Handle(), SW_SHOWNOACTIVATE);
+    HWND list = run.window->Control(kIdListView1);
+    const auto expectOwnThumbnails = [&](const char* when, int atLeast) {
+      SCOPED_TRACE(when);
+      const std::map<int, std::uint32_t> drawn = DrawnIcons(list);
+      ASSERT_GT(drawn.size(), 20u);
+      int shown = 0;
+      for (const auto& [index, rgb] : drawn) {
+        const WallpaperEntry& entry = run.state.ListView1.Item(index);
+        if (entry.imageIndex < 0) {
+          EXPECT_EQ(std::count_if(colour.begin(), colour.end(),
+                                  [&](const auto& c) { return c.second == rgb; }),
+                    0)
+              << entry.path << " has no thumbnail yet shows one";
+          continue;
+        }
+        ++shown;
+        EXPECT_EQ(rgb, colour[entry.path]) << entry.path;
+      }
+      EXPECT_GE(shown, std::min<int>(atLeast, static_cast<int>(drawn.size())));
+      if (limits.most < static_cast<int>(drawn.size())) {
+        EXPECT_LE(run.window->Thumbnails()->Slots(), limits.most);
+      }
+    };
+    ASSERT_EQ(run.state.ListView1.Count(), kPerCollection);
+    expectOwnThumbnails("first load", kPerCollection);
+    ::SendMessageA(list, LVM_SCROLL, 0, 40000);
+    expectOwnThumbnails("scrolled down", kPerCollection);
+    Dispatch(run.state, [&] { run.form.ComboSelect(1); });
+    ASSERT_EQ(run.state.CurCollectionName, "Beta");
+    expectOwnThumbnails("Beta", kPerCollection);
+    ::SendMessageA(list, LVM_SCROLL, 0, 60000);
+    expectOwnThumbnails("Beta scrolled down", kPerCollection);
+    Dispatch(run.state, [&] { run.form.ComboSelect(0); });
+    ::SendMessageA(list, LVM_SCROLL, 0, 40000);
+    expectOwnThumbnails("Alpha again, scrolled down", kPerCollection);
+
+    // Refresh: the entries on screen are made first, into images numbered from 0 again.
+    Dispatch(run.state, [&] { run.form.LMDButton20Click(); });
+    expectOwnThumbnails("just after Refresh", 0);
+    const std::map<int, std::uint32_t> onScreen = DrawnIcons(list);
+    const auto allMade = [&] {
+      return std::all_of(onScreen.begin(), onScreen.end(), [&](const auto& entry) {
+        return run.state.ListView1.Item(entry.first).imageIndex >= 0;
+      });
+    };
+    for (int n = 0; n < 20000 && !allMade(); ++n) {
+      Dispatch(run.state, [&] { run.form.Timer2Timer(); });
+      if (n % 10 == 9) ::Sleep(1);
+    }
+    EXPECT_LT(run.state.ImageList.Count(), 2 * static_cast<int>(onScreen.size()))
+        << "the entries on screen come first";
+    expectOwnThumbnails("thumbnails made again", kPerCollection);
+    Dispatch(run.state, [&] { run.form.LMDButton6Click(); });
+  }
 }
 
 }  // namespace
@@ -180,7 +323,7 @@ TEST(ThumbnailFigures, DISABLED_TenThousandCachedThumbnailsShowAtTheLoad) {
   ::QueryPerformanceCounter(&start);
   ProgramRun run(&files);  // creation loads the collection
   std::printf("10,000 cached thumbnails shown %.1f ms after the load began (%d images)\n",
-              MsSince(start), run.RealImages());
+              MsSince(start), run.ShownImages());
 }
 
 }  // namespace

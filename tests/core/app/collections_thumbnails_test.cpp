@@ -90,7 +90,7 @@ class CollectionsThumbnailsTest : public ::testing::Test {
       ASSERT_GE(e.imageIndex, 0) << e.path << " has no thumbnail";
       ASSERT_LT(e.imageIndex, s.ImageList.Count()) << e.path << " names a missing image";
       EXPECT_EQ(s.ThumbFiles[e.imageIndex], e.path);
-      const std::uint8_t* centre = s.ImageList.Image(e.imageIndex) + (27 * 72 + 36) * 3;
+      const std::uint8_t* centre = s.ImageList.Image(e.imageIndex).Pixel(36, 27);
       const std::uint32_t rgb = std::uint32_t{centre[2]} << 16 | centre[1] << 8 | centre[0];
       EXPECT_EQ(rgb, colours_[e.path]) << e.path << " shows another picture";
     }

@@ -4,7 +4,9 @@
 
 #include "base/text_lines.h"
 #include "collections/collection_database.h"
+#include "collections/collection_management.h"
 #include "collections/name_hash.h"
+#include "core/image_list.h"
 #include "imaging/bmp_reader.h"
 #include "support/picture_fixtures.h"
 #include "support/thumbnail_fixture.h"
@@ -24,7 +26,7 @@ TEST(NameHashTest, KnownValues) {
 }
 
 std::uint32_t CellColour(const TImageList& images, int k) {
-  const std::uint8_t* p = images.Image(k) + (20 * 72 + 30) * 3;
+  const std::uint8_t* p = images.Image(k).Pixel(30, 20);
   return (p[2] << 16) | (p[1] << 8) | p[0];
 }
 
@@ -117,7 +119,7 @@ TEST_F(ThumbnailCacheTest, LoadTakesAnyCellsPerRowAndIgnoresPartialCells) {
   Start();
   pumps = fake.pump.calls - pumps;
   ASSERT_EQ(state.ImageList.Count(), 4);
-  EXPECT_EQ(pumps, 5);  // before every cell, the stop included
+  EXPECT_EQ(pumps, 1);  // before the first cell
   EXPECT_EQ(CellColour(state.ImageList, 3), 0x444444u);
   EXPECT_EQ(state.ListView1.Item(3).imageIndex, 0);   // d.jpg
   EXPECT_EQ(state.ListView1.Item(0).imageIndex, -1);  // listed as A.JPG: not exact
@@ -151,6 +153,8 @@ TEST_F(ThumbnailCacheTest, AMissingOrDamagedFileIsAMissingCache) {
   zeroCells.replace(18, 4, fixtures::Le(71, 4));
   std::string truncated = Sheet({0x111111, 0x222222}, 2);
   truncated.resize(truncated.size() / 2);
+  std::string pixelsPastTheEnd = Sheet({0x111111}, 1);
+  pixelsPastTheEnd.replace(10, 4, fixtures::Le(0x7FFFFF00, 4));
   const Case cases[] = {
       {"name file missing", false, true, Sheet({0x111111}, 1), false},
       {"image file missing", true, false, "", false},
@@ -159,6 +163,7 @@ TEST_F(ThumbnailCacheTest, AMissingOrDamagedFileIsAMissingCache) {
       {"truncated", true, true, truncated, false},
       {"huge declared size", true, true, hugeRle, false},
       {"zero cells", true, true, zeroCells, false},
+      {"pixels past the end", true, true, pixelsPastTheEnd, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -204,6 +209,174 @@ TEST_F(ThumbnailCacheTest, ThumbnailsAllDroppedWritesOnlyTheNameFile) {
   StoreCollection(state);
   EXPECT_EQ(fake.files.Get(kNames), "");
   EXPECT_EQ(fake.files.Get(kImages), Sheet({0x111111}, 1));
+}
+
+// A pixel of cell k that differs along both axes, so a flipped or shifted cell shows.
+std::uint32_t Pattern(int k, int x, int y) {
+  return std::uint32_t(k & 0xFF) << 16 | std::uint32_t(x * 3 + k / 1024) << 8 |
+         std::uint32_t(y * 4 + (k / 256) % 4);
+}
+
+TEST_F(ThumbnailCacheTest, EveryLayoutOfTheImageFileGivesTheSameCells) {
+  constexpr int kCells = 1100;  // more than one sheet of rows in each layout
+  Lines pictures;
+  TImageList written;
+  std::vector<std::uint8_t> cell(72 * 54 * 4);
+  for (int k = 0; k < kCells; ++k) {
+    pictures.push_back("C:\\p\\" + std::to_string(k) + ".jpg");
+    for (int y = 0; y < 54; ++y)
+      for (int x = 0; x < 72; ++x) {
+        const std::uint32_t v = Pattern(k, x, y);
+        std::uint8_t* px = cell.data() + (y * 72 + x) * 4;
+        px[0] = v & 0xFF;
+        px[1] = (v >> 8) & 0xFF;
+        px[2] = v >> 16;
+      }
+    written.Add(cell.data(), 72 * 4);
+  }
+  // As another writer might lay them out: `columns` to a row, any depth and row order.
+  const auto other = [&](int columns, int bits, bool bottomUp, int extraW) {
+    const int rows = (kCells + columns - 1) / columns;
+    const int w = columns * 72 + extraW, h = rows * 54;
+    std::vector<std::uint32_t> px(std::size_t(w) * h, 0);
+    for (int k = 0; k < kCells; ++k)
+      for (int y = 0; y < 54; ++y)
+        for (int x = 0; x < 72; ++x)
+          px[std::size_t(k / columns * 54 + y) * w + k % columns * 72 + x] = Pattern(k, x, y);
+    fixtures::BmpSpec spec;
+    spec.width = w;
+    spec.height = bottomUp ? h : -h;
+    spec.bits = bits;
+    spec.pixels = fixtures::BmpRows(w, bits, px, bottomUp);
+    return fixtures::BmpFile(spec);
+  };
+  const struct {
+    const char* name;
+    std::string file;
+  } cases[] = {
+      {"as we write it", EncodeThumbImageFile(written)},
+      {"top-down", other(16, 24, false, 0)},
+      {"32 bits, 5 to a row", other(5, 32, true, 0)},
+      {"partial cells at the edge", other(7, 24, true, 40)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThumbnailFixture f;
+    Lines lines{"*My Wallpaper Collection", ":enddir"};
+    lines.insert(lines.end(), pictures.begin(), pictures.end());
+    lines.push_back(":endcol");
+    f.fake.files.Put(kDatabase, JoinLines(lines));
+    f.fake.files.Put(kNames, JoinLines(pictures));
+    f.fake.files.Put(kImages, c.file);
+    LoadCollectionDatabase(f.state);
+    f.state.Combo.SetItemIndex(0);
+    LocateCollection(f.state);
+    LoadCollection(f.state);
+    ASSERT_EQ(f.state.ImageList.Count(), kCells);
+    int wrong = 0;
+    for (int k = 0; k < kCells; ++k)
+      for (int y = 0; y < 54; ++y)
+        for (int x = 0; x < 72; ++x) {
+          const std::uint8_t* p = f.state.ImageList.Image(k).Pixel(x, y);
+          wrong += ((p[2] << 16) | (p[1] << 8) | p[0]) != static_cast<int>(Pattern(k, x, y));
+        }
+    EXPECT_EQ(wrong, 0);
+    // Saved again unchanged, the file is what we write.
+    f.state.CurCollectionName = f.state.Combo.Text();
+    f.state.ThumbsDirty = true;
+    StoreCollection(f.state);
+    EXPECT_EQ(f.fake.files.Get(kImages), cases[0].file);
+  }
+}
+
+TEST_F(ThumbnailCacheTest, ASwitchBetweenCollectionsOfOneSizeShowsEachOnesOwnCells) {
+  const auto put = [&](const std::string& name, std::uint8_t value) {
+    Lines pictures;
+    TImageList written;
+    const std::vector<std::uint8_t> cell(72 * 54 * 4, value);
+    for (int k = 0; k < 1500; ++k) {
+      pictures.push_back("C:\\" + name + "\\" + std::to_string(k) + ".jpg");
+      written.Add(cell.data(), 72 * 4);
+    }
+    fake.files.Put(ThumbCacheNamePath("C:\\Velmora\\", name), JoinLines(pictures));
+    fake.files.Put(ThumbCacheImagePath("C:\\Velmora\\", name), EncodeThumbImageFile(written));
+    return pictures;
+  };
+  const Lines a = put("A", 0x0A), b = put("B", 0x0B);
+  Lines lines{"*A", ":enddir"};
+  lines.insert(lines.end(), a.begin(), a.end());
+  lines.insert(lines.end(), {":endcol", "*B", ":enddir"});
+  lines.insert(lines.end(), b.begin(), b.end());
+  lines.push_back(":endcol");
+  fake.files.Put(kDatabase, JoinLines(lines));
+  Start();
+  for (const int shown : {1, 0, 1}) {
+    state.Combo.SetItemIndex(shown);
+    ComboSelect(state);
+    ASSERT_EQ(state.ImageList.Count(), 1500);
+    int wrong = 0;
+    for (int k = 0; k < 1500; ++k)
+      for (int y = 0; y < 54; ++y) wrong += state.ImageList.Image(k).Pixel(71, y)[1] != 10 + shown;
+    EXPECT_EQ(wrong, 0) << shown;
+  }
+}
+
+TEST_F(ThumbnailCacheTest, PendingMessagesRunBeforeTheFirstCellAndEvery256th) {
+  Lines pictures;
+  TImageList written;
+  const std::vector<std::uint8_t> cell(72 * 54 * 4, 0x40);
+  for (int k = 0; k < 600; ++k) {
+    pictures.push_back("C:\\p\\" + std::to_string(k) + ".jpg");
+    written.Add(cell.data(), 72 * 4);
+  }
+  PutDatabase(pictures);
+  fake.files.Put(kNames, JoinLines(pictures));
+  fake.files.Put(kImages, EncodeThumbImageFile(written));
+  int pumps = fake.pump.calls;
+  Start();
+  EXPECT_EQ(fake.pump.calls - pumps, 3);
+  EXPECT_EQ(state.ImageList.Count(), 600);
+
+  // A close inside the second pump: the load stops there and attaches nothing.
+  state.ImageList.Clear();
+  int seen = -1, calls = 0;
+  fake.calls.inside = [&](const std::string& call) {
+    if (call == "MessagePump::ProcessPendingMessages" && ++calls == 2) {
+      seen = state.ImageList.Count();
+      state.Closing = true;
+    }
+  };
+  LoadThumbImages(state);
+  fake.calls.inside = nullptr;
+  EXPECT_EQ(seen, 256);
+  EXPECT_EQ(state.ImageList.Count(), 256);
+  EXPECT_FALSE(state.ImageList.Attached());
+}
+
+TEST_F(ThumbnailCacheTest, ACellIsTriedThreeTimesThenItAndTheRestCountAsMissing) {
+  const struct {
+    int refused;
+    int images;
+  } cases[] = {{2, 3}, {3, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.refused);
+    ThumbnailFixture f;
+    const Lines pictures{"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"};
+    Lines lines{"*My Wallpaper Collection", ":enddir"};
+    lines.insert(lines.end(), pictures.begin(), pictures.end());
+    lines.push_back(":endcol");
+    f.fake.files.Put(kDatabase, JoinLines(lines));
+    f.fake.files.Put(kNames, JoinLines(pictures));
+    f.fake.files.Put(kImages, Sheet({0x111111, 0x222222, 0x333333}, 16));
+    f.state.ImageList.refuseAdds = c.refused;
+    LoadCollectionDatabase(f.state);
+    f.state.Combo.SetItemIndex(0);
+    LocateCollection(f.state);
+    LoadCollection(f.state);
+    EXPECT_EQ(f.state.ImageList.Count(), c.images);
+    EXPECT_EQ(f.state.ThumbFiles.Count(), c.images);
+    EXPECT_EQ(f.state.PendingThumbs.Count(), 3 - c.images);
+  }
 }
 
 TEST_F(ThumbnailCacheTest, ExitDuringTheImageLoadLeavesWhatItFreed) {

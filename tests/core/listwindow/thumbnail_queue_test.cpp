@@ -54,9 +54,9 @@ TEST_F(ThumbnailQueueTest, MakesOneThumbnailPerTickOverWhite) {
   EXPECT_EQ(state.ListView1.Item(1).imageIndex, -1);
   EXPECT_TRUE(state.ThumbsDirty);
   // A square picture fills columns 9 to 63; the rest stays white.
-  const std::uint8_t* image = state.ImageList.Image(0);
+  const ImageView image = state.ImageList.Image(0);
   const auto pixel = [&](int x, int y) {
-    const std::uint8_t* p = image + (y * 72 + x) * 3;
+    const std::uint8_t* p = image.Pixel(x, y);
     return (p[2] << 16) | (p[1] << 8) | p[0];
   };
   EXPECT_EQ(pixel(0, 20), 0xFFFFFF);
