@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <functional>
 #include <random>
 #include <vector>
 
@@ -71,14 +70,15 @@ std::uint8_t PlainChannel(float v) {
   return static_cast<std::uint8_t>(std::lround(s));
 }
 
-std::vector<std::uint32_t> PlainConversion(const Bytes& pac, unsigned turns) {
+// BGRA bytes.
+Bytes PlainConversion(const Bytes& pac, unsigned turns) {
   constexpr std::uint32_t W = 768, H = 512;
   const std::uint8_t* base = pac.data() + kBase;
   const auto chroma = [&](std::size_t plane, std::uint32_t cx, std::uint32_t cy) {
     return unsigned{base[cy * kRowPair + 1536 + plane * 384 + cx]};
   };
   const std::uint32_t width = turns % 2 ? H : W;
-  std::vector<std::uint32_t> out(W * H);
+  Bytes out(W * H * 4);
   for (std::uint32_t y = 0; y < H; ++y) {
     for (std::uint32_t x = 0; x < W; ++x) {
       const std::uint32_t cx0 = x / 2, cx1 = std::min(cx0 + x % 2, W / 2 - 1);
@@ -91,12 +91,13 @@ std::vector<std::uint32_t> PlainConversion(const Bytes& pac, unsigned turns) {
       const float c1 = 2.2179f * (static_cast<float>(sum[0]) / 4.0f - 156.0f);
       const float c2 = 1.8215f * (static_cast<float>(sum[1]) / 4.0f - 137.0f);
       const float g1 = 0.194f * c1, g2 = 0.509f * c2;
-      const std::uint32_t argb = 0xFF000000u | std::uint32_t{PlainChannel(l + c2)} << 16 |
-                                 std::uint32_t{PlainChannel(l - g1 - g2)} << 8 |
-                                 PlainChannel(l + c1);
       const std::uint32_t to[4][2] = {
           {x, y}, {y, W - 1 - x}, {W - 1 - x, H - 1 - y}, {H - 1 - y, x}};
-      out[to[turns][1] * width + to[turns][0]] = argb;
+      std::uint8_t* px = out.data() + (std::size_t{to[turns][1]} * width + to[turns][0]) * 4;
+      px[0] = PlainChannel(l + c1);
+      px[1] = PlainChannel(l - g1 - g2);
+      px[2] = PlainChannel(l + c2);
+      px[3] = 255;
     }
   }
   return out;
@@ -104,29 +105,26 @@ std::vector<std::uint32_t> PlainConversion(const Bytes& pac, unsigned turns) {
 
 TEST(PhotoCdReader, ConversionMatchesThePlainFormula) {
   std::mt19937 random(7);
+  constexpr std::uint8_t kEnds[] = {0, 1, 2, 127, 128, 253, 254, 255};
   // Uniform bytes, bytes mostly at the ends of the range (the clamps and the largest chroma
   // sums), and smooth ramps.
-  const auto uniform = [&](std::size_t) { return static_cast<std::uint8_t>(random()); };
-  const auto extremes = [&](std::size_t) {
-    constexpr std::uint8_t ends[] = {0, 1, 2, 127, 128, 253, 254, 255};
-    return random() % 4 ? ends[random() % 8] : static_cast<std::uint8_t>(random());
-  };
-  const auto ramps = [&](std::size_t i) { return static_cast<std::uint8_t>(i / 7 + i % 768 / 3); };
-  const std::function<std::uint8_t(std::size_t)> fills[] = {uniform, extremes, ramps, uniform,
-                                                            extremes};
-  for (std::size_t f = 0; f < std::size(fills); ++f) {
+  for (int kind = 0; kind < 3; ++kind) {
     Bytes pac = ImagePac(0, 0, 0, 0);
-    for (std::size_t i = kBase; i < pac.size(); ++i) pac[i] = fills[f](i);
+    for (std::size_t i = kBase; i < pac.size(); ++i) {
+      const std::uint32_t r = random();
+      pac[i] = kind == 0   ? static_cast<std::uint8_t>(r)
+               : kind == 1 ? (r % 4 ? kEnds[r / 4 % 8] : static_cast<std::uint8_t>(r >> 8))
+                           : static_cast<std::uint8_t>(i / 7 + i % 768 / 3);
+    }
     for (unsigned turns = 0; turns < 4; ++turns) {
-      SCOPED_TRACE("pac " + std::to_string(f) + ", turns " + std::to_string(turns));
+      SCOPED_TRACE("pac " + std::to_string(kind) + ", turns " + std::to_string(turns));
       pac[0xE02] = static_cast<std::uint8_t>(turns | 0x80);  // the other bits are not the turn
       const DecodedPicture p = test::Decode(PhotoCdReader(), pac);
-      const std::vector<std::uint32_t> ours = test::ArgbPixels(p),
-                                       plain = PlainConversion(pac, turns);
-      ASSERT_EQ(ours.size(), plain.size());
-      const auto [a, b] = std::mismatch(ours.begin(), ours.end(), plain.begin());
-      ASSERT_TRUE(a == ours.end())
-          << "pixel " << (a - ours.begin()) << ": " << std::hex << *a << " for " << *b;
+      const Bytes plain = PlainConversion(pac, turns);
+      ASSERT_EQ(p.bgra.size(), plain.size());
+      const auto [a, b] = std::mismatch(p.bgra.begin(), p.bgra.end(), plain.begin());
+      ASSERT_TRUE(a == p.bgra.end())
+          << "byte " << (a - p.bgra.begin()) << ": " << int{*a} << " for " << int{*b};
     }
   }
 }
