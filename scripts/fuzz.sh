@@ -41,10 +41,11 @@ run_one() {
   touch "$started"
   local args=(-max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
     -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}")
-  local logs=("$log")
+  local counted=("$log")
   if ((WORKERS > 1)); then
-    # libFuzzer's jobs mode writes fuzz-<N>.log into the working folder: one of its own per
-    # target, the logs then moved beside the others. Each worker reloads the shared corpus.
+    # libFuzzer's jobs mode writes fuzz-<N>.log into the working folder (one of its own per
+    # target; the logs are then moved beside the others) and copies each into its own output
+    # when the worker ends. Each worker reloads the shared corpus as it runs.
     local runs="$RUNS" work="$B/logs/$1.workers"
     ((runs > 0)) && runs=$(((runs + WORKERS - 1) / WORKERS))
     rm -rf "$work" "$B/logs/$1".worker*.log
@@ -52,10 +53,11 @@ run_one() {
     (cd "$work" && "$B/$name" -jobs="$WORKERS" -workers="$WORKERS" -runs="$runs" "${args[@]}") \
       >"$log" 2>&1 || status=$?
     local n
+    counted=()
     for ((n = 0; n < WORKERS; n++)); do
       [[ -f "$work/fuzz-$n.log" ]] || continue
       mv "$work/fuzz-$n.log" "$B/logs/$1.worker$n.log"
-      logs+=("$B/logs/$1.worker$n.log")
+      counted+=("$B/logs/$1.worker$n.log")
     done
     rm -rf "$work"
   else
@@ -63,9 +65,9 @@ run_one() {
   fi
   # Executions and executions a second summed over the workers.
   local execs speed
-  execs="$(cat "${logs[@]}" | grep -o 'stat::number_of_executed_units: *[0-9]*' |
+  execs="$(cat /dev/null "${counted[@]}" | grep -o 'stat::number_of_executed_units: *[0-9]*' |
     grep -o '[0-9]*$' | awk '{ n += $1 } END { if (NR) print n }')"
-  speed="$(cat "${logs[@]}" | grep -o 'stat::average_exec_per_sec: *[0-9]*' |
+  speed="$(cat /dev/null "${counted[@]}" | grep -o 'stat::average_exec_per_sec: *[0-9]*' |
     grep -o '[0-9]*$' | awk '{ n += $1 } END { if (NR) print n }')"
   local findings
   findings="$(find "$crashes" -type f -newer "$started" | wc -l)"
@@ -73,7 +75,7 @@ run_one() {
     "$name" "${execs:-?}" "${speed:-?}" "$((SECONDS - began))" "$WORKERS" \
     "$(find "$corpus" -type f | wc -l)" "$findings"
   if [[ $status -ne 0 || $findings -ne 0 ]]; then
-    cat "${logs[@]}"
+    cat "$log"
     return 1
   fi
 }
