@@ -3,12 +3,14 @@
 // libvips on the same file.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <span>
 #include <string>
 
 #include "bench_support.h"
 #include "imaging/bitmap32.h"
 #include "imaging/codec_readers.h"
+#include "imaging/photocd_reader.h"
 
 namespace velmora {
 namespace {
@@ -72,6 +74,29 @@ void BM_DecodeFitSave24MpxJpeg(benchmark::State& state) {
   files.RemoveFile(out);
 }
 BENCHMARK(BM_DecodeFitSave24MpxJpeg)->Unit(benchmark::kMillisecond);
+
+// A Photo CD image pac's Base image (768 x 512) to BGRA, upright as stored (0) and turned a
+// quarter (1); the planes come from a photograph-like picture.
+void BM_PhotoCdDecode(benchmark::State& state) {
+  const TBitmap32 photo = PhotoLike(768, 512);
+  std::vector<std::uint8_t> pac(0x30000 + 768 * 3 * 256);
+  std::memcpy(pac.data() + 0x800, "PCD_IPI", 7);
+  pac[0xE02] = static_cast<std::uint8_t>(state.range(0));
+  for (int pair = 0; pair < 256; ++pair) {
+    std::uint8_t* row = pac.data() + 0x30000 + pair * 768 * 3;
+    for (int x = 0; x < 768; ++x) {
+      row[x] = photo.ScanLine(2 * pair)[x * 4 + 1];
+      row[768 + x] = photo.ScanLine(2 * pair + 1)[x * 4 + 1];
+    }
+    for (int x = 0; x < 384; ++x) {
+      row[1536 + x] = photo.ScanLine(2 * pair)[x * 8];
+      row[1920 + x] = photo.ScanLine(2 * pair)[x * 8 + 2];
+    }
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(PhotoCdReader().Read(pac, nullptr));
+  state.SetItemsProcessed(state.iterations() * 768 * 512);
+}
+BENCHMARK(BM_PhotoCdDecode)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace velmora

@@ -551,7 +551,9 @@ class TiffReaderImpl : public ScalingPictureReader {
     CheckPictureSize(w, h);
 
     DecodedPicture picture;
-    picture.sourceBitsPerPixel = bitsPerSample * samplesPerPixel;
+    // Two 16-bit fields of the file: their product need not fit an int.
+    picture.sourceBitsPerPixel = static_cast<int>(
+        std::min<std::uint32_t>(std::uint32_t{bitsPerSample} * samplesPerPixel, 0xFFFF));
     ProgressSteps steps(progress);
     if (IsPlainRgb(tif, bitsPerSample, samplesPerPixel, w, h)) {
       const PictureSize full{w, h};

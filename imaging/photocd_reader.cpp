@@ -30,10 +30,12 @@ DecodedPicture DecodePhotoCd(std::span<const std::uint8_t> data, ProgressSteps& 
   picture.width = sideways ? H : W;
   picture.height = sideways ? W : H;
   picture.sourceBitsPerPixel = 24;
-  AllocatePixels(picture, std::uint64_t{W} * H * 4);  // every pixel is written below
+  AllocatePixels(picture, kPhotoCdBasePixels * 4);  // every pixel is written below
+  const std::span<std::uint8_t, kPhotoCdBasePixels * 4> out(picture.bgra.data(),
+                                                            kPhotoCdBasePixels * 4);
   constexpr std::uint32_t kBand = 64;
   for (std::uint32_t y = 0; y < H; y += kBand) {
-    ConvertPhotoCdRows(base.data(), turns, picture.bgra.data(), picture.width, y, y + kBand);
+    ConvertPhotoCdRows(base.first<kPhotoCdBaseBytes>(), turns, out, y, y + kBand);
     steps.Step(y + kBand, H);
   }
   return picture;

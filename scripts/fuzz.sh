@@ -5,15 +5,22 @@
 #   scripts/fuzz.sh 600 bmp    ten minutes of bmp_reader_fuzz only
 #   FUZZ_RUNS=1000000 FUZZ_JOBS=4 scripts/fuzz.sh 7200
 #                              every target to a million executions (or two hours), four at once
-# Each target's whole output goes to build/fuzz/logs/<target>.log and its crash files to
-# build/fuzz/crashes/<target>/; a finding of this run fails the script and prints its log.
+#   FUZZ_RUNS=1000000 FUZZ_WORKERS=6 scripts/fuzz.sh 3600 photocd
+#                              one target as six libFuzzer workers (-jobs) over its one corpus,
+#                              the runs shared out among them
+# Each target's whole output goes to build/fuzz/logs/<target>.log (with workers, each worker's to
+# <target>.worker<N>.log) and its crash files to build/fuzz/crashes/<target>/; a finding of this
+# run fails the script and prints its logs.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 SECONDS_EACH="${1:-60}"
 ONLY="${2:-}"
 RUNS="${FUZZ_RUNS:--1}"
 JOBS="${FUZZ_JOBS:-1}"
+WORKERS="${FUZZ_WORKERS:-1}"
 B="${FUZZ_BUILD:-$ROOT/build/fuzz}"
+mkdir -p "$B"
+B="$(cd "$B" && pwd)"
 CC=clang CXX=clang++ cmake -S "$ROOT" -B "$B" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
 targets=()
@@ -30,19 +37,43 @@ run_one() {
   mkdir -p "$corpus" "$crashes"
   local seeds=()
   [[ -d "$ROOT/fuzz/seeds/$name" ]] && seeds=("$ROOT/fuzz/seeds/$name")
-  local status=0 started="$B/logs/$1.started"
+  local status=0 started="$B/logs/$1.started" began=$SECONDS
   touch "$started"
-  "$B/$name" -max_total_time="$SECONDS_EACH" -runs="$RUNS" -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}" >"$log" 2>&1 ||
-    status=$?
-  local execs
-  execs="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)"
-  local speed
-  speed="$(grep -o 'stat::average_exec_per_sec: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)"
+  local args=(-max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
+    -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}")
+  local counted=("$log")
+  if ((WORKERS > 1)); then
+    # libFuzzer's jobs mode writes fuzz-<N>.log into the working folder (one of its own per
+    # target; the logs are then moved beside the others) and copies each into its own output
+    # when the worker ends. Each worker reloads the shared corpus as it runs.
+    local runs="$RUNS" work="$B/logs/$1.workers"
+    ((runs > 0)) && runs=$(((runs + WORKERS - 1) / WORKERS))
+    rm -rf "$work" "$B/logs/$1".worker*.log
+    mkdir -p "$work"
+    (cd "$work" && "$B/$name" -jobs="$WORKERS" -workers="$WORKERS" -runs="$runs" "${args[@]}") \
+      >"$log" 2>&1 || status=$?
+    local n
+    counted=()
+    for ((n = 0; n < WORKERS; n++)); do
+      [[ -f "$work/fuzz-$n.log" ]] || continue
+      mv "$work/fuzz-$n.log" "$B/logs/$1.worker$n.log"
+      counted+=("$B/logs/$1.worker$n.log")
+    done
+    rm -rf "$work"
+  else
+    "$B/$name" -runs="$RUNS" "${args[@]}" >"$log" 2>&1 || status=$?
+  fi
+  # Executions and executions a second summed over the workers.
+  local execs speed
+  execs="$(cat /dev/null "${counted[@]}" | grep -o 'stat::number_of_executed_units: *[0-9]*' |
+    grep -o '[0-9]*$' | awk '{ n += $1 } END { if (NR) print n }')"
+  speed="$(cat /dev/null "${counted[@]}" | grep -o 'stat::average_exec_per_sec: *[0-9]*' |
+    grep -o '[0-9]*$' | awk '{ n += $1 } END { if (NR) print n }')"
   local findings
   findings="$(find "$crashes" -type f -newer "$started" | wc -l)"
-  printf -- '--- %-22s %10s executions %8s/s  corpus %5s  findings %s\n' "$name" "${execs:-?}" \
-    "${speed:-?}" "$(find "$corpus" -type f | wc -l)" "$findings"
+  printf -- '--- %-22s %10s executions %8s/s  %6ss  workers %s  corpus %5s  findings %s\n' \
+    "$name" "${execs:-?}" "${speed:-?}" "$((SECONDS - began))" "$WORKERS" \
+    "$(find "$corpus" -type f | wc -l)" "$findings"
   if [[ $status -ne 0 || $findings -ne 0 ]]; then
     cat "$log"
     return 1

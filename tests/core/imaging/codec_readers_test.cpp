@@ -355,6 +355,21 @@ TEST(CodecReaders, RefuseTruncatedAndForeignData) {
   const std::string huge = png.substr(0, 8) +
                            chunk("IHDR", std::string("\0\0\x3E\x80\0\0\x3E\x80\x08\0\0\0\0", 13)) +
                            chunk("IDAT", "\x78\x01");
+  // 65535 samples of 65535 bits each, compressed (so that the size check lets it by).
+  std::string wide = tiff;
+  const auto le = [&](std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = n - 1; i >= 0; --i) v = v << 8 | static_cast<std::uint8_t>(wide[at + i]);
+    return v;
+  };
+  const std::uint32_t ifd = le(4, 4);
+  for (std::uint32_t i = 0, n = le(ifd, 2); i < n; ++i) {
+    const std::size_t entry = ifd + 2 + i * 12;
+    const std::uint32_t tag = le(entry, 2);
+    if (tag == TIFFTAG_BITSPERSAMPLE || tag == TIFFTAG_SAMPLESPERPIXEL)
+      wide[entry + 8] = wide[entry + 9] = '\xFF';
+    if (tag == TIFFTAG_COMPRESSION) wide[entry + 8] = COMPRESSION_CCITTFAX4;
+  }
   struct Case {
     const char* name;
     const PictureReader& reader;
@@ -370,6 +385,7 @@ TEST(CodecReaders, RefuseTruncatedAndForeignData) {
       {"GIF of PNG bytes", GifReader(), png},
       {"TIFF cut in half", TiffReader(), tiff.substr(0, tiff.size() / 2)},
       {"TIFF of GIF bytes", TiffReader(), gif},
+      {"TIFF of 65535 x 65535 bits a pixel", TiffReader(), wide},
   };
   for (const auto& c : cases) EXPECT_THROW(Read(c.reader, c.file), PictureError) << c.name;
 }

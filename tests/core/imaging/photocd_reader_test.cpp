@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <random>
+#include <vector>
 
 #include "support/picture_test_support.h"
 
@@ -55,6 +58,74 @@ TEST(PhotoCdReader, ConvertsPhotoYccAndTurnsUpright) {
     EXPECT_EQ(test::Argb(p, c.whiteX, c.whiteY), W);
     EXPECT_EQ(test::Argb(p, c.width / 2, c.height / 2), kColour);
     EXPECT_EQ(test::Argb(p, c.width - 1 - c.whiteX, c.height - 1 - c.whiteY), kColour);
+  }
+}
+
+// The conversion written plainly, pixel by pixel, each channel rounded with lround: the
+// reader's must give the same bytes for any Base image and turn.
+std::uint8_t PlainChannel(float v) {
+  const float s = v * (255.0f / 346.0f);
+  if (!(s > 0.0f)) return 0;
+  if (s >= 254.5f) return 255;
+  return static_cast<std::uint8_t>(std::lround(s));
+}
+
+// BGRA bytes.
+Bytes PlainConversion(const Bytes& pac, unsigned turns) {
+  constexpr std::uint32_t W = 768, H = 512;
+  const std::uint8_t* base = pac.data() + kBase;
+  const auto chroma = [&](std::size_t plane, std::uint32_t cx, std::uint32_t cy) {
+    return unsigned{base[cy * kRowPair + 1536 + plane * 384 + cx]};
+  };
+  const std::uint32_t width = turns % 2 ? H : W;
+  Bytes out(W * H * 4);
+  for (std::uint32_t y = 0; y < H; ++y) {
+    for (std::uint32_t x = 0; x < W; ++x) {
+      const std::uint32_t cx0 = x / 2, cx1 = std::min(cx0 + x % 2, W / 2 - 1);
+      const std::uint32_t cy0 = y / 2, cy1 = std::min(cy0 + y % 2, H / 2 - 1);
+      unsigned sum[2];
+      for (std::size_t plane = 0; plane < 2; ++plane)
+        sum[plane] = chroma(plane, cx0, cy0) + chroma(plane, cx1, cy0) + chroma(plane, cx0, cy1) +
+                     chroma(plane, cx1, cy1);
+      const float l = 1.3584f * static_cast<float>(base[(y / 2) * kRowPair + (y % 2) * W + x]);
+      const float c1 = 2.2179f * (static_cast<float>(sum[0]) / 4.0f - 156.0f);
+      const float c2 = 1.8215f * (static_cast<float>(sum[1]) / 4.0f - 137.0f);
+      const float g1 = 0.194f * c1, g2 = 0.509f * c2;
+      const std::uint32_t to[4][2] = {
+          {x, y}, {y, W - 1 - x}, {W - 1 - x, H - 1 - y}, {H - 1 - y, x}};
+      std::uint8_t* px = out.data() + (std::size_t{to[turns][1]} * width + to[turns][0]) * 4;
+      px[0] = PlainChannel(l + c1);
+      px[1] = PlainChannel(l - g1 - g2);
+      px[2] = PlainChannel(l + c2);
+      px[3] = 255;
+    }
+  }
+  return out;
+}
+
+TEST(PhotoCdReader, ConversionMatchesThePlainFormula) {
+  std::mt19937 random(7);
+  constexpr std::uint8_t kEnds[] = {0, 1, 2, 127, 128, 253, 254, 255};
+  // Uniform bytes, bytes mostly at the ends of the range (the clamps and the largest chroma
+  // sums), and smooth ramps.
+  for (int kind = 0; kind < 3; ++kind) {
+    Bytes pac = ImagePac(0, 0, 0, 0);
+    for (std::size_t i = kBase; i < pac.size(); ++i) {
+      const std::uint32_t r = random();
+      pac[i] = kind == 0   ? static_cast<std::uint8_t>(r)
+               : kind == 1 ? (r % 4 ? kEnds[r / 4 % 8] : static_cast<std::uint8_t>(r >> 8))
+                           : static_cast<std::uint8_t>(i / 7 + i % 768 / 3);
+    }
+    for (unsigned turns = 0; turns < 4; ++turns) {
+      SCOPED_TRACE("pac " + std::to_string(kind) + ", turns " + std::to_string(turns));
+      pac[0xE02] = static_cast<std::uint8_t>(turns | 0x80);  // the other bits are not the turn
+      const DecodedPicture p = test::Decode(PhotoCdReader(), pac);
+      const Bytes plain = PlainConversion(pac, turns);
+      ASSERT_EQ(p.bgra.size(), plain.size());
+      const auto [a, b] = std::mismatch(p.bgra.begin(), p.bgra.end(), plain.begin());
+      ASSERT_TRUE(a == p.bgra.end())
+          << "byte " << (a - p.bgra.begin()) << ": " << int{*a} << " for " << int{*b};
+    }
   }
 }
 
