@@ -175,13 +175,8 @@ std::optional<CellSheets> ReadImageFile(AppState& state, const std::string& path
         return std::nullopt;
       return cells;
     }
-    std::unique_ptr<std::uint8_t[]> bytes(new (std::nothrow)
-                                              std::uint8_t[static_cast<std::size_t>(fileSize)]);
-    if (!bytes || source->ReadAt(0, bytes.get(), static_cast<std::size_t>(fileSize)) != fileSize)
-      return std::nullopt;
-    const DecodedPicture picture =
-        BmpReader().Read({bytes.get(), static_cast<std::size_t>(fileSize)}, {});
-    bytes.reset();
+    // The file's bytes are let go of before the cells are made.
+    const DecodedPicture picture = BmpReader().ReadFrom(*source, {}, nullptr);
     if (picture.bgra.size() != std::size_t{picture.width} * picture.height * 4 ||
         picture.width < columns * kThumbWidth || picture.height < rows * kThumbHeight ||
         !cells.Make(state.ImageList, static_cast<int>(columns), keptRows,

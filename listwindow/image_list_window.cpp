@@ -17,8 +17,8 @@ ImageListWindow::ImageListWindow(HWND listView, AppState& state) : list_(listVie
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  cell_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!cell_) {
+  cell_.Reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!cell_.Valid()) {
     const DWORD error = ::GetLastError();
     ::ImageList_Destroy(images_);
     throw PlatformError("CreateDIBSection", error);
@@ -33,7 +33,6 @@ ImageListWindow::~ImageListWindow() {
   state_.ImageList.SetObserver(nullptr);
   if (::IsWindow(list_)) ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
   ::ImageList_Destroy(images_);
-  ::DeleteObject(cell_);
 }
 
 int ImageListWindow::SlotFor(int index) {
@@ -74,7 +73,7 @@ int ImageListWindow::TakeSlot() {
   const bool grow = oldest < 0 || count < keptSlots_ ||
                     (slots_[std::size_t(oldest)].paint == paint_ && count < mostSlots_);
   if (!grow) return oldest;
-  const int slot = ::ImageList_Add(images_, cell_, nullptr);
+  const int slot = ::ImageList_Add(images_, static_cast<HBITMAP>(cell_.Get()), nullptr);
   if (slot < 0) return oldest;
   if (slot >= count) slots_.resize(std::size_t(slot) + 1);
   return slot;
@@ -85,7 +84,7 @@ bool ImageListWindow::CopyIn(int slot, int index) {
   for (int y = 0; y < kThumbHeight; ++y)
     std::memcpy(cellBits_ + y * TImageList::kRowBytes, image.Row(y), TImageList::kRowBytes);
   ::GdiFlush();
-  return ::ImageList_Replace(images_, slot, cell_, nullptr) != FALSE;
+  return ::ImageList_Replace(images_, slot, static_cast<HBITMAP>(cell_.Get()), nullptr) != FALSE;
 }
 
 void ImageListWindow::ImagesReset() {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "platform/win32/scoped_handle.h"
 
 namespace velmora {
 
@@ -69,7 +70,7 @@ class ImageListWindow : public ImageListObserver, public ThumbnailListView {
   AppState& state_;
   int keptSlots_ = kKeptSlots, mostSlots_ = kMostSlots;
   HIMAGELIST images_ = nullptr;
-  HBITMAP cell_ = nullptr;  // one image's pixels on their way in
+  ScopedGdiObject cell_;  // one image's pixels on their way in
   std::uint8_t* cellBits_ = nullptr;
   std::vector<Slot> slots_;
   std::vector<int> free_;

@@ -32,6 +32,14 @@ done
 cmake --build "$B" -j8 --target "${targets[@]}"
 mkdir -p "$B/logs"
 
+# The sum of one of libFuzzer's final stats over the given logs; empty when none has it.
+sum_stat() {
+  local stat="$1"
+  shift
+  cat /dev/null "$@" | grep -o "stat::$stat: *[0-9]*" | grep -o '[0-9]*$' |
+    awk '{ n += $1 } END { if (NR) print n }'
+}
+
 run_one() {
   local name="$1" corpus="$B/corpus/$1" crashes="$B/crashes/$1" log="$B/logs/$1.log"
   mkdir -p "$corpus" "$crashes"
@@ -65,10 +73,8 @@ run_one() {
   fi
   # Executions and executions a second summed over the workers.
   local execs speed
-  execs="$(cat /dev/null "${counted[@]}" | grep -o 'stat::number_of_executed_units: *[0-9]*' |
-    grep -o '[0-9]*$' | awk '{ n += $1 } END { if (NR) print n }')"
-  speed="$(cat /dev/null "${counted[@]}" | grep -o 'stat::average_exec_per_sec: *[0-9]*' |
-    grep -o '[0-9]*$' | awk '{ n += $1 } END { if (NR) print n }')"
+  execs="$(sum_stat number_of_executed_units "${counted[@]}")"
+  speed="$(sum_stat average_exec_per_sec "${counted[@]}")"
   local findings
   findings="$(find "$crashes" -type f -newer "$started" | wc -l)"
   printf -- '--- %-22s %10s executions %8s/s  %6ss  workers %s  corpus %5s  findings %s\n' \

@@ -35,19 +35,23 @@ class ThumbnailCacheTest : public ::testing::Test, public ThumbnailFixture {
   static constexpr const char* kNames = "C:\\Velmora\\57183.thumb";
   static constexpr const char* kImages = "C:\\Velmora\\57183.thumbmp";
 
-  void PutDatabase(const Lines& pictures) {
+  // The database of `f` holding the default collection of `pictures`.
+  static void PutDatabase(ThumbnailFixture& f, const Lines& pictures) {
     Lines lines{"*My Wallpaper Collection", ":enddir"};
     lines.insert(lines.end(), pictures.begin(), pictures.end());
     lines.push_back(":endcol");
-    fake.files.Put(kDatabase, JoinLines(lines));
+    f.fake.files.Put(kDatabase, JoinLines(lines));
   }
-  void Start() {
-    LoadCollectionDatabase(state);
-    state.Combo.SetItemIndex(0);
-    state.CurCollectionName = state.Combo.Text();
-    LocateCollection(state);
-    LoadCollection(state);
+  // Shows the first collection of `f`'s database, as the start does.
+  static void Start(ThumbnailFixture& f) {
+    LoadCollectionDatabase(f.state);
+    f.state.Combo.SetItemIndex(0);
+    f.state.CurCollectionName = f.state.Combo.Text();
+    LocateCollection(f.state);
+    LoadCollection(f.state);
   }
+  void PutDatabase(const Lines& pictures) { PutDatabase(*this, pictures); }
+  void Start() { Start(*this); }
   // An image file of `colours.size()` cells, `columns` to a row, as another writer might lay it.
   static std::string Sheet(const std::vector<std::uint32_t>& colours, int columns, int extraW = 0,
                            int extraH = 0) {
@@ -168,15 +172,11 @@ TEST_F(ThumbnailCacheTest, AMissingOrDamagedFileIsAMissingCache) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ThumbnailFixture f;
-    f.fake.files.Put(kDatabase, JoinLines({"*My Wallpaper Collection", ":enddir", "C:\\a.jpg",
-                                           "C:\\b.jpg", ":endcol"}));
+    PutDatabase(f, {"C:\\a.jpg", "C:\\b.jpg"});
     if (c.names) f.fake.files.Put(kNames, JoinLines({"C:\\a.jpg", "C:\\b.jpg"}));
     if (c.images) f.fake.files.Put(kImages, c.imageBytes);
     if (c.unreadable) f.fake.files.failRead.insert(FakeFileSystem::Fold(kImages));
-    LoadCollectionDatabase(f.state);
-    f.state.Combo.SetItemIndex(0);
-    LocateCollection(f.state);
-    LoadCollection(f.state);
+    Start(f);
     EXPECT_EQ(f.state.ListView1.Count(), 2);
     EXPECT_EQ(f.state.ImageList.Count(), 0);
     EXPECT_TRUE(f.state.ImageList.Attached());
@@ -262,16 +262,10 @@ TEST_F(ThumbnailCacheTest, EveryLayoutOfTheImageFileGivesTheSameCells) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ThumbnailFixture f;
-    Lines lines{"*My Wallpaper Collection", ":enddir"};
-    lines.insert(lines.end(), pictures.begin(), pictures.end());
-    lines.push_back(":endcol");
-    f.fake.files.Put(kDatabase, JoinLines(lines));
+    PutDatabase(f, pictures);
     f.fake.files.Put(kNames, JoinLines(pictures));
     f.fake.files.Put(kImages, c.file);
-    LoadCollectionDatabase(f.state);
-    f.state.Combo.SetItemIndex(0);
-    LocateCollection(f.state);
-    LoadCollection(f.state);
+    Start(f);
     ASSERT_EQ(f.state.ImageList.Count(), kCells);
     int wrong = 0;
     for (int k = 0; k < kCells; ++k)
@@ -282,7 +276,6 @@ TEST_F(ThumbnailCacheTest, EveryLayoutOfTheImageFileGivesTheSameCells) {
         }
     EXPECT_EQ(wrong, 0);
     // Saved again unchanged, the file is what we write.
-    f.state.CurCollectionName = f.state.Combo.Text();
     f.state.ThumbsDirty = true;
     StoreCollection(f.state);
     EXPECT_EQ(f.fake.files.Get(kImages), cases[0].file);
@@ -362,17 +355,11 @@ TEST_F(ThumbnailCacheTest, ACellIsTriedThreeTimesThenItAndTheRestCountAsMissing)
     SCOPED_TRACE(c.refused);
     ThumbnailFixture f;
     const Lines pictures{"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"};
-    Lines lines{"*My Wallpaper Collection", ":enddir"};
-    lines.insert(lines.end(), pictures.begin(), pictures.end());
-    lines.push_back(":endcol");
-    f.fake.files.Put(kDatabase, JoinLines(lines));
+    PutDatabase(f, pictures);
     f.fake.files.Put(kNames, JoinLines(pictures));
     f.fake.files.Put(kImages, Sheet({0x111111, 0x222222, 0x333333}, 16));
     f.state.ImageList.refuseAdds = c.refused;
-    LoadCollectionDatabase(f.state);
-    f.state.Combo.SetItemIndex(0);
-    LocateCollection(f.state);
-    LoadCollection(f.state);
+    Start(f);
     EXPECT_EQ(f.state.ImageList.Count(), c.images);
     EXPECT_EQ(f.state.ThumbFiles.Count(), c.images);
     EXPECT_EQ(f.state.PendingThumbs.Count(), 3 - c.images);
