@@ -54,25 +54,26 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (C) 2026 ${PUBLISHER}"
 !define MUI_FINISHPAGE_RUN "$INSTDIR\velmora.exe"
 !define MUI_FINISHPAGE_RUN_TEXT "Start Velmora now"
 
-; Each page gives the window a caption of " " after the product's ("Velmora Setup "); each
-; page's show function puts the plain title back.
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW SetupTitle
+; Each page gives the window a caption of " " after the product's ("Velmora Setup ") just before
+; its pre function, which puts the plain title back.
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SetupTitle
 !insertmacro MUI_PAGE_WELCOME
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW SetupTitle
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SetupTitle
 !insertmacro MUI_PAGE_LICENSE "${ROOT}/LICENSE"
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW SetupTitle
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SetupTitle
 !insertmacro MUI_PAGE_DIRECTORY
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW SetupTitle
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SetupTitle
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW SetupTitle
+!define MUI_PAGE_CUSTOMFUNCTION_PRE SetupTitle
 !insertmacro MUI_PAGE_FINISH
 
 !define MUI_COMPONENTSPAGE_NODESC
 !define MUI_COMPONENTSPAGE_TEXT_TOP \
   "Your collections and thumbnails stay in the program's folder unless you tick them below, so a later install finds them again."
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.ComponentsShow
+!define MUI_PAGE_CUSTOMFUNCTION_PRE un.UninstallTitle
+!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.HideSpaceRequired
 !insertmacro MUI_UNPAGE_COMPONENTS
-!define MUI_PAGE_CUSTOMFUNCTION_SHOW un.UninstallTitle
+!define MUI_PAGE_CUSTOMFUNCTION_PRE un.UninstallTitle
 !insertmacro MUI_UNPAGE_INSTFILES
 ; The caption once the files are done, which the pages also set to " ".
 SubCaption 4 ": Completed"
@@ -89,8 +90,7 @@ Function un.UninstallTitle
 FunctionEnd
 
 ; An uninstall frees space; the page's "Space required" line would say 0.0 KB.
-Function un.ComponentsShow
-  Call un.UninstallTitle
+Function un.HideSpaceRequired
   ShowWindow $mui.ComponentsPage.SpaceRequired ${SW_HIDE}
 FunctionEnd
 

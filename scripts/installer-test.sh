@@ -97,6 +97,19 @@ wait_ended() {
 }
 win_dir="$(wine64 cmd /c echo '%LOCALAPPDATA%\Programs\Velmora' 2>/dev/null | tr -d '\r')"
 
+# FILE's icon is the program's, not NSIS's: the icon's 32-pixel image is in it.
+has_own_icon() {
+python3 - "$ROOT/resources/velmora.ico" "$1" <<'PY' || fail "$1 has another icon"
+import struct, sys
+ico = open(sys.argv[1], "rb").read()
+for i in range(struct.unpack_from("<H", ico, 4)[0]):
+    w, _, _, _, _, _, size, at = struct.unpack_from("<BBBBHHII", ico, 6 + 16 * i)
+    if w == 32:
+        sys.exit(0 if ico[at:at + size] in open(sys.argv[2], "rb").read() else 1)
+sys.exit(1)
+PY
+}
+
 # The program's own files in its folder and in the local application data folder.
 program_data=(VelmoraSettings.dat VelmoraSettings.dat.tmp VelmoraSettings.dat.bak
               VelmoraSettings.dat.bak.tmp 0.thumb 7.thumbmp 57183.thumb 57183.thumbmp
@@ -109,37 +122,44 @@ put_program_data() {
   for f in "${local_data[@]}"; do printf 'BM' >"$local_dir/$f"; done
 }
 
-echo "--- the pages: titles without a trailing space, the welcome page, no uninstall space figure"
+echo "--- the pages: an install through each, titles without a trailing space, the welcome page"
+# Waits for the page that shows TEXT with the window titled TITLE.
+page() {  # title, text
+  for _ in $(seq 1 30); do
+    texts="$(wine64 "$probe" texts '#32770' | tr -d '\r')" || true
+    if grep -qF "$2" <<<"$texts" && [[ "$(head -1 <<<"$texts")" == "title: [$1]" ]]; then
+      return 0
+    fi
+    sleep 0.2
+  done
+  fail "no page shows \"$2\" under the title [$1]: $texts"
+}
+click() { wine64 "$probe" click '#32770' "$1" || fail "no \"$1\" button: $texts"; }
 wine64 "$setup" &
 gui=$!
-texts="$(wine64 "$probe" texts '#32770' | tr -d '\r')" || fail "the installer showed no window"
-kill "$gui" 2>/dev/null || true
-wait "$gui" 2>/dev/null || true
-grep -qx 'title: \[Velmora Setup\]' <<<"$texts" || fail "the installer's title: $(head -1 <<<"$texts")"
-grep -qx 'Welcome to Velmora Setup' <<<"$texts" || fail "no welcome page: $texts"
-# The installer's and uninstaller's icon is the program's: its 32-pixel image is in both.
-python3 - "$ROOT/resources/velmora.ico" "$setup" <<'PY' || fail "the installer has another icon"
-import struct, sys
-ico = open(sys.argv[1], "rb").read()
-for i in range(struct.unpack_from("<H", ico, 4)[0]):
-    w, _, _, _, _, _, size, at = struct.unpack_from("<BBBBHHII", ico, 6 + 16 * i)
-    if w == 32:
-        sys.exit(0 if ico[at:at + size] in open(sys.argv[2], "rb").read() else 1)
-sys.exit(1)
-PY
+page "Velmora Setup" "Welcome to Velmora Setup"
+click "Next >"
+page "Velmora Setup" "License Agreement"
+click "I Agree"
+page "Velmora Setup" "Choose Install Location"
+click "Install"
+page "Velmora Setup" "Completing Velmora Setup"
+click "Start Velmora now"  # untick
+click "Finish"
+wait "$gui" || fail "the installer failed"
+[[ -f "$dir/velmora.exe" ]] || fail "the install through the pages put no program in $dir"
+has_own_icon "$setup"
 
 echo "--- silent install, the program from the installed folder, quiet uninstall while it runs"
 install
 bash "$ROOT/scripts/check-imports.sh" "$dir/Uninstall.exe"
+has_own_icon "$dir/Uninstall.exe"
 wine64 "$dir/Uninstall.exe" &
 gui=$!
-texts="$(wine64 "$probe" texts '#32770' | tr -d '\r')" || fail "the uninstaller showed no window"
-wine64 "$probe" click '#32770' Cancel >/dev/null || true
-wait "$gui" 2>/dev/null || true
-grep -qx 'title: \[Velmora Uninstall\]' <<<"$texts" ||
-  fail "the uninstaller's title: $(head -1 <<<"$texts")"
-grep -q 'Your collections and thumbnails stay' <<<"$texts" || fail "no components page: $texts"
+page "Velmora Uninstall" "Your collections and thumbnails stay in the program's folder"
 ! grep -q 'Space required' <<<"$texts" || fail "the uninstaller shows a space figure: $texts"
+click Cancel
+wait "$gui" 2>/dev/null || true
 for _ in $(seq 1 30); do wine64 "$probe" wait '#32770' 0 || break; sleep 0.2; done
 wine64 "$probe" wait '#32770' 0 && fail "the uninstaller did not close on Cancel"
 
