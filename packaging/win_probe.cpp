@@ -6,6 +6,7 @@
 //   win_probe tray X Y               opens the tray menu with the pointer at X,Y
 //   win_probe shot CLASS FILE.bmp    saves the window of CLASS ("#32768": the open menu)
 //   win_probe close CLASS            sends the window of CLASS a close
+//   win_probe texts CLASS            prints the window's title, then each visible child's text
 #include <windows.h>
 
 #include <cstdio>
@@ -137,6 +138,24 @@ int main(int argc, char** argv) {
     if (!window) return 1;
     ::Sleep(300);  // the last paint
     return SaveShot(window, a[2].c_str()) ? 0 : 1;
+  }
+  if (a[0] == "texts" && a.size() == 2) {
+    HWND window = WaitVisible(a[1].c_str(), 15000);
+    if (!window) return 1;
+    ::Sleep(300);  // the page's show function
+    wchar_t text[512] = {};
+    ::GetWindowTextW(window, text, 512);
+    std::printf("title: [%ls]\n", text);
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM) -> BOOL {
+          wchar_t text[512] = {};
+          if (::IsWindowVisible(child) && ::GetWindowTextW(child, text, 512) > 0)
+            std::printf("%ls\n", text);
+          return TRUE;
+        },
+        0);
+    return 0;
   }
   if (a[0] == "close" && a.size() == 2) {
     HWND window = ::FindWindowA(a[1].c_str(), nullptr);

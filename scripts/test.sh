@@ -35,6 +35,10 @@ fi
 step "Windows build"
 VELMORA_WERROR=ON bash "$ROOT/scripts/build-win64.sh"
 
+step "DLLs the Windows programs import, and their 256-bit moves"
+bash "$ROOT/scripts/check-imports.sh" --self-test
+bash "$ROOT/scripts/check-imports.sh" "$ROOT"/build/win64/*.exe
+
 step "tests under Wine"
 source "$ROOT/scripts/wine-env.sh"
 wine_prefix_ready
