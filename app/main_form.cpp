@@ -194,4 +194,11 @@ void TMainForm::Timer3Timer() {
   if (links_.Scheduler) links_.Scheduler->Timer3Timer();
 }
 
+void TMainForm::WMDisplayChange() {
+  if (links_.Screen) links_.Screen->WMDisplayChange();
+}
+void TMainForm::DisplayChangeTimer() {
+  if (links_.Screen) links_.Screen->DisplayChangeTimer();
+}
+
 }  // namespace velmora

@@ -32,10 +32,10 @@ constexpr int kBorder = 3;
 constexpr int kLeftColumn = 231, kSpacer = 7;
 constexpr int kGroupSide = 2, kGroupTop = 14, kGroupBottom = 2;  // a group's content inset
 
-constexpr UINT_PTR kTimerIds[] = {1, 2, 3};
+constexpr UINT_PTR kTimerIds[] = {1, 2, 3, 4};
 // Posted to itself to show a caption that changed inside an update bracket of the list.
 constexpr UINT kShowListCaption = WM_APP + 1;
-constexpr UINT kTimerIntervals[] = {100, 10, 10000};
+constexpr UINT kTimerIntervals[] = {100, 10, 10000, 1000};
 
 // The regions of the layout that controls are placed in.
 enum Area : int {
@@ -558,7 +558,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kTimerIds[0]) form_.Timer1Timer();
       if (wParam == kTimerIds[1]) form_.Timer2Timer();
       if (wParam == kTimerIds[2]) form_.Timer3Timer();
+      if (wParam == kTimerIds[3]) form_.DisplayChangeTimer();
       return 0;
+    case WM_DISPLAYCHANGE:
+      // Sent to every top-level window, hidden ones included.
+      form_.WMDisplayChange();
+      break;
     case WM_SETCURSOR:
       if (HIWORD(lParam) == WM_MOUSEMOVE) OnMouseOver(reinterpret_cast<HWND>(wParam));
       if (busy_) {

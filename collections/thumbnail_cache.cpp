@@ -279,7 +279,8 @@ void SaveThumbCache(AppState& state) {
   FileSystem& fs = *state.platform.files;
   if (state.ThumbsDirty) {
     try {
-      WriteFileReplacing(fs, files.names, JoinLines(state.ThumbFiles.Lines()));
+      WriteFileReplacing(fs, *state.platform.clock, files.names,
+                         JoinLines(state.ThumbFiles.Lines()));
     } catch (const PlatformError&) {
       // The old file stays; the collection's own lines are still written back.
     }
@@ -289,7 +290,8 @@ void SaveThumbCache(AppState& state) {
   if (state.ImageList.Count() > 0) {
     if (state.ThumbsDirty) {
       try {
-        WriteFileReplacing(fs, files.images, EncodeThumbImageFile(state.ImageList));
+        WriteFileReplacing(fs, *state.platform.clock, files.images,
+                           EncodeThumbImageFile(state.ImageList));
       } catch (const PlatformError&) {
       } catch (const std::bad_alloc&) {
       }

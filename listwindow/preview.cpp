@@ -120,7 +120,7 @@ void WallpaperPreview::LMDButton1Click() {
   if (!bitmap.Empty() && (bitmap.Width() != picture_.width || bitmap.Height() != picture_.height))
     wallpaper_->RenderPictureFile(path_);
   else
-    wallpaper_->RenderWallpaper(bitmap);
+    wallpaper_->RenderWallpaper(bitmap, path_);
 }
 
 const WallpaperPreview::Fit& WallpaperPreview::Fitted(PreviewSize control) {

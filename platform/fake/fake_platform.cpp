@@ -246,6 +246,13 @@ void FakeFileSystem::WriteWholeFile(const std::string& path, std::string_view by
 
 void FakeFileSystem::MoveOver(const std::string& from, const std::string& to) {
   Inside("FileSystem::MoveOver");
+  ++moves;
+  for (auto& [held, open] : heldOpen)
+    if (Fold(held) == Fold(to) && open.tries > 0) {
+      --open.tries;
+      if (open.error == AccessDeniedError::kAccessDenied) throw AccessDeniedError("MoveFileExA");
+      throw PlatformError("MoveFileExA", open.error);
+    }
   auto it = files_.find(Fold(from));
   if (it == files_.end()) throw PlatformError("MoveFileExA", 2);
   if (Denied(to) || folders_.count(Fold(to))) throw AccessDeniedError("MoveFileExA");

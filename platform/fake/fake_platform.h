@@ -89,6 +89,14 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   std::set<std::string> failWrite;  // paths that cannot be created or written (file in use)
   // A write to a path in failWriteMidway stores only half of the bytes and then throws.
   std::set<std::string> failWriteMidway;
+  // A path that another program holds open for a while: the next `tries` moves over it fail
+  // with `error` (32, a sharing violation, unless set), then they succeed again.
+  struct HeldOpen {
+    int tries = 1;
+    std::uint32_t error = 32;
+  };
+  std::map<std::string, HeldOpen> heldOpen;
+  int moves = 0;  // MoveOver calls, failed ones included
   // Folders (with a trailing backslash) in and under which files and folders cannot be created:
   // access denied, as in the Windows folder for a user who is not elevated.
   std::set<std::string> deniedFolders;
@@ -182,8 +190,17 @@ class FakeClock : public Clock, public FakeCallSite {
     Inside("Clock::UtcMillisecondsSinceMidnight");
     return utcMsSinceMidnight;
   }
+  // Returns at once; moves the UTC count on (past midnight to 0) but not `now`.
+  void Wait(std::uint32_t milliseconds) override {
+    Inside("Clock::Wait");
+    waits.push_back(milliseconds);
+    utcMsSinceMidnight = static_cast<std::uint32_t>(
+        (std::uint64_t{utcMsSinceMidnight} + milliseconds) % kMillisecondsPerDay);
+  }
+  static constexpr std::uint32_t kMillisecondsPerDay = 86400000;
   CivilTime now{2026, 12, 20, 12, 0, 0, 0};
   std::uint32_t utcMsSinceMidnight = 43200000;
+  std::vector<std::uint32_t> waits;
 };
 
 class FakeMessagePump : public MessagePump, public FakeCallSite {

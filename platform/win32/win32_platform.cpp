@@ -376,6 +376,8 @@ std::uint32_t Win32Clock::UtcMillisecondsSinceMidnight() {
   return ((t.wHour * 60u + t.wMinute) * 60u + t.wSecond) * 1000u + t.wMilliseconds;
 }
 
+void Win32Clock::Wait(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
 void Win32MessagePump::Deliver(MSG& message) {
   if (filter && filter(message)) return;
   ::TranslateMessage(&message);

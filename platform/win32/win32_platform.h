@@ -56,6 +56,7 @@ class Win32Clock : public Clock {
  public:
   CivilTime LocalNow() override;
   std::uint32_t UtcMillisecondsSinceMidnight() override;
+  void Wait(std::uint32_t milliseconds) override;
 };
 
 // The thread's message loops: the run loop, the nested loops of modal windows and "let pending

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <string>
+
 #include "platform/win32/win32_platform.h"
+#include "support/temp_tree.h"
 
 namespace velmora {
 namespace {
@@ -35,6 +38,43 @@ TEST(Win32Desktop, SetsTheBackgroundColour) {
   EXPECT_EQ(::GetSysColor(COLOR_BACKGROUND), 0x00123456u);
   EXPECT_EQ(desktop.SystemColor(kColorBackground), 0x00123456u);
   desktop.SetBackgroundColor(before);
+}
+
+// The desktop key's "Wallpaper" as the system left it.
+std::string DesktopWallpaperValue() {
+  char value[MAX_PATH] = {};
+  DWORD size = sizeof value;
+  if (::RegGetValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", RRF_RT_REG_SZ,
+                     nullptr, value, &size) != ERROR_SUCCESS)
+    return {};
+  return value;
+}
+
+void SetDesktopWallpaperValue(const std::string& text) {
+  ::RegSetKeyValueA(HKEY_CURRENT_USER, "Control Panel\\Desktop", "Wallpaper", REG_SZ, text.c_str(),
+                    static_cast<DWORD>(text.size() + 1));
+}
+
+// Only a wallpaper the system records in the user's profile outlasts the sign-out; the system
+// writes the desktop key's "Wallpaper" then, and leaves it alone when asked only to broadcast.
+TEST(Win32Desktop, TheWallpaperIsRecordedInTheUsersProfile) {
+  const std::string before = DesktopWallpaperValue();
+  TempTree tree;
+  // One blue pixel, 32 bits: the file header, the info header (planes 1 and 32 bits in one
+  // word), the pixel.
+  std::string bmp = "BM";
+  for (std::uint32_t v :
+       {58u, 0u, 54u, 40u, 1u, 1u, 0x00200001u, 0u, 4u, 0u, 0u, 0u, 0u, 0x00FF0000u})
+    for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF);
+  tree.File("wallpaper.bmp", bmp);
+  const std::string path = tree.Root() + "\\wallpaper.bmp";
+
+  SetDesktopWallpaperValue("C:\\elsewhere.bmp");
+  Win32Desktop().SetDeskWallpaper(path);
+  EXPECT_EQ(DesktopWallpaperValue(), path);
+
+  Win32Desktop().SetDeskWallpaper(before);
+  SetDesktopWallpaperValue(before);
 }
 
 }  // namespace

@@ -27,9 +27,9 @@ struct RecordingPreviewView : PreviewView {
 };
 
 struct RecordingWallpaper : PreviewWallpaper {
-  void RenderWallpaper(TBitmap32& source) override {
+  void RenderWallpaper(TBitmap32& source, const std::string& file) override {
     log.push_back("render " + std::to_string(source.Width()) + "x" +
-                  std::to_string(source.Height()));
+                  std::to_string(source.Height()) + " " + file);
   }
   void RenderPictureFile(const std::string& path) override { log.push_back("file " + path); }
   std::vector<std::string> log;
@@ -173,7 +173,7 @@ TEST_F(PreviewTest, ApplyPassesThePreviewBitmapOrTheWholeFileWhenDecodedReduced)
   Click(1);
   EXPECT_EQ(view.imageInfo, "1024 x 768      True Color");  // the picture's own size
   preview.LMDButton1Click();
-  EXPECT_EQ(wallpaper.log, (Strings{"render 0x0", "render 1024x768", "file C:\\B.jpg"}));
+  EXPECT_EQ(wallpaper.log, (Strings{"render 0x0 ", "render 1024x768 C:\\A.jpg", "file C:\\B.jpg"}));
 }
 
 TEST(FitPreviewTest, FitsBySmallerRatioCentredAndEnlarged) {
