@@ -18,6 +18,7 @@
 #include "platform/win32/win32_platform.h"
 #include "search/search_window.h"
 #include "settings/options_window.h"
+#include "ui/window_classes.h"
 #include "wallpaper/progress_window.h"
 
 using namespace velmora;
@@ -65,13 +66,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   ApplicationWindow application(state);
   const std::string title = AppTitleFromModulePath(win32.system.ModulePath(), win32.text);
-  if (!Dispatch(state, [&] { application.Create(title); })) return 1;
-  win32.dialogs.applicationWindow = reinterpret_cast<WindowHandle>(application.Handle());
-
   InstanceCheck check;
   Dispatch(state, [&] {
-    check = CheckForRunningInstance(platform, reinterpret_cast<WindowHandle>(application.Handle()));
+    check = CheckForRunningInstance(platform, kApplicationClass, title, [&] {
+      application.Create(title);
+      return reinterpret_cast<WindowHandle>(application.Handle());
+    });
   });
+  if (!application.Handle()) return 1;
+  win32.dialogs.applicationWindow = reinterpret_cast<WindowHandle>(application.Handle());
   if (check.HandedOff) {
     // Gone before the guard lets the next copy look, so that it finds only the running one.
     application.Destroy();

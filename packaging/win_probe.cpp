@@ -130,8 +130,12 @@ int main(int argc, char** argv) {
   if (a[0] == "tray" && a.size() == 3) {
     HWND tray = ::FindWindowA("VelmoraTray", nullptr);
     if (!tray) return 1;
-    ::SetCursorPos(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()));
-    return ::PostMessageA(tray, kTrayNotification, 1, WM_RBUTTONDOWN) ? 0 : 1;
+    const int x = std::atoi(a[1].c_str()), y = std::atoi(a[2].c_str());
+    ::SetCursorPos(x, y);
+    // As the shell sends it: the event and the icon's id in lParam, the anchor in wParam.
+    return ::PostMessageA(tray, kTrayNotification, MAKEWPARAM(x, y), MAKELPARAM(WM_CONTEXTMENU, 1))
+               ? 0
+               : 1;
   }
   if (a[0] == "shot" && a.size() == 3) {
     HWND window = WaitVisible(a[1].c_str(), 15000);

@@ -45,6 +45,10 @@ wine_prefix_ready
 run_wine() {
   xvfb-run -a -s "-screen 0 1920x1080x24" wine64 "$@"
 }
+# Symbolic links to folders above, which a Windows program cannot make under Wine.
+loop="$WINEPREFIX/drive_c/velmora-link-loop"
+rm -rf "$loop" && mkdir -p "$loop/a/b" && touch "$loop/top.jpg" "$loop/a/one.jpg" "$loop/a/b/two.png"
+ln -s .. "$loop/a/b/up" && ln -s "$loop" "$loop/a/root"
 run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1
 if [[ -f "$ROOT/build/win64/velmora_e2e_tests.exe" ]]; then
   # They wipe the program's settings in the prefix they run in, so they run only in one of this

@@ -428,15 +428,15 @@ void FakeMessagePump::ProcessPendingMessages() {
 bool FakeHotKeys::Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey,
                            std::function<void()> pressed) {
   Inside("HotKeys::Register");
-  const Combination combination{modifiers, virtualKey};
+  const Combination combination{modifiers & ~kModNoRepeat, virtualKey};
   bool taken = heldElsewhere.count(combination) != 0 || registered.count(id) != 0;
   for (auto& [otherId, r] : registered) taken = taken || r.combination == combination;
   char what[40];
   std::snprintf(what, sizeof what, "%s %u 0x%X", taken ? "refused" : "register",
-                static_cast<unsigned>(modifiers), static_cast<unsigned>(virtualKey));
+                static_cast<unsigned>(combination.modifiers), static_cast<unsigned>(virtualKey));
   log.push_back(what);
   if (taken) return false;
-  registered[id] = {combination, std::move(pressed)};
+  registered[id] = {combination, std::move(pressed), (modifiers & kModNoRepeat) == 0};
   return true;
 }
 

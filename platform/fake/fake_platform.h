@@ -234,6 +234,7 @@ class FakeDesktop : public Desktop, public FakeCallSite {
 };
 
 // Registrations by id; a combination in `heldElsewhere` is refused as another program's.
+// Combinations are matched without kModNoRepeat, which the registration keeps apart.
 class FakeHotKeys : public HotKeys, public FakeCallSite {
  public:
   struct Combination {
@@ -244,6 +245,7 @@ class FakeHotKeys : public HotKeys, public FakeCallSite {
   struct Registration {
     Combination combination;
     std::function<void()> pressed;
+    bool repeats = true;  // registered without kModNoRepeat
   };
   bool Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey,
                 std::function<void()> pressed) override;

@@ -311,7 +311,9 @@ void Win32Windowing::BringToTop(WindowHandle window) {
   DWORD process = 0;
   ::GetWindowThreadProcessId(ToHwnd(window), &process);
   if (process) ::AllowSetForegroundWindow(process);
-  ::BringWindowToTop(ToHwnd(window));
+  // Posted to the window's thread, never waited for: that copy may be busy or hung.
+  ::SetWindowPos(ToHwnd(window), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
 }
 
 void Win32Windowing::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,

@@ -147,6 +147,7 @@ class Win32Dialogs : public Dialogs {
 class Win32FolderListing : public FolderListing {
  public:
   std::vector<FoundFile> List(const std::string& pattern, std::uint32_t attributes) override;
+  std::optional<FolderIdentity> IdentityOf(const std::string& folder) override;
 };
 
 // Owns one of each and hands out the Platform view of them.
