@@ -185,8 +185,8 @@ TEST(ThumbnailWindowTest, EveryEntryOnScreenShowsItsOwnThumbnail) {
         if (c == 0) picture.SaveToFile(files, path);
       }
       database.push_back(":endcol");
-      files.Put(ThumbCacheNamePath(kAppDir, name), JoinLines(names));
       files.Put(ThumbCacheImagePath(kAppDir, name), EncodeThumbImageFile(cells));
+      files.Put(ThumbCacheNamePath(kAppDir, name), JoinLines(names));
     }
     files.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(database));
   };
@@ -317,8 +317,8 @@ TEST(ThumbnailFigures, DISABLED_TenThousandCachedThumbnailsShowAtTheLoad) {
   }
   lines.push_back(":endcol");
   files.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(lines));
-  files.Put(std::string(kAppDir) + "57183.thumb", JoinLines(names));
   files.Put(std::string(kAppDir) + "57183.thumbmp", EncodeThumbImageFile(sheet.ImageList));
+  files.Put(std::string(kAppDir) + "57183.thumb", JoinLines(names));
   LARGE_INTEGER start;
   ::QueryPerformanceCounter(&start);
   ProgramRun run(&files);  // creation loads the collection
