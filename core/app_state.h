@@ -2,9 +2,11 @@
 // entry point (or a test) and passed by reference to every subsystem.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/collection_combo.h"
 #include "core/folder_list.h"
@@ -67,6 +69,9 @@ struct ThumbnailState {
   int RepaintCounter = 0;
   // Thumbnails were added since the collection's cache was loaded.
   bool ThumbsDirty = false;
+  // Between the cache's two load steps: the image-file cell of each line of ThumbFiles when the
+  // name-file load dropped lines; empty when line k lies in cell k.
+  std::vector<std::uint64_t> ThumbCacheCells;
   // The queue stopped Timer2 because it had nothing to do; queuing a path starts it again.
   // Whoever else switches Timer2 clears it.
   bool Timer2Idle = false;

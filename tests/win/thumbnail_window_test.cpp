@@ -187,8 +187,8 @@ TEST(ThumbnailWindowTest, EveryEntryOnScreenShowsItsOwnThumbnail) {
         if (c == 0) picture.SaveToFile(files, clock, path);
       }
       database.push_back(":endcol");
-      files.Put(ThumbCacheNamePath(kAppDir, name), JoinLines(names));
       files.Put(ThumbCacheImagePath(kAppDir, name), EncodeThumbImageFile(cells));
+      files.Put(ThumbCacheNamePath(kAppDir, name), JoinLines(names));
     }
     files.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(database));
   };
@@ -319,8 +319,8 @@ TEST(ThumbnailFigures, DISABLED_TenThousandCachedThumbnailsShowAtTheLoad) {
   }
   lines.push_back(":endcol");
   files.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(lines));
-  files.Put(std::string(kAppDir) + "57183.thumb", JoinLines(names));
   files.Put(std::string(kAppDir) + "57183.thumbmp", EncodeThumbImageFile(sheet.ImageList));
+  files.Put(std::string(kAppDir) + "57183.thumb", JoinLines(names));
   LARGE_INTEGER start;
   ::QueryPerformanceCounter(&start);
   ProgramRun run(&files);  // creation loads the collection
