@@ -260,6 +260,12 @@ void LoadThumbImages(AppState& state) {
     for (const std::string& line : dropped)
       if (list.FindItemByPath(line) >= 0 && !state.PendingThumbs.Contains(line))
         state.PendingThumbs.Add(line);
+    // An entry that a dropped line named only without regard to case was passed over too.
+    for (const WallpaperEntry& entry : list.Items()) {
+      const CaseKey key(*state.platform.text, entry.path);
+      if (!state.PendingThumbs.Contains(key) && !names.Contains(key))
+        state.PendingThumbs.Add(entry.path, key);
+    }
   }
 
   // The last entry of each path, found by hash rather than by a scan per line.
