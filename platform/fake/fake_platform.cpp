@@ -79,13 +79,17 @@ int FakeTextCompare::Compare(std::string_view a, std::string_view b) {
   Inside("TextCompare::Compare");
   int c = CompareNoCase(a, b);
   if (c != 0) return c;
-  // Same letters: a lower-case letter sorts before its capital, as the system's comparison does.
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    if (a[i] == b[i]) continue;
-    return FoldCase1252(static_cast<unsigned char>(a[i])) == static_cast<unsigned char>(a[i]) ? 1
-                                                                                              : -1;
-  }
-  return 0;
+  // Same letters: a lower-case letter sorts before its capital, as the system's comparison does;
+  // texts equal only by the locale's other rules (a ligature, a soft hyphen) go by their bytes,
+  // so that the order stays one order whichever text comes first.
+  const auto rank = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    const unsigned char folded = FoldCase1252(u);
+    return (folded << 9) | ((folded == u ? 1 : 0) << 8) | u;
+  };
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return rank(a[i]) < rank(b[i]) ? -1 : 1;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 std::string FakeTextCompare::SortKeyNoCase(std::string_view text) {

@@ -146,6 +146,17 @@ TEST_F(ThumbnailCacheTest, LinesWithoutCellsAreDroppedAndQueuedAgain) {
   EXPECT_EQ(state.PendingThumbs.Lines(), (Lines{"C:\\b.jpg", "C:\\c.jpg"}));
 }
 
+// Found by fuzzing the image file: the picture was neither shown with a thumbnail nor queued.
+TEST_F(ThumbnailCacheTest, ACaseVariantLineWithoutACellIsQueuedAgain) {
+  PutDatabase({"C:\\a.jpg", "C:\\b.jpg", "C:\\\xE9t\xE9.jpg"});
+  fake.files.Put(kImages, Sheet({0x111111}, 1));
+  fake.files.Put(kNames, JoinLines({"C:\\b.jpg", "C:\\A.JPG", "C:\\\xC9T\xC9.JPG"}));
+  Start();
+  EXPECT_EQ(state.ThumbFiles.Lines(), Lines{"C:\\b.jpg"});
+  EXPECT_EQ(state.ListView1.Item(1).imageIndex, 0);
+  EXPECT_EQ(state.PendingThumbs.Lines(), (Lines{"C:\\a.jpg", "C:\\\xE9t\xE9.jpg"}));
+}
+
 TEST_F(ThumbnailCacheTest, AMissingOrDamagedFileIsAMissingCache) {
   struct Case {
     const char* name;
