@@ -5,6 +5,7 @@
 #include <map>
 
 #include "platform/platform.h"
+#include "platform/win32/win32_diagnostics.h"
 
 struct tagMSG;
 
@@ -162,10 +163,11 @@ class Win32Platform {
   Win32HotKeys hotKeys;
   Win32Dialogs dialogs;
   Win32FolderListing folders;
+  Win32Diagnostics diagnostics;
 
   Platform View() {
-    return {&registry, &files,   &windowing, &system,  &clock,  &pump,
-            &text,     &desktop, &hotKeys,   &dialogs, &folders};
+    return {&registry, &files,   &windowing, &system,  &clock,   &pump,
+            &text,     &desktop, &hotKeys,   &dialogs, &folders, &diagnostics};
   }
 };
 
