@@ -97,7 +97,7 @@ class Win32RegistryKey : public RegistryKey {
 
 class Win32NamedLock : public NamedLock {
  public:
-  explicit Win32NamedLock(HANDLE mutex) : mutex_(mutex) {}
+  explicit Win32NamedLock(ScopedKernelObject mutex) : mutex_(std::move(mutex)) {}
   ~Win32NamedLock() override { ::ReleaseMutex(mutex_.Get()); }
 
  private:
@@ -352,14 +352,11 @@ std::string Win32System::ModulePath() {
 
 std::unique_ptr<NamedLock> Win32System::AcquireNamedLock(const std::string& name,
                                                          std::uint32_t timeoutMs) {
-  HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
-  if (!mutex) ThrowLastError("CreateMutexA");
-  DWORD wait = ::WaitForSingleObject(mutex, timeoutMs);
-  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
-    ::CloseHandle(mutex);
-    return nullptr;
-  }
-  return std::make_unique<Win32NamedLock>(mutex);
+  ScopedKernelObject mutex(::CreateMutexA(nullptr, FALSE, name.c_str()));
+  if (!mutex.Valid()) ThrowLastError("CreateMutexA");
+  DWORD wait = ::WaitForSingleObject(mutex.Get(), timeoutMs);
+  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return nullptr;
+  return std::make_unique<Win32NamedLock>(std::move(mutex));
 }
 
 // ---------------------------------------------------------------------------------------------
