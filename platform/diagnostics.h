@@ -1,7 +1,7 @@
 // Where the program writes the errors it went on from: the debugger's output and a small log file
 // of the user's (Velmora\velmora.log in the local application data folder), so that a user can
-// send it with a bug report. Called by the error log on the UI thread, never during start-up's
-// hand-off; no call lets pending messages run. Each call throws PlatformError on failure.
+// send it with a bug report. Called by the error log on the UI thread; no call lets pending
+// messages run. Each call throws PlatformError on failure.
 #pragma once
 
 #include <cstdint>
