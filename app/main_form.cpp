@@ -2,6 +2,7 @@
 
 #include "app/startup.h"
 #include "base/path.h"
+#include "base/scope_exit.h"
 #include "collections/collection_database.h"
 #include "collections/collection_management.h"
 #include "core/dispatcher.h"
@@ -40,12 +41,9 @@ void TMainForm::FormClose() {
   if (closed_) return;
   closed_ = true;
   state_.Closing = true;
-  struct QuitAtEnd {
-    AppState& state;
-    ~QuitAtEnd() {
-      if (state.view) state.view->PostQuit();
-    }
-  } quit{state_};
+  const ScopeExit quit([this] {
+    if (state_.view) state_.view->PostQuit();
+  });
 
   StoreCollection(state_);
   SaveCollectionDatabase(state_);

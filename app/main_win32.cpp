@@ -48,7 +48,7 @@ void EndWorkerCom() {
 // window it is for.
 bool FilterMessage(AppState& state, TMainForm& form, MSG& message) {
   bool handled = false;
-  Dispatch(state, [&] { handled = form.AppMessage(message.message); });
+  Dispatch(state, "AppMessage", [&] { handled = form.AppMessage(message.message); });
   if (handled) return true;
   if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
     HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
@@ -67,7 +67,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ApplicationWindow application(state);
   const std::string title = AppTitleFromModulePath(win32.system.ModulePath(), win32.text);
   InstanceCheck check;
-  Dispatch(state, [&] {
+  Dispatch(state, "the check for a running copy", [&] {
     check = CheckForRunningInstance(platform, kApplicationClass, title, [&] {
       application.Create(title);
       return reinterpret_cast<WindowHandle>(application.Handle());
@@ -87,7 +87,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                                      ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
 
-  Dispatch(state,
+  Dispatch(state, "opening the settings key",
            [&] { state.SettingsKey = platform.registry->OpenCurrentUserKey(kSettingsKeyPath); });
 
   AboutWindow about(state, win32.pump);
@@ -99,10 +99,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   TOptions& optionsForm = root.Options;
   win32.pump.filter = [&](MSG& message) { return FilterMessage(state, form, message); };
   const ShowInstanceHook showRequests(
-      [&] { Dispatch(state, [&] { form.AppMessage(ShowInstanceMessage); }); });
+      [&] { Dispatch(state, "AppMessage", [&] { form.AppMessage(ShowInstanceMessage); }); });
 
   MainWindow main(form, state);
-  const bool mainCreated = Dispatch(state, [&] { main.Create(application.Handle()); });
+  const bool mainCreated =
+      Dispatch(state, "TMainForm's creation", [&] { main.Create(application.Handle()); });
   check.Guard.reset();
   if (!mainCreated || !main.Handle()) return 1;  // no window: nothing could ever end the run
 
@@ -110,14 +111,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SearchWindow search(state, win32.pump, root.Search);
   ProgressWindow progress(state);
   root.Cycle.SetProgressView(&progress);
-  Dispatch(state, [&] { about.Create(application.Handle()); });
-  Dispatch(state, [&] {
+  Dispatch(state, "TAbout's creation", [&] { about.Create(application.Handle()); });
+  Dispatch(state, "TOptions' creation", [&] {
     options = CreateOptionsWindow(state, optionsForm, win32.pump, application.Handle());
   });
   // The window's creation loads the settings; without a window they load all the same.
-  if (!options) Dispatch(state, [&] { optionsForm.FormCreate(); });
-  Dispatch(state, [&] { search.Create(application.Handle()); });
-  Dispatch(state, [&] { progress.Create(application.Handle()); });
+  if (!options) Dispatch(state, "TOptions.FormCreate", [&] { optionsForm.FormCreate(); });
+  Dispatch(state, "TSearch's creation", [&] { search.Create(application.Handle()); });
+  Dispatch(state, "TProgress's creation", [&] { progress.Create(application.Handle()); });
   state.Options = options.get();
 
   const AppIcons icons = LoadAppIcons(main.Dpi());

@@ -9,6 +9,7 @@
 
 #include "app/app_icon.h"
 #include "app/tray_window.h"
+#include "base/scope_exit.h"
 #include "core/dispatcher.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/preview_window.h"
@@ -402,13 +403,13 @@ void MainWindow::OnCreate() {
   state_.view = this;  // Timer1 runs while a button is lit
 
   HWND application = ::GetWindow(Handle(), GW_OWNER);
-  Dispatch(state_, [&] {
+  Dispatch(state_, "the tray icon's activation", [&] {
     trayIcon_.Reset(LoadAppIcon(::GetSystemMetricsForDpi(SM_CXSMICON, Dpi())));
     tray_ = std::make_unique<TrayWindow>(form_, state_);
     tray_->Create(application);
     tray_->Activate(trayIcon_.Get(), application);
   });
-  Dispatch(state_, [this] { form_.FormCreate(); });
+  Dispatch(state_, "TMainForm.FormCreate", [this] { form_.FormCreate(); });
 }
 
 void MainWindow::OnDestroy() {
@@ -688,10 +689,7 @@ void MainWindow::HideMainWindow() {
 }
 
 void MainWindow::CloseMainWindow() {
-  struct HideAtEnd {
-    MainWindow& window;
-    ~HideAtEnd() { window.HideMainWindow(); }
-  } hide{*this};
+  const ScopeExit hide([this] { HideMainWindow(); });
   form_.FormClose();
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/collection_combo.h"
+#include "core/error_log.h"
 #include "core/folder_list.h"
 #include "core/image_list.h"
 #include "core/line_list.h"
@@ -96,11 +97,16 @@ struct ProcessFlags {
 
 struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, ProcessFlags {
   explicit AppState(Platform p)
-      : CollectionState(*p.text), ThumbnailState(*p.text), ControlModels(*p.text), platform(p) {}
+      : CollectionState(*p.text),
+        ThumbnailState(*p.text),
+        ControlModels(*p.text),
+        platform(p),
+        Errors(p.diagnostics, p.clock) {}
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
   Platform platform;
+  ErrorLog Errors;                             // what AppException swallowed
   MainFormView* view = nullptr;                // non-owning; set once the main window exists
   ThumbnailListView* thumbnailView = nullptr;  // non-owning; set with `view`
 

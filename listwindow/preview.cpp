@@ -83,7 +83,7 @@ WallpaperPreview::~WallpaperPreview() { state_.ListView1.RemoveListener(this); }
 // The select event is an entry of its own: a picture that fails to load ends this handler, not
 // the list operation that changed the selection.
 void WallpaperPreview::EntrySelected(int index, bool selected) {
-  Dispatch(state_, [&] { ListView1SelectItem(index, selected); });
+  Dispatch(state_, "TMainForm.ListView1SelectItem", [&] { ListView1SelectItem(index, selected); });
 }
 
 void WallpaperPreview::ListView1SelectItem(int index, bool selected) {

@@ -16,13 +16,12 @@ cmake -DROOT="$ROOT" -P "$ROOT/cmake/check_layers.cmake"
 echo "ok"
 
 step "native build and core tests"
-cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON >/dev/null
+cmake -S "$ROOT" --preset native >/dev/null
 cmake --build "$ROOT/build/native" -j"$JOBS"
 "$ROOT/build/native/velmora_core_tests" --gtest_brief=1
 
 step "core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$ROOT" -B "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
-  -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON >/dev/null
+cmake -S "$ROOT" --preset asan >/dev/null
 cmake --build "$ROOT/build/asan" -j"$JOBS" --target velmora_core_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$ROOT/build/asan/velmora_core_tests" --gtest_brief=1

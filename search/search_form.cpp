@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/scope_exit.h"
 #include "imaging/picture_formats.h"
 
 namespace velmora {
@@ -30,12 +31,9 @@ int TSearch::ShowModal() {
 
 void TSearch::FormActivate() {
   // The window closes by its timer on every path, also when the scan fails.
-  struct CloseLater {
-    SearchView* view;
-    ~CloseLater() {
-      if (view) view->SetTimer1Enabled(true);
-    }
-  } closeLater{view_};
+  const ScopeExit closeLater([view = view_] {
+    if (view) view->SetTimer1Enabled(true);
+  });
   CancelRequested = false;
   ScanFolder(FolderToSearch);
   if (!CancelRequested) ModalResult = SearchDone;

@@ -36,7 +36,7 @@ void GlobalHotKey::Unregister() {
 }
 
 void GlobalHotKey::Pressed() {
-  Dispatch(state_, [this] {
+  Dispatch(state_, "the global hot key", [this] {
     if (!OnKeyDown) return;
     OnKeyDown(ShortcutKey(shortcut_),
               ShiftState{(shortcut_ & kShortcutShift) != 0, (shortcut_ & kShortcutCtrl) != 0,

@@ -460,4 +460,26 @@ bool FakeHotKeys::Press(Combination combination) {
   return false;
 }
 
+// ---------------------------------------------------------------------------------------------
+
+std::uint64_t FakeDiagnostics::LogSize() {
+  if (failWrites) throw PlatformError("GetFileAttributesExW", 5);
+  return log.size();
+}
+
+std::string FakeDiagnostics::ReadLog() {
+  if (failWrites) throw PlatformError("CreateFileW", 5);
+  return log;
+}
+
+void FakeDiagnostics::AppendLog(const std::string& text) {
+  if (failWrites) throw PlatformError("CreateFileW", 5);
+  log += text;
+}
+
+void FakeDiagnostics::ReplaceLog(const std::string& text) {
+  if (failWrites) throw PlatformError("MoveFileExW", 5);
+  log = text;
+}
+
 }  // namespace velmora

@@ -258,6 +258,21 @@ class FakeHotKeys : public HotKeys, public FakeCallSite {
   std::vector<std::string> log;  // "register 6 0x57", "refused 6 0x57", "unregister"
 };
 
+// The debugger's output as lines, and the log file as bytes (none until the first write).
+// `failWrites` makes every log file call throw, as a full or locked disk would.
+class FakeDiagnostics : public Diagnostics {
+ public:
+  void DebugOutput(const std::string& text) override { debugLines.push_back(text); }
+  std::uint64_t LogSize() override;
+  std::string ReadLog() override;
+  void AppendLog(const std::string& text) override;
+  void ReplaceLog(const std::string& text) override;
+
+  std::vector<std::string> debugLines;
+  std::string log;
+  bool failWrites = false;
+};
+
 // Owns one of each fake and hands out the Platform view of them.
 }  // namespace velmora
 
@@ -279,6 +294,7 @@ class FakePlatform {
   FakeHotKeys hotKeys;
   FakeDialogs dialogs;
   FakeFolderListing folders{files};
+  FakeDiagnostics diagnostics;
   FakeCalls calls;  // the one hook inside every call of the fakes above
 
   FakePlatform() {
@@ -291,8 +307,8 @@ class FakePlatform {
   FakePlatform& operator=(const FakePlatform&) = delete;
 
   Platform View() {
-    return {&registry, &files,   &windowing, &system,  &clock,  &pump,
-            &text,     &desktop, &hotKeys,   &dialogs, &folders};
+    return {&registry, &files,   &windowing, &system,  &clock,   &pump,
+            &text,     &desktop, &hotKeys,   &dialogs, &folders, &diagnostics};
   }
 };
 
