@@ -64,7 +64,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   AppState state(platform);  // in memory only: a copy that hands off touches nothing
 
   ApplicationWindow application(state);
-  const std::string title = AppTitleFromModulePath(win32.system.ModulePath(), win32.text);
+  std::string modulePath = win32.system.ModulePath();
+  if (modulePath.empty()) modulePath = "velmora.exe";  // still one title that every copy shares
+  const std::string title = AppTitleFromModulePath(modulePath, win32.text);
   if (!Dispatch(state, [&] { application.Create(title); })) return 1;
   win32.dialogs.applicationWindow = reinterpret_cast<WindowHandle>(application.Handle());
 

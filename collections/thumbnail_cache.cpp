@@ -277,7 +277,8 @@ void LoadThumbImages(AppState& state) {
 void SaveThumbCache(AppState& state) {
   const ThumbCacheFiles files = ThumbCachePaths(state.AppDir, state.CurCollectionName);
   FileSystem& fs = *state.platform.files;
-  if (state.ThumbsDirty) {
+  const bool write = state.ThumbsDirty && !files.names.empty();
+  if (write) {
     try {
       WriteFileReplacing(fs, files.names, JoinLines(state.ThumbFiles.Lines()));
     } catch (const PlatformError&) {
@@ -287,7 +288,7 @@ void SaveThumbCache(AppState& state) {
   state.ThumbFiles.Clear();
   state.PendingThumbs.Clear();
   if (state.ImageList.Count() > 0) {
-    if (state.ThumbsDirty) {
+    if (write) {
       try {
         WriteFileReplacing(fs, files.images, EncodeThumbImageFile(state.ImageList));
       } catch (const PlatformError&) {

@@ -3,12 +3,16 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "platform/platform.h"
 
 struct tagMSG;
 
 namespace velmora {
+
+// The running program's full path as the system spells it.
+std::wstring ProgramFileWide();
 
 class Win32Registry : public Registry {
  public:
