@@ -1,13 +1,19 @@
-// The built program in a folder whose name is outside code page 1252, as a per-user install
-// for a user named "Łódź" puts it: the database is kept beside the program and read back, and
-// the start-with-Windows value starts it.
+// Names outside code page 1252. The built program in a folder named so, as a per-user install for
+// a user named "Łódź" puts it: the database is kept beside the program and read back, and the
+// start-with-Windows value starts it. A scanned folder holding a picture named so: the picture is
+// stored by a name that opens it, never with a '?'.
 #include <gtest/gtest.h>
 #include <windows.h>
+// The headers below need windows.h first.
+#include <commctrl.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "app/main_window.h"
 #include "e2e/program.h"
+#include "support/temp_tree.h"
 #include "ui/window_classes.h"
 
 namespace velmora {
@@ -72,6 +78,43 @@ TEST(ForeignFolderE2E, StartNewExitRestartAndTheRunValueFromAUserFolderOutsideTh
   if (::RegOpenKeyExW(HKEY_CURRENT_USER, kRunKey, 0, KEY_SET_VALUE, &run) == ERROR_SUCCESS) {
     ::RegDeleteValueW(run, L"Velmora");
     ::RegCloseKey(run);
+  }
+}
+
+TEST(ForeignFolderE2E, AScannedPictureNamedOutsideTheCodePageIsStoredByANameThatOpensIt) {
+  TempTree tree;
+  tree.Folder("names");
+  const std::string names = tree.Root() + "\\names";
+  tree.File("names\\plain.bmp", OnePixelBmp());
+  ASSERT_TRUE(::CopyFileW(WideFromAnsi(names + "\\plain.bmp").c_str(),
+                          (WideFromAnsi(names) + L"\\\u65E5\u672C.bmp").c_str(), TRUE));
+  ProgramFolder folder;
+  TempTree::Write(folder.Path() + "VelmoraSettings.dat",
+                  "*Mine\r\n" + names + "\r\n:enddir\r\n:endcol\r\n");
+  Program program(folder, "");
+  HWND main = WaitForWindow(program.Id(), kMainClass, true);
+  ASSERT_NE(main, nullptr);
+  HWND search = WaitForWindow(program.Id(), kSearchClass, false);
+  ASSERT_NE(search, nullptr);
+  ::PostMessageA(main, WM_COMMAND, MAKEWPARAM(kIdLMDButton11, BN_CLICKED), 0);
+  const std::string start = "*Mine\r\n" + names + "\r\n:enddir\r\n";
+  std::vector<std::string> stored;
+  // Exit once the scan has added both: Wine gives every long name a short one.
+  ASSERT_TRUE(WaitUntil(30000, [&] {
+    return ::SendMessageA(::GetDlgItem(main, kIdListView1), LVM_GETITEMCOUNT, 0, 0) >= 2;
+  }));
+  Exit(program, main);
+  const std::string database = folder.Read("VelmoraSettings.dat");
+  ASSERT_EQ(database.rfind(start, 0), 0u) << database;
+  for (std::size_t at = start.size(), end; (end = database.find("\r\n", at)) != std::string::npos;
+       at = end + 2)
+    if (database.compare(at, end - at, ":endcol") != 0)
+      stored.push_back(database.substr(at, end - at));
+  ASSERT_EQ(stored.size(), 2u) << database;
+  EXPECT_NE(std::find(stored.begin(), stored.end(), names + "\\plain.bmp"), stored.end());
+  for (const std::string& path : stored) {
+    EXPECT_EQ(path.find('?'), std::string::npos) << path;
+    EXPECT_NE(::GetFileAttributesA(path.c_str()), INVALID_FILE_ATTRIBUTES) << path;
   }
 }
 
