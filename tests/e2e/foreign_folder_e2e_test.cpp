@@ -86,8 +86,12 @@ TEST(ForeignFolderE2E, AScannedPictureNamedOutsideTheCodePageIsStoredByANameThat
   tree.Folder("names");
   const std::string names = tree.Root() + "\\names";
   tree.File("names\\plain.bmp", OnePixelBmp());
-  ASSERT_TRUE(::CopyFileW(WideFromAnsi(names + "\\plain.bmp").c_str(),
-                          (WideFromAnsi(names) + L"\\\u65E5\u672C.bmp").c_str(), TRUE));
+  // Gone before the tree, whose removal cannot name it.
+  const struct Foreign {
+    std::wstring path;
+    ~Foreign() { ::DeleteFileW(path.c_str()); }
+  } foreign{WideFromAnsi(names) + L"\\\u65E5\u672C.bmp"};
+  ASSERT_TRUE(::CopyFileW(WideFromAnsi(names + "\\plain.bmp").c_str(), foreign.path.c_str(), TRUE));
   ProgramFolder folder;
   TempTree::Write(folder.Path() + "VelmoraSettings.dat",
                   "*Mine\r\n" + names + "\r\n:enddir\r\n:endcol\r\n");
