@@ -18,8 +18,14 @@ void TMainForm::FormCreate() {
 
   state_.WindowsDir = platform.system->WindowsDirectory() + "\\";
   const std::string modulePath = platform.system->ModulePath();
-  state_.AppDir = std::string(SplitPath(modulePath).folder);
-  if (state_.AppDir.empty() || state_.AppDir.back() != '\\') state_.AppDir += "\\";
+  if (modulePath.empty()) {
+    state_.AppDir.clear();
+    platform.dialogs->ShowMessageBox(kNoProgramFolderText, kNoProgramFolderCaption,
+                                     kMbOk | kMbIconWarning);
+  } else {
+    state_.AppDir = std::string(SplitPath(modulePath).folder);
+    if (state_.AppDir.empty() || state_.AppDir.back() != '\\') state_.AppDir += "\\";
+  }
 
   state_.CollectionList.Clear();
   state_.ThumbFiles.Clear();

@@ -22,6 +22,16 @@
 
 namespace velmora {
 
+// Shown once at the start when the program's folder cannot hold its files.
+inline constexpr char kNoProgramFolderCaption[] = "Velmora";
+inline constexpr char kNoProgramFolderText[] =
+    "Velmora cannot keep your collections in the folder it was started from (the folder that "
+    "holds velmora.exe): Windows cannot give that folder's name to Velmora in the language for "
+    "non-Unicode programs set on this computer.\n\n"
+    "The collections and thumbnails you change now will not be saved. To keep them, move "
+    "Velmora to a folder whose name uses only the letters of that language, for example "
+    "C:\\Velmora, and start it from there.";
+
 // The subsystems the main form's handlers call; non-owning, handed down by the composition root
 // (app/app_root.h). A missing one makes its handlers do nothing.
 struct MainFormLinks {

@@ -65,7 +65,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   AppState state(platform);  // in memory only: a copy that hands off touches nothing
 
   ApplicationWindow application(state);
-  const std::string title = AppTitleFromModulePath(win32.system.ModulePath(), win32.text);
+  std::string modulePath = win32.system.ModulePath();
+  if (modulePath.empty()) modulePath = "velmora.exe";  // still one title that every copy shares
+  const std::string title = AppTitleFromModulePath(modulePath, win32.text);
   InstanceCheck check;
   Dispatch(state, "the check for a running copy", [&] {
     check = CheckForRunningInstance(platform, kApplicationClass, title, [&] {

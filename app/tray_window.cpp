@@ -4,9 +4,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "app/app_icon.h"
+#include "platform/win32/ansi_text.h"
+#include "platform/win32/win32_platform.h"
 #include "ui/window_classes.h"
 
 namespace velmora {
@@ -32,13 +35,19 @@ std::uint64_t Fnv1a(const std::string& text, std::uint64_t hash) {
   return hash;
 }
 
-// The icon's identity follows the program file: a copy elsewhere has an icon of its own, and the
-// icon a crashed run left behind can be taken away by the next run from the same file.
-GUID IdentityOfThisProgram() {
-  char path[MAX_PATH] = {};
-  const DWORD n = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  ::CharLowerBuffA(path, n);
-  const std::string text(path, n);
+}  // namespace
+
+GUID TrayIdentityOf(const std::wstring& wide) {
+  std::string text;
+  if (std::optional<std::string> ansi = LosslessAnsi(wide)) {
+    // The bytes the ANSI call gave before, so that no user's icon gets a new identity.
+    text = std::move(*ansi);
+    ::CharLowerBuffA(text.data(), static_cast<DWORD>(text.size()));
+  } else {
+    std::wstring lower = wide;
+    ::CharLowerBuffW(lower.data(), static_cast<DWORD>(lower.size()));
+    text.assign(reinterpret_cast<const char*>(lower.data()), lower.size() * sizeof(wchar_t));
+  }
   const std::uint64_t high = Fnv1a(text, 0xCBF29CE484222325ull);
   const std::uint64_t low = Fnv1a(text, 0x84222325CBF29CE4ull ^ high);
   GUID id;
@@ -50,8 +59,6 @@ GUID IdentityOfThisProgram() {
   return id;
 }
 
-}  // namespace
-
 void TrayWindow::Create(HWND owner) {
   RegisterClassOnce(kTrayClass, nullptr);
   BaseWindow::Create(kTrayClass, WS_EX_TOOLWINDOW, WS_POPUP, "", {0, 0, 0, 0}, owner);
@@ -60,7 +67,7 @@ void TrayWindow::Create(HWND owner) {
   // An elevated copy still hears Explorer's restart.
   if (taskbarCreated_)
     ::ChangeWindowMessageFilterEx(Handle(), taskbarCreated_, MSGFLT_ALLOW, nullptr);
-  identity_ = IdentityOfThisProgram();
+  identity_ = TrayIdentityOf(ProgramFileWide());
 
   menu_.Reset(::CreatePopupMenu());
   if (!menu_.Valid()) throw PlatformError("CreatePopupMenu", ::GetLastError());

@@ -44,6 +44,10 @@ enum TrayCommand : int {
   kTrayExit1 = 104,
 };
 
+// The icon's identity follows the program file: a copy elsewhere has an icon of its own, and the
+// icon a crashed run left behind can be taken away by the next run from the same file.
+GUID TrayIdentityOf(const std::wstring& programFile);
+
 class TrayWindow : public BaseWindow {
  public:
   TrayWindow(TMainForm& form, AppState& state) : BaseWindow(state), form_(form) {}

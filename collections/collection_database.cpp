@@ -53,7 +53,10 @@ std::vector<std::string> ShownRecordBody(const AppState& state) {
 
 }  // namespace
 
-std::string DatabasePath(const AppState& state) { return state.AppDir + kDatabaseFileName; }
+std::string DatabasePath(const AppState& state) {
+  if (state.AppDir.empty()) return {};
+  return state.AppDir + kDatabaseFileName;
+}
 
 void LoadCollectionDatabase(AppState& state) {
   const std::string path = DatabasePath(state);
@@ -193,9 +196,9 @@ namespace {
 // Every save of the database: only a database that was loaded is written, and one whose load
 // dropped bytes is kept beside it first.
 void WriteDatabase(const AppState& state, const std::vector<std::string>& lines) {
-  if (!state.DatabaseLoaded) return;
-  FileSystem& files = *state.platform.files;
   const std::string path = DatabasePath(state);
+  if (!state.DatabaseLoaded || path.empty()) return;
+  FileSystem& files = *state.platform.files;
   Clock& clock = *state.platform.clock;
   if (state.DatabaseTextCut) KeepDatabaseAsItWas(files, clock, path);
   WriteFileReplacing(files, clock, path, JoinLines(lines));

@@ -45,6 +45,7 @@ void SaveCollectionDatabase(AppState& state);
 // for the end of the session while an operation that uses the lists is under way.
 void SaveCollectionDatabaseAsShown(const AppState& state);
 
+// Empty when there is no program folder to keep it in.
 std::string DatabasePath(const AppState& state);
 
 }  // namespace velmora

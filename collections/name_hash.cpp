@@ -16,10 +16,12 @@ std::string NameHash(const std::string& name) {
 }
 
 std::string ThumbCacheNamePath(const std::string& appDir, const std::string& name) {
+  if (appDir.empty()) return {};
   return appDir + NameHash(name) + ".thumb";
 }
 
 std::string ThumbCacheImagePath(const std::string& appDir, const std::string& name) {
+  if (appDir.empty()) return {};
   return appDir + NameHash(name) + ".thumbmp";
 }
 

@@ -11,8 +11,8 @@ namespace velmora {
 // A decimal number of 1 to 5 digits, without leading zeros: "0" for the empty name.
 std::string NameHash(const std::string& name);
 
-// `appDir` ends with a backslash. The name file lists the pictures, the image file holds their
-// thumbnails.
+// `appDir` ends with a backslash; an empty one (no folder to keep files in) gives empty paths. The
+// name file lists the pictures, the image file holds their thumbnails.
 std::string ThumbCacheNamePath(const std::string& appDir, const std::string& name);
 std::string ThumbCacheImagePath(const std::string& appDir, const std::string& name);
 

@@ -444,7 +444,7 @@ void LoadThumbImages(AppState& state) {
 void SaveThumbCache(AppState& state) {
   const ThumbCacheFiles files = ThumbCachePaths(state.AppDir, state.CurCollectionName);
   FileSystem& fs = *state.platform.files;
-  if (state.ThumbsDirty) {
+  if (state.ThumbsDirty && !files.names.empty()) {
     // The image file first: the load takes a pair whose name file is the older as missing, so a
     // save that ends between the two never shows a picture with another one's thumbnail.
     bool imagesWritten = true;

@@ -35,7 +35,9 @@ inline constexpr char kDefaultCollectionName[] = "My Wallpaper Collection";
 struct ProcessPaths {
   // Open from start-up to the shutdown sequence; null before and after.
   std::unique_ptr<RegistryKey> SettingsKey;
-  std::string AppDir;      // the program's folder, with a trailing backslash
+  // The program's folder, with a trailing backslash; empty when its path has no ANSI form, and
+  // then nothing is read from it or written into it.
+  std::string AppDir;
   std::string WindowsDir;  // the Windows directory, with a trailing backslash
 };
 

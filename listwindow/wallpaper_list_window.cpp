@@ -6,6 +6,7 @@
 #include "base/scope_exit.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/thumbnail_frames.h"
+#include "platform/win32/ansi_text.h"
 #include "ui/dpi_scale.h"
 #include "ui/scoped_gdi.h"
 
@@ -101,13 +102,14 @@ LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& dra
 std::vector<std::string> WallpaperListWindow::ReadDrop(HDROP drop) {
   const ScopeExit finish([drop] { ::DragFinish(drop); });
   std::vector<std::string> names;
-  const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
+  const UINT count = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {
-    const UINT length = ::DragQueryFileA(drop, i, nullptr, 0);
-    std::string name(length + 1, '\0');
-    const UINT copied = ::DragQueryFileA(drop, i, name.data(), length + 1);
+    const UINT length = ::DragQueryFileW(drop, i, nullptr, 0);
+    std::wstring name(length + 1, L'\0');
+    const UINT copied = ::DragQueryFileW(drop, i, name.data(), length + 1);
     name.resize(std::min(copied, length));
-    names.push_back(std::move(name));
+    // A file with no ANSI spelling is left out rather than kept under a name that is not its own.
+    if (std::optional<std::string> path = AnsiPath(name)) names.push_back(std::move(*path));
   }
   return names;
 }

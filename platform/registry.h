@@ -34,6 +34,10 @@ class RegistryKey {
   // nullopt when the value does not exist.
   virtual std::optional<RegistryValue> ReadValue(const std::string& name) = 0;
   virtual void WriteValue(const std::string& name, const RegistryValue& value) = 0;
+  // A REG_SZ value that starts this program: its full path in double quotation marks, then a
+  // blank and `arguments` when there are any. The path is taken as the system spells it, so the
+  // value names the program even where its path has no form in the ANSI code page.
+  virtual void WriteProgramCommand(const std::string& name, const std::string& arguments) = 0;
   // false when the value did not exist.
   virtual bool DeleteValue(const std::string& name) = 0;
 };

@@ -23,7 +23,9 @@ class System {
   // The user's local application data folder, without trailing backslash; empty on failure or
   // when the path has no form in the ANSI code page.
   virtual std::string LocalAppDataDirectory() = 0;
-  // Full path of the running program file.
+  // Full path of the running program file in the ANSI code page: as it is when it converts
+  // without loss, else with its parts that do not convert by their short 8.3 names; empty when
+  // there is no such form.
   virtual std::string ModulePath() = 0;
   // A lock shared by every process of this logon session that asks for the same name. Waits at
   // most timeoutMs; returns nullptr when the wait timed out. Throws PlatformError when the lock

@@ -228,4 +228,43 @@ done
 [[ -f "$local_dir/sunset.bmp" && ! -e "$local_dir/Velmora.bmp" ]] ||
   fail "the local application data folder: $(ls "$local_dir")"
 rm -rf "$own" "$local_dir" "$B/installer-test-user-files.sha256"
+
+echo "--- a folder outside code page 1252: install, start with Windows from it, uninstall"
+# The per-user folder of a user named Łódź on a Western-European Windows.
+foreign_win='C:\users\Łódź\AppData\Local\Programs\Velmora'
+foreign="$(winepath -u "$foreign_win")"
+rm -rf "$foreign"
+wine64 reg delete 'HKCU\Software\Brightloom\Velmora' /f >/dev/null 2>&1 || true
+install "$foreign_win"
+# reg query speaks the console's code page; an export keeps the value's UTF-16 text.
+run_command() {
+  local file="$B/run_value.reg"
+  wine64 reg export "$run_key" "$(winepath -w "$file")" /y >/dev/null 2>&1 || true
+  iconv -f UTF-16LE -t UTF-8 "$file" 2>/dev/null | tr -d '\r' |
+    sed -n 's/^"Velmora"="\(.*\)"$/\1/p' | sed 's/\\\(.\)/\1/g'
+  rm -f "$file"
+}
+wine64 "$foreign_win\\velmora.exe" &
+program=$!
+wine64 "$probe" wait VelmoraMain 30000 || fail "the program in $foreign_win showed no main window"
+want_run="\"$foreign_win\\velmora.exe\" startup"
+[[ "$(run_command)" == "$want_run" ]] || fail "the Run value is $(run_command), not $want_run"
+wine64 "$probe" close VelmoraMain
+wait_ended "main window's close"
+[[ -f "$foreign/VelmoraSettings.dat" ]] || fail "no database beside the program in $foreign"
+# The Run value's command, as the shell runs it at sign-in, starts a hidden copy: the one that a
+# second start then shows.
+eval "set -- $(run_command)"
+wine64 "$@" &
+program=$!
+sleep 3
+wine64 "$foreign_win\\velmora.exe" || fail "the second start failed"
+wine64 "$probe" wait VelmoraMain 30000 || fail "the copy the Run value starts did not come up"
+wine64 "$foreign/Uninstall.exe" /S
+wait_uninstalled "$foreign"
+wait_ended uninstaller
+check_removed "$foreign"
+[[ -f "$foreign/VelmoraSettings.dat" ]] || fail "the uninstall removed the user's database"
+rm -rf "$(winepath -u 'C:\users\Łódź')"
+
 echo "installer round trip passed"

@@ -111,13 +111,9 @@ void TOptions::WriteSettings() {
 }
 
 void TOptions::Check1Change() {
-  // The path first, so that a failure to get it leaves the old entry in place.
-  std::string command;
-  if (Check1.Checked)
-    command.append("\"").append(state_.platform.system->ModulePath()).append("\" startup");
   auto run = state_.platform.registry->OpenCurrentUserKey(kRunKeyPath);
   run->DeleteValue(kRunValueName);
-  if (Check1.Checked) run->WriteValue(kRunValueName, RegistryValue::String(command));
+  if (Check1.Checked) run->WriteProgramCommand(kRunValueName, "startup");
 }
 
 void TOptions::Check2Change() { LMDGlobalHotKey1.SetActive(Check2.Checked); }

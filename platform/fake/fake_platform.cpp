@@ -141,6 +141,11 @@ class FakeRegistryKey : public RegistryKey {
     values[name] = value;
     registry_.writeLog.push_back(path_ + "\\" + name);
   }
+  void WriteProgramCommand(const std::string& name, const std::string& arguments) override {
+    std::string command = "\"" + registry_.system->ProgramFile() + "\"";
+    if (!arguments.empty()) command.append(" ").append(arguments);
+    WriteValue(name, RegistryValue::String(command));
+  }
   bool DeleteValue(const std::string& name) override {
     registry_.Inside("RegistryKey::DeleteValue");
     auto& values = registry_.Key(path_);

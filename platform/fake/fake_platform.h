@@ -36,6 +36,8 @@ class FakeTextCompare : public TextCompare, public FakeCallSite {
   int sortKeys = 0;  // SortKeyNoCase calls, for tests
 };
 
+class FakeSystem;
+
 class FakeRegistry : public Registry, public FakeCallSite {
  public:
   using Values = std::map<std::string, RegistryValue>;  // by value name, case-insensitive keys
@@ -48,7 +50,8 @@ class FakeRegistry : public Registry, public FakeCallSite {
   std::set<std::string> failOpen;        // key paths whose open fails
   std::set<std::string> failWriteValue;  // value names whose write fails
   int opens = 0;
-  std::vector<std::string> writeLog;  // "path\\name" of every write, in order
+  std::vector<std::string> writeLog;   // "path\\name" of every write, in order
+  const FakeSystem* system = nullptr;  // whose program file a program command names
 
  private:
   friend class FakeRegistryKey;
@@ -173,6 +176,9 @@ class FakeSystem : public System, public FakeCallSite {
   std::string windowsDir = "C:\\windows";
   std::string localAppDataDir = "C:\\Users\\user\\AppData\\Local";
   std::string modulePath = "C:\\Program Files\\Velmora\\velmora.exe";
+  // The program file as the system spells it, where modulePath (its ANSI form) differs.
+  std::string programFile;
+  const std::string& ProgramFile() const { return programFile.empty() ? modulePath : programFile; }
   // Names held by another process; a name of more than 260 characters cannot be made, as on
   // Windows, nor can any while failNamedLocks is set.
   std::set<std::string> heldLocks;
@@ -302,6 +308,7 @@ class FakePlatform {
          std::initializer_list<FakeCallSite*>{&registry, &files, &windowing, &system, &clock, &pump,
                                               &text, &desktop, &hotKeys, &dialogs, &folders})
       site->calls = &calls;
+    registry.system = &system;
   }
   FakePlatform(const FakePlatform&) = delete;
   FakePlatform& operator=(const FakePlatform&) = delete;

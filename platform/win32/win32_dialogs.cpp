@@ -4,9 +4,11 @@
 #include <commdlg.h>
 #include <shlobj.h>
 
-#include <cstring>
+#include <cwchar>
+#include <optional>
 #include <vector>
 
+#include "platform/win32/ansi_text.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/win32_platform.h"
 
@@ -63,56 +65,63 @@ PictureChoice Win32Dialogs::OpenPictures(const std::string& filter, bool multiSe
   for (char& c : pairs)
     if (c == '|') c = '\0';
   pairs.append(2, '\0');
-  std::string buffer(kOpenBufferChars, '\0');
-  OPENFILENAMEA ofn{};
+  const std::wstring widePairs = WideFromAnsi(pairs);
+  std::wstring buffer(kOpenBufferChars, L'\0');
+  OPENFILENAMEW ofn{};
   ofn.lStructSize = sizeof ofn;
   ofn.hwndOwner = DialogOwner();
-  ofn.lpstrFilter = pairs.c_str();
+  ofn.lpstrFilter = widePairs.c_str();
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = static_cast<DWORD>(buffer.size() - 1);
   // The process's current folder stays where it was, so no chosen folder is held open.
   ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
               OFN_ENABLESIZING | OFN_NOCHANGEDIR | (multiSelect ? OFN_ALLOWMULTISELECT : 0);
-  if (!::GetOpenFileNameA(&ofn)) {
+  if (!::GetOpenFileNameW(&ofn)) {
     const DWORD error = ::CommDlgExtendedError();
     if (error == 0) return {};  // cancelled
     if (error == FNERR_BUFFERTOOSMALL) return {{}, true};
-    throw PlatformError("GetOpenFileNameA", error);
+    throw PlatformError("GetOpenFileNameW", error);
   }
   // One full path, or the folder followed by the names, each ended by a NUL; the buffer's last
-  // character stays NUL, so the walk ends inside it.
-  std::vector<std::string> parts;
-  for (const char* p = buffer.c_str(); *p; p += std::strlen(p) + 1) parts.emplace_back(p);
+  // character stays NUL, so the walk ends inside it. A file with no ANSI spelling is left out.
+  std::vector<std::wstring> parts;
+  for (const wchar_t* p = buffer.c_str(); *p; p += std::wcslen(p) + 1) parts.emplace_back(p);
   PictureChoice choice;
   if (parts.size() <= 1) {
-    choice.files = std::move(parts);
+    for (const std::wstring& path : parts)
+      if (std::optional<std::string> file = AnsiPath(path)) choice.files.push_back(*file);
     return choice;
   }
-  std::string folder = parts.front();
-  if (folder.back() != '\\') folder += '\\';
-  for (std::size_t i = 1; i < parts.size(); ++i) choice.files.push_back(folder + parts[i]);
+  std::wstring folder = parts.front();
+  if (folder.back() != L'\\') folder += L'\\';
+  const std::optional<std::string> ansiFolder = AnsiPath(folder);
+  if (!ansiFolder) return choice;
+  for (std::size_t i = 1; i < parts.size(); ++i)
+    if (std::optional<std::string> name = AnsiNameIn(folder, parts[i]))
+      choice.files.push_back(*ansiFolder + *name);
   return choice;
 }
 
 std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
   HWND owner = DialogOwner();
   if (!owner) owner = reinterpret_cast<HWND>(applicationWindow);
-  BROWSEINFOA info{};
+  const std::wstring wideTitle = WideFromAnsi(title);
+  BROWSEINFOW info{};
   info.hwndOwner = owner;
-  info.lpszTitle = title.c_str();
+  info.lpszTitle = wideTitle.c_str();
   // File-system folders only; the resizable form of the dialog.
   info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
   PIDLIST_ABSOLUTE chosen = nullptr;
   {
     const OtherWindowsDisabled others(owner);  // the dialog disables its owner itself
-    chosen = ::SHBrowseForFolderA(&info);
+    chosen = ::SHBrowseForFolderW(&info);
   }
   if (!chosen) return {};
-  char path[MAX_PATH] = {};
-  const BOOL ok = ::SHGetPathFromIDListA(chosen, path);
+  wchar_t path[MAX_PATH] = {};
+  const BOOL ok = ::SHGetPathFromIDListW(chosen, path);
   ::CoTaskMemFree(chosen);
   if (!ok) return {};
-  std::string folder = path;
+  std::string folder = AnsiPath(path).value_or(std::string());  // none: as if cancelled
   if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
   return folder;
 }
@@ -120,19 +129,24 @@ std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
 std::vector<FoundFile> Win32FolderListing::List(const std::string& pattern,
                                                 std::uint32_t attributes) {
   std::vector<FoundFile> found;
-  WIN32_FIND_DATAA data{};
+  const std::wstring widePattern = WideFromAnsi(pattern);
+  const std::wstring folder = widePattern.substr(0, widePattern.find_last_of(L'\\') + 1);
+  WIN32_FIND_DATAW data{};
   // No short names, and bigger batches from the file system: a folder of 100,000 files lists fast.
-  HANDLE find = ::FindFirstFileExA(pattern.c_str(), FindExInfoBasic, &data, FindExSearchNameMatch,
-                                   nullptr, FIND_FIRST_EX_LARGE_FETCH);
+  // A name without an ANSI form asks for its own short name alone.
+  HANDLE find = ::FindFirstFileExW(widePattern.c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE) return found;
   const ScopedHandle<HANDLE, NullInvalid<HANDLE, CloseFind>> guard(find);
   do {
     if (!AttributesRequested(data.dwFileAttributes, attributes)) continue;
+    std::optional<std::string> name = AnsiNameIn(folder, data.cFileName);
+    if (!name) continue;  // no spelling the program could store or open again
     const bool reparse = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    found.push_back({data.cFileName, data.dwFileAttributes,
+    found.push_back({std::move(*name), data.dwFileAttributes,
                      std::uint64_t{data.nFileSizeHigh} << 32 | data.nFileSizeLow,
                      reparse ? data.dwReserved0 : 0});
-  } while (::FindNextFileA(find, &data));
+  } while (::FindNextFileW(find, &data));
   return found;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/win32/ansi_text.h"
 #include "platform/win32/scoped_handle.h"
 
 namespace velmora {
@@ -19,30 +20,6 @@ namespace {
 }
 [[noreturn]] void ThrowLastError(const char* call) {
   ThrowStatus(call, static_cast<LONG>(::GetLastError()));
-}
-
-// The wide path in the ANSI code page, or its short form where the long one has no ANSI
-// spelling; empty when neither has.
-std::string AnsiPath(const std::wstring& wide) {
-  auto convert = [](const std::wstring& text) -> std::string {
-    if (text.empty()) return {};
-    BOOL lossy = FALSE;
-    const int size =
-        ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(),
-                              static_cast<int>(text.size()), nullptr, 0, nullptr, &lossy);
-    if (size <= 0 || lossy) return {};
-    std::string out(static_cast<std::size_t>(size), '\0');
-    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text.c_str(), static_cast<int>(text.size()),
-                          out.data(), size, nullptr, nullptr);
-    return out;
-  };
-  std::string path = convert(wide);
-  if (!path.empty()) return path;
-  std::wstring shortPath(MAX_PATH, L'\0');
-  const DWORD n = ::GetShortPathNameW(wide.c_str(), shortPath.data(), MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  shortPath.resize(n);
-  return convert(shortPath);
 }
 
 HWND ToHwnd(WindowHandle h) { return reinterpret_cast<HWND>(h); }
@@ -82,6 +59,16 @@ class Win32RegistryKey : public RegistryKey {
                                    reinterpret_cast<const BYTE*>(bytes.data()),
                                    static_cast<DWORD>(bytes.size()));
     if (status != ERROR_SUCCESS) ThrowStatus("RegSetValueExA", status);
+  }
+
+  void WriteProgramCommand(const std::string& name, const std::string& arguments) override {
+    std::wstring command = L"\"" + ProgramFileWide() + L"\"";
+    if (!arguments.empty()) command.append(L" ").append(WideFromAnsi(arguments));
+    const std::wstring wideName = WideFromAnsi(name);
+    LONG status = ::RegSetValueExW(key_.Get(), wideName.c_str(), 0, REG_SZ,
+                                   reinterpret_cast<const BYTE*>(command.c_str()),
+                                   static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+    if (status != ERROR_SUCCESS) ThrowStatus("RegSetValueExW", status);
   }
 
   bool DeleteValue(const std::string& name) override {
@@ -337,20 +324,26 @@ std::string Win32System::WindowsDirectory() {
 std::string Win32System::LocalAppDataDirectory() {
   PWSTR wide = nullptr;
   const HRESULT result = ::SHGetKnownFolderPath(FOLDERID_LocalAppData, 0, nullptr, &wide);
-  std::string path = SUCCEEDED(result) && wide ? AnsiPath(wide) : std::string();
+  std::string path =
+      SUCCEEDED(result) && wide ? AnsiPath(wide).value_or(std::string()) : std::string();
   ::CoTaskMemFree(wide);
   return path;
 }
 
-std::string Win32System::ModulePath() {
-  std::vector<char> buffer(MAX_PATH);
+std::wstring ProgramFileWide() {
+  std::wstring buffer(MAX_PATH, L'\0');
   for (;;) {
-    DWORD n = ::GetModuleFileNameA(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (n == 0) ThrowLastError("GetModuleFileNameA");
-    if (n < buffer.size()) return std::string(buffer.data(), n);
+    const DWORD n = ::GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n == 0) ThrowLastError("GetModuleFileNameW");
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      return buffer;
+    }
     buffer.resize(buffer.size() * 2);
   }
 }
+
+std::string Win32System::ModulePath() { return AnsiPath(ProgramFileWide()).value_or(""); }
 
 std::unique_ptr<NamedLock> Win32System::AcquireNamedLock(const std::string& name,
                                                          std::uint32_t timeoutMs) {

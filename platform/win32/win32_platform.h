@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 #include "platform/ascii_sort_keys.h"
 #include "platform/platform.h"
@@ -11,6 +12,9 @@
 struct tagMSG;
 
 namespace velmora {
+
+// The running program's full path as the system spells it.
+std::wstring ProgramFileWide();
 
 class Win32Registry : public Registry {
  public:

@@ -17,29 +17,7 @@ namespace velmora {
 namespace {
 
 constexpr int kNew = 1003, kDelete = 1004, kExit = 1006, kRename = 1013, kCombo = 1100;
-constexpr int kList = 1101, kEdit = 101;
-
-HWND WaitForDialog(DWORD processId, const std::string& title) {
-  HWND found = nullptr;
-  WaitUntil(15000, [&] {
-    for (const auto& [window, name] : WindowsOf(processId)) {
-      char text[128] = {};
-      ::GetWindowTextA(window, text, sizeof text);
-      if (name == "#32770" && title == text && ::IsWindowVisible(window)) found = window;
-    }
-    return found != nullptr;
-  });
-  return found;
-}
-
-void Click(HWND parent, int id) { ::PostMessageA(::GetDlgItem(parent, id), BM_CLICK, 0, 0); }
-
-void Answer(DWORD processId, const std::string& title, const char* name) {
-  HWND box = WaitForDialog(processId, title);
-  ASSERT_NE(box, nullptr) << "no input box \"" << title << "\"";
-  ::SendMessageA(::GetDlgItem(box, kEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
-  Click(box, IDOK);
-}
+constexpr int kList = 1101;
 
 // A 72 by 54 bitmap: one thumbnail cell.
 std::string OneCellBitmap() {

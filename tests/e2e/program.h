@@ -3,6 +3,7 @@
 // wait has a timeout; a copy still running when the test ends is terminated.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <chrono>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/win32/ansi_text.h"
 #include "support/steady_tray.h"
 
 namespace velmora {
@@ -28,43 +30,45 @@ inline bool WaitUntil(int timeoutMs, const std::function<bool()>& done) {
 
 class ProgramFolder {
  public:
-  ProgramFolder() {
-    char temp[MAX_PATH] = {};
-    ::GetTempPathA(MAX_PATH, temp);
-    static int serial = 0;
-    path_ = temp;
-    path_.append("velmora_e2e_").append(std::to_string(::GetCurrentProcessId()));
-    path_.append("_").append(std::to_string(++serial)).append("\\");
-    ::CreateDirectoryA(path_.c_str(), nullptr);
-    char self[MAX_PATH] = {};
-    ::GetModuleFileNameA(nullptr, self, MAX_PATH);
-    std::string built(self);
-    built = built.substr(0, built.find_last_of('\\') + 1) + VELMORA_EXE_NAME;
-    ::CopyFileA(built.c_str(), Exe().c_str(), FALSE);
+  ProgramFolder() : ProgramFolder(FreshTempFolder()) {}
+  // A program folder at `folder` (ending in a backslash), made with the folders above it.
+  explicit ProgramFolder(const std::wstring& folder) : wide_(folder) {
+    for (std::size_t at = wide_.find(L'\\', 3); at != std::wstring::npos;
+         at = wide_.find(L'\\', at + 1))
+      ::CreateDirectoryW(wide_.substr(0, at).c_str(), nullptr);
+    path_ = LosslessAnsi(wide_).value_or("");
+    wchar_t self[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, self, MAX_PATH);
+    std::wstring built(self);
+    built = built.substr(0, built.find_last_of(L'\\') + 1) + WideFromAnsi(VELMORA_EXE_NAME);
+    ::CopyFileW(built.c_str(), WideExe().c_str(), FALSE);
   }
   ~ProgramFolder() {
-    WIN32_FIND_DATAA entry;
-    HANDLE find = ::FindFirstFileA((path_ + "*").c_str(), &entry);
+    WIN32_FIND_DATAW entry;
+    HANDLE find = ::FindFirstFileW((wide_ + L"*").c_str(), &entry);
     if (find != INVALID_HANDLE_VALUE) {
       do {
         if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-          ::DeleteFileA((path_ + entry.cFileName).c_str());
-      } while (::FindNextFileA(find, &entry));
+          ::DeleteFileW((wide_ + entry.cFileName).c_str());
+      } while (::FindNextFileW(find, &entry));
       ::FindClose(find);
     }
-    ::RemoveDirectoryA(path_.c_str());
+    ::RemoveDirectoryW(wide_.c_str());
   }
   ProgramFolder(const ProgramFolder&) = delete;
   ProgramFolder& operator=(const ProgramFolder&) = delete;
 
+  // The ANSI spelling; empty for a folder that has none.
   const std::string& Path() const { return path_; }
   std::string Exe() const { return path_ + "velmora.exe"; }
+  const std::wstring& WidePath() const { return wide_; }
+  std::wstring WideExe() const { return wide_ + L"velmora.exe"; }
   bool Exists(const std::string& name) const {
-    return ::GetFileAttributesA((path_ + name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return ::GetFileAttributesW((wide_ + WideFromAnsi(name)).c_str()) != INVALID_FILE_ATTRIBUTES;
   }
   std::string Read(const std::string& name) const {
-    HANDLE file = ::CreateFileA((path_ + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                OPEN_EXISTING, 0, nullptr);
+    HANDLE file = ::CreateFileW((wide_ + WideFromAnsi(name)).c_str(), GENERIC_READ, FILE_SHARE_READ,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return "(missing)";
     std::string bytes;
     char buffer[4096];
@@ -76,6 +80,14 @@ class ProgramFolder {
   }
 
  private:
+  static std::wstring FreshTempFolder() {
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    static int serial = 0;
+    return std::wstring(temp) + L"velmora_e2e_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+           std::to_wstring(++serial) + L"\\";
+  }
+  std::wstring wide_;
   std::string path_;
 };
 
@@ -83,14 +95,15 @@ class Program {
  public:
   Program(const ProgramFolder& folder, const std::string& argument) {
     KeepNotificationAreaShown();
-    std::string command(1, '"');
-    command.append(folder.Exe()).append(1, '"');
-    if (!argument.empty()) command.append(1, ' ').append(argument);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    if (!::CreateProcessA(folder.Exe().c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                          folder.Path().c_str(), &startup, &process_))
-      process_ = {};
+    std::wstring command(1, L'"');
+    command.append(folder.WideExe()).append(1, L'"');
+    if (!argument.empty()) command.append(1, L' ').append(WideFromAnsi(argument));
+    Start(folder.WideExe().c_str(), command, folder.WidePath().c_str());
+  }
+  // A command line as the shell runs it, from the current folder.
+  explicit Program(std::wstring command) {
+    KeepNotificationAreaShown();
+    Start(nullptr, std::move(command), nullptr);
   }
   ~Program() {
     if (process_.hProcess && !WaitForExit(0)) {
@@ -115,6 +128,13 @@ class Program {
   }
 
  private:
+  void Start(const wchar_t* exe, std::wstring command, const wchar_t* folder) {
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    if (!::CreateProcessW(exe, command.data(), nullptr, nullptr, FALSE, 0, nullptr, folder,
+                          &startup, &process_))
+      process_ = {};
+  }
   PROCESS_INFORMATION process_{};
 };
 
@@ -155,6 +175,31 @@ inline HWND WaitForWindow(DWORD processId, const char* className, bool visible,
     return found != nullptr;
   });
   return found;
+}
+
+// A shown dialog of the process with this title.
+inline HWND WaitForDialog(DWORD processId, const std::string& title) {
+  HWND found = nullptr;
+  WaitUntil(15000, [&] {
+    for (const auto& [window, name] : WindowsOf(processId)) {
+      char text[128] = {};
+      ::GetWindowTextA(window, text, sizeof text);
+      if (name == "#32770" && title == text && ::IsWindowVisible(window)) found = window;
+    }
+    return found != nullptr;
+  });
+  return found;
+}
+
+inline void Click(HWND parent, int id) { ::PostMessageA(::GetDlgItem(parent, id), BM_CLICK, 0, 0); }
+
+// Types `name` into the input box of this title and presses OK.
+inline void Answer(DWORD processId, const std::string& title, const char* name) {
+  constexpr int kEdit = 101;
+  HWND box = WaitForDialog(processId, title);
+  ASSERT_NE(box, nullptr) << "no input box \"" << title << "\"";
+  ::SendMessageA(::GetDlgItem(box, kEdit), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(name));
+  Click(box, IDOK);
 }
 
 inline bool KeyExists(const char* path) {

@@ -14,15 +14,6 @@
 namespace velmora {
 namespace {
 
-// A 1 x 1 24-bit BMP, so that the pictures load when their thumbnails are made.
-std::string OnePixelBmp() {
-  const unsigned char bytes[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0,    54,   0,    0, 0,  40,
-                                   0,   0,   0,  1, 0, 0, 0, 1, 0, 0,    0,    1,    0, 24, 0,
-                                   0,   0,   0,  0, 4, 0, 0, 0, 0, 0,    0,    0,    0, 0,  0,
-                                   0,   0,   0,  0, 0, 0, 0, 0, 0, 0x40, 0x80, 0xC0, 0};
-  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
-}
-
 TEST(SearchE2E, SearchAllScansTheStoredFoldersAndExitStoresThePicturesInScanOrder) {
   const std::string bmp = OnePixelBmp();
   TempTree tree;

@@ -9,6 +9,15 @@
 
 namespace velmora {
 
+// A 1 x 1 24-bit BMP, so that pictures load when their thumbnails are made.
+inline std::string OnePixelBmp() {
+  const unsigned char bytes[58] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0,    54,   0,    0, 0,  40,
+                                   0,   0,   0,  1, 0, 0, 0, 1, 0, 0,    0,    1,    0, 24, 0,
+                                   0,   0,   0,  0, 4, 0, 0, 0, 0, 0,    0,    0,    0, 0,  0,
+                                   0,   0,   0,  0, 0, 0, 0, 0, 0, 0x40, 0x80, 0xC0, 0};
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
+}
+
 class TempTree {
  public:
   TempTree() {

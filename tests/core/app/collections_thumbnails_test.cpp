@@ -160,6 +160,57 @@ TEST_F(CollectionsThumbnailsTest, SwitchNewRenameAndDeleteKeepEveryThumbnailWith
   ExpectEveryThumbnailRight("Gamma after Beta's deletion");
 }
 
+// A program folder whose path has no ANSI form: one message says so, and a whole run (pictures
+// added and given thumbnails, New, Rename, Delete, Exit) reads and writes nothing in any folder,
+// neither by the folder's lost name nor by bare file names in the process's current folder,
+// while the settings are still written.
+TEST_F(CollectionsThumbnailsTest, AProgramFolderWithoutAnAnsiNameKeepsNothingAnywhere) {
+  Picture("C:\\P\\x1.bmp");
+  Picture("C:\\P\\x2.bmp");
+  const Lines stray = {"*Stray", ":enddir", "C:\\P\\x1.bmp", ":endcol"};
+  machine().files.Put("VelmoraSettings.dat", JoinLines(stray));
+  machine().files.Put(NameHash("Cats") + ".thumb", "C:\\P\\x1.bmp\r\n");
+  const std::vector<std::string> before = machine().files.Paths();
+  machine().system.modulePath.clear();
+  machine().system.programFile =
+      "C:\\Users\\\xC5\x81\xC3\xB3"
+      "d\xC5\xBA\\velmora.exe";
+  state().SettingsKey = machine().registry.OpenCurrentUserKey(kSettingsKeyPath);
+  const int writesBefore = machine().files.writes;
+
+  machine().dialogs.messageAnswers.push_back(DialogAnswer::Ok);
+  Dispatch(state(), [&] { form().FormCreate(); });
+  EXPECT_EQ(state().AppDir, "");
+  ASSERT_EQ(machine().dialogs.log.size(), 1u);
+  EXPECT_EQ(machine().dialogs.log[0].substr(0, 16), "message Velmora:");
+  EXPECT_EQ(state().Combo.Text(), kDefaultCollectionName) << "a stray database was read";
+  Dispatch(state(), [&] { run->root.Options.FormCreate(); });
+  const RegistryValue* start = machine().registry.Find(kRunKeyPath, kRunValueName);
+  ASSERT_NE(start, nullptr);
+  EXPECT_EQ(*start, RegistryValue::String("\"" + machine().system.programFile + "\" startup"));
+
+  machine().dialogs.pictureAnswers.push_back({"C:\\P\\x1.bmp", "C:\\P\\x2.bmp"});
+  Dispatch(state(), [&] { form().LMDButton19Click(ListSender::LMDButton19); });
+  DrawAndDrain();
+  ExpectEveryThumbnailRight("added");
+  ASSERT_EQ(state().ImageList.Count(), 2);
+  machine().dialogs.inputAnswers.push_back(std::string("Cats"));
+  Dispatch(state(), [&] { form().LMDButton3Click(); });
+  EXPECT_TRUE(state().ThumbFiles.Empty()) << "a stray cache was read";
+  machine().dialogs.inputAnswers.push_back(std::string("Dogs"));
+  Dispatch(state(), [&] { form().LMDButton13Click(); });
+  machine().dialogs.messageAnswers.push_back(DialogAnswer::Yes);
+  Dispatch(state(), [&] { form().LMDButton4Click(); });
+  Dispatch(state(), [&] { form().LMDButton6Click(); });
+
+  EXPECT_EQ(machine().files.writes, writesBefore);
+  EXPECT_EQ(machine().files.Paths(), before);
+  const std::string notice =
+      std::string("message ") + kNoProgramFolderCaption + ": " + kNoProgramFolderText;
+  EXPECT_EQ(std::count(machine().dialogs.log.begin(), machine().dialogs.log.end(), notice), 1);
+  EXPECT_NE(machine().registry.Find(kSettingsKeyPath, "Check1"), nullptr);
+}
+
 TEST_F(CollectionsThumbnailsTest, RemoveMoveAndRefreshKeepEachEntrysImage) {
   Lines db = {"*Alpha", ":enddir"};
   for (int i = 0; i < 6; ++i) {

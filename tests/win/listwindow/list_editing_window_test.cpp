@@ -116,17 +116,17 @@ TEST_F(ListEditingWindowTest, GroupBoxesAreControlsNamedByTheirCaptions) {
   EXPECT_STREQ(text, "Preview");
 }
 
-// A drop as the shell hands it over: DROPFILES followed by the ANSI names, ending in two NULs.
-HGLOBAL MakeDrop(const std::vector<std::string>& names) {
+// A drop as the shell hands it over: DROPFILES followed by the wide names, ending in two NULs.
+HGLOBAL MakeDrop(const std::vector<std::wstring>& names) {
   std::size_t chars = 1;
-  for (const std::string& name : names) chars += name.size() + 1;
-  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + chars);
+  for (const std::wstring& name : names) chars += name.size() + 1;
+  HGLOBAL memory = ::GlobalAlloc(GHND, sizeof(DROPFILES) + chars * sizeof(wchar_t));
   auto* drop = static_cast<DROPFILES*>(::GlobalLock(memory));
   drop->pFiles = sizeof(DROPFILES);
-  drop->fWide = FALSE;
-  char* p = reinterpret_cast<char*>(drop + 1);
-  for (const std::string& name : names) {
-    std::memcpy(p, name.c_str(), name.size() + 1);
+  drop->fWide = TRUE;
+  auto* p = reinterpret_cast<wchar_t*>(drop + 1);
+  for (const std::wstring& name : names) {
+    std::memcpy(p, name.c_str(), (name.size() + 1) * sizeof(wchar_t));
     p += name.size() + 1;
   }
   ::GlobalUnlock(memory);
@@ -139,11 +139,34 @@ TEST_F(ListEditingWindowTest, ADropInsertsAtTheFirstSelectedEntryAndCutsLongName
   state.ListView1.Add({"B", "C:\\B"});
   Select(1, true);
   const std::string longName = "C:\\" + std::string(400, 'x') + ".jpg";
-  ::SendMessageA(window.Handle(), WM_DROPFILES,
-                 reinterpret_cast<WPARAM>(MakeDrop({"C:\\p\\one.jpg", "C:\\folder", longName})), 0);
+  ::SendMessageA(
+      window.Handle(), WM_DROPFILES,
+      reinterpret_cast<WPARAM>(MakeDrop(
+          {L"C:\\p\\one.jpg", L"C:\\folder", std::wstring(longName.begin(), longName.end())})),
+      0);
   EXPECT_EQ(Shown(), "A one.jpg folder " + std::string(252, 'x') + " B*");
   EXPECT_EQ(state.ListView1.Item(3).path, longName.substr(0, 255));
   EXPECT_EQ(GroupCaption(), "Wallpaper List - 5 images");
+}
+
+// A dropped file named outside the code page comes by a name that opens it; one with no such name
+// (here: it does not exist, so it has no short name) is left out, not kept with a '?'.
+TEST_F(ListEditingWindowTest, ADroppedNameOutsideTheCodePageIsKeptByANameThatOpensIt) {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring path = std::wstring(temp) + L"velmora_drop_\u65E5\u672C.jpg";
+  HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  ::CloseHandle(file);
+  ::SendMessageA(
+      window.Handle(), WM_DROPFILES,
+      reinterpret_cast<WPARAM>(MakeDrop({path, std::wstring(temp) + L"gone_\u0141.jpg"})), 0);
+  const std::string kept = state.ListView1.Count() == 1 ? state.ListView1.Item(0).path : "";
+  const bool opens = ::GetFileAttributesA(kept.c_str()) != INVALID_FILE_ATTRIBUTES;
+  ::DeleteFileW(path.c_str());
+  ASSERT_EQ(state.ListView1.Count(), 1);
+  EXPECT_EQ(kept.find('?'), std::string::npos) << kept;
+  EXPECT_TRUE(opens) << kept << " names no file";
 }
 
 TEST_F(ListEditingWindowTest, DeleteFileRemovesTheRealFile) {
