@@ -18,7 +18,7 @@ void TMainForm::FormCreate() {
   state_.WindowsDir = platform.system->WindowsDirectory() + "\\";
   const std::string modulePath = platform.system->ModulePath();
   state_.AppDir = std::string(SplitPath(modulePath).folder);
-  if (state_.AppDir.empty() || state_.AppDir.back() != '\\') state_.AppDir += "\\";
+  if (!EndsWithBackslash(state_.AppDir)) state_.AppDir += "\\";
 
   state_.CollectionList.Clear();
   state_.ThumbFiles.Clear();

@@ -1,6 +1,7 @@
 #include "search/search_form.h"
 
 #include "base/ascii.h"
+#include "base/path.h"
 #include "imaging/picture_formats.h"
 
 namespace velmora {
@@ -61,7 +62,7 @@ void TSearch::ScanFolder(const std::string& folder) {
   if (view_) view_->SetLabText(folder);
   // An empty path would name the current drive's root.
   if (folder.empty()) return;
-  const std::string base = folder.back() == '\\' ? folder : folder + '\\';
+  const std::string base = EndsWithBackslash(folder) ? folder : folder + '\\';
   FolderListing& listing = *state_.platform.folders;
 
   // Each listing is read whole and closed inside List, so no path leaves one open.

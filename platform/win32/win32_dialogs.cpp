@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/path.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/win32_platform.h"
 
@@ -89,7 +90,7 @@ PictureChoice Win32Dialogs::OpenPictures(const std::string& filter, bool multiSe
     return choice;
   }
   std::string folder = parts.front();
-  if (folder.back() != '\\') folder += '\\';
+  if (!EndsWithBackslash(folder)) folder += '\\';
   for (std::size_t i = 1; i < parts.size(); ++i) choice.files.push_back(folder + parts[i]);
   return choice;
 }
@@ -113,7 +114,7 @@ std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
   ::CoTaskMemFree(chosen);
   if (!ok) return {};
   std::string folder = path;
-  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  if (folder.size() > 3 && EndsWithBackslash(folder)) folder.pop_back();
   return folder;
 }
 
