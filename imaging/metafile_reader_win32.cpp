@@ -72,8 +72,7 @@ DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t wi
       ScopedEnhMetafile emf(::SetEnhMetaFileBits(static_cast<UINT>(data.size()), data.data()));
       if (!emf.Valid()) Fail("SetEnhMetaFileBits");
       const RECT target{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-      enumerated = ::EnumEnhMetaFile(dc.Get(), emf.Get(), PlayEnhRecord,
-                                     reinterpret_cast<LPARAM>(&tally), &target);
+      enumerated = ::EnumEnhMetaFile(dc.Get(), emf.Get(), PlayEnhRecord, &tally, &target);
     } else {
       // The placeable header's bounds (or the records' own window) map onto the whole bitmap,
       // also when the records never set a window themselves.
