@@ -17,7 +17,13 @@ inline PathParts SplitPath(std::string_view path,
                            const LeadByteTable& leadBytes = AnsiLeadBytes()) {
   std::size_t cut = std::string_view::npos;
   if (!leadBytes.any) {
-    cut = path.find_last_of("\\/:");
+    for (std::size_t i = path.size(); i-- > 0;) {
+      const char c = path[i];
+      if (c == '\\' || c == '/' || c == ':') {
+        cut = i;
+        break;
+      }
+    }
   } else {
     for (std::size_t i = 0; i < path.size(); ++i) {
       const unsigned char c = static_cast<unsigned char>(path[i]);
