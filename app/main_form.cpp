@@ -24,7 +24,7 @@ void TMainForm::FormCreate() {
                                      kMbOk | kMbIconWarning);
   } else {
     state_.AppDir = std::string(SplitPath(modulePath).folder);
-    if (state_.AppDir.empty() || state_.AppDir.back() != '\\') state_.AppDir += "\\";
+    if (!EndsWithBackslash(state_.AppDir)) state_.AppDir += "\\";
   }
 
   state_.CollectionList.Clear();

@@ -14,6 +14,33 @@ using ScopedEnhMetafile =
     ScopedHandle<HENHMETAFILE, NullInvalid<HENHMETAFILE, DeleteEnhMetafileHandle>>;
 using ScopedMetafile = ScopedHandle<HMETAFILE, NullInvalid<HMETAFILE, DeleteMetafileHandle>>;
 
+// Records played one by one: Windows' PlayEnhMetaFile and PlayMetaFile fail the whole file when a
+// single record fails, where the picture around it still draws. The callbacks only count.
+struct RecordTally {
+  int drawing = 0;  // records other than the header and the end
+  int played = 0;   // of those, the ones the system played
+};
+
+int CALLBACK PlayEnhRecord(HDC dc, HANDLETABLE* handles, const ENHMETARECORD* record, int count,
+                           LPARAM tally) {
+  const bool ok = ::PlayEnhMetaFileRecord(dc, handles, record, static_cast<UINT>(count));
+  const bool drawing = record->iType != EMR_HEADER && record->iType != EMR_EOF;
+  auto& t = *reinterpret_cast<RecordTally*>(tally);
+  t.drawing += drawing;
+  t.played += drawing && ok;
+  return TRUE;
+}
+
+int CALLBACK PlayWmfRecord(HDC dc, HANDLETABLE* handles, METARECORD* record, int count,
+                           LPARAM tally) {
+  const bool ok = ::PlayMetaFileRecord(dc, handles, record, static_cast<UINT>(count));
+  const bool drawing = record->rdFunction != 0;  // 0: the end record
+  auto& t = *reinterpret_cast<RecordTally*>(tally);
+  t.drawing += drawing;
+  t.played += drawing && ok;
+  return TRUE;
+}
+
 [[noreturn]] void Fail(const char* call) {
   throw PictureError(std::string("metafile: ") + call + " failed (system error " +
                      std::to_string(::GetLastError()) + ")");
@@ -35,7 +62,8 @@ DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t wi
   void* bits = nullptr;
   ScopedGdiObject dib(::CreateDIBSection(dc.Get(), &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!dib.Valid() || bits == nullptr) Fail("CreateDIBSection");
-  BOOL played = FALSE;
+  RecordTally tally;
+  BOOL enumerated = FALSE;
   {
     const ScopedSelection selected(dc.Get(), dib.Get());
     ::PatBlt(dc.Get(), 0, 0, static_cast<int>(width), static_cast<int>(height), WHITENESS);
@@ -44,7 +72,7 @@ DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t wi
       ScopedEnhMetafile emf(::SetEnhMetaFileBits(static_cast<UINT>(data.size()), data.data()));
       if (!emf.Valid()) Fail("SetEnhMetaFileBits");
       const RECT target{0, 0, static_cast<LONG>(width), static_cast<LONG>(height)};
-      played = ::PlayEnhMetaFile(dc.Get(), emf.Get(), &target);
+      enumerated = ::EnumEnhMetaFile(dc.Get(), emf.Get(), PlayEnhRecord, &tally, &target);
     } else {
       // The placeable header's bounds (or the records' own window) map onto the whole bitmap,
       // also when the records never set a window themselves.
@@ -57,11 +85,13 @@ DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t wi
       ::SetWindowExtEx(dc.Get(), window.width, window.height, nullptr);
       ::SetViewportOrgEx(dc.Get(), 0, 0, nullptr);
       ::SetViewportExtEx(dc.Get(), static_cast<int>(width), static_cast<int>(height), nullptr);
-      played = ::PlayMetaFile(dc.Get(), wmf.Get());
+      enumerated =
+          ::EnumMetaFile(dc.Get(), wmf.Get(), PlayWmfRecord, reinterpret_cast<LPARAM>(&tally));
     }
     ::GdiFlush();
   }
-  if (!played) Fail("playing the metafile");
+  // A file without drawing records is a blank picture, as the system plays it.
+  if (!enumerated || (tally.drawing > 0 && tally.played == 0)) Fail("playing the metafile");
 
   DecodedPicture picture;
   picture.width = width;

@@ -11,7 +11,7 @@ want=(cmake make g++ g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine x
 if [[ "${1:-test}" == test ]]; then
   want+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
          zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev
-         imagemagick libvips-tools python3 nsis)
+         imagemagick libvips-tools python3 nsis locales)
 fi
 
 missing=()
@@ -24,4 +24,12 @@ if ((${#missing[@]})); then
   echo "installing: ${missing[*]}"
   "${sudo_cmd[@]}" apt-get update -qq
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The Japanese locale of the double-byte code page run (Wine takes code page 932 from it).
+if [[ "${1:-test}" == test ]] && ! locale -a 2>/dev/null | grep -qix 'ja_JP\.utf-\?8'; then
+  sudo_cmd=()
+  [[ $(id -u) -ne 0 ]] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" sed -i 's/^# *\(ja_JP\.UTF-8 UTF-8\)/\1/' /etc/locale.gen
+  "${sudo_cmd[@]}" locale-gen >/dev/null
 fi

@@ -58,6 +58,9 @@ if [[ -f "$ROOT/build/win64/velmora_e2e_tests.exe" ]]; then
   run_wine "$ROOT/build/win64/velmora_e2e_tests.exe" --gtest_brief=1
 fi
 xvfb-run -a -s "-screen 0 1920x1080x24" bash "$ROOT/scripts/installer-test.sh"
+# Code page 932 (Wine takes its ANSI code page from the locale): its own program, which fails
+# unless GetACP() is 932.
+LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8 run_wine "$ROOT/build/win64/velmora_win_ja_tests.exe" --gtest_brief=1
 wineserver -k || true
 echo
 echo "all tests passed"

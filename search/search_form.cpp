@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/ascii.h"
+#include "base/path.h"
 #include "base/scope_exit.h"
 #include "imaging/picture_formats.h"
 
@@ -67,7 +68,7 @@ void TSearch::ScanBranch(const std::string& folder, std::vector<FolderIdentity>&
   if (view_) view_->SetLabText(folder);
   // An empty path would name the current drive's root.
   if (folder.empty()) return;
-  const std::string base = folder.back() == '\\' ? folder : folder + '\\';
+  const std::string base = EndsWithBackslash(folder) ? folder : folder + '\\';
   FolderListing& listing = *state_.platform.folders;
   // A link that the listing does not show as one (a bind mount, or a tag the system leaves 0)
   // leads back to a folder above: that folder is being scanned already.

@@ -11,22 +11,34 @@ namespace velmora {
 
 namespace {
 
+// The bytes of the character at the start of `text`: two for a lead byte and its trail byte.
+std::size_t CharLength(std::string_view text) {
+  return text.size() > 1 && AnsiLeadBytes().IsLead(static_cast<unsigned char>(text[0])) ? 2 : 1;
+}
+
 bool MatchFrom(std::string_view pattern, std::string_view name) {
   if (pattern.empty()) return name.empty();
   if (pattern[0] == '*') {
-    for (std::size_t skip = 0; skip <= name.size(); ++skip)
+    for (std::size_t skip = 0;; skip += CharLength(name.substr(skip))) {
       if (MatchFrom(pattern.substr(1), name.substr(skip))) return true;
-    return false;
+      if (skip >= name.size()) return false;
+    }
   }
   if (name.empty()) return false;
-  if (pattern[0] != '?' && AsciiLower(pattern[0]) != AsciiLower(name[0])) return false;
-  return MatchFrom(pattern.substr(1), name.substr(1));
+  const std::size_t length = CharLength(name);
+  if (pattern[0] != '?') {
+    if (length == 2 ? pattern.substr(0, 2) != name.substr(0, 2)
+                    : AsciiLower(pattern[0]) != AsciiLower(name[0]))
+      return false;
+    return MatchFrom(pattern.substr(length), name.substr(length));
+  }
+  return MatchFrom(pattern.substr(1), name.substr(length));
 }
 
 // The folder part without its trailing backslash, for comparing folders.
 std::string FolderOf(std::string_view path) {
   std::string_view folder = SplitPath(path).folder;
-  if (folder.size() > 1 && folder.back() == '\\') folder.remove_suffix(1);
+  if (folder.size() > 1 && EndsWithBackslash(folder)) folder.remove_suffix(1);
   return std::string(folder);
 }
 
@@ -40,10 +52,10 @@ bool WildcardMatch(const std::string& pattern, const std::string& name) {
 void FakeFolderListing::AddFolder(const std::string& path, std::uint32_t attributes,
                                   std::uint32_t reparseTag) {
   std::string folder = path;
-  while (folder.size() > 1 && folder.back() == '\\') folder.pop_back();
+  while (folder.size() > 1 && EndsWithBackslash(folder)) folder.pop_back();
   folders_[FakeFileSystem::Fold(folder)] = {folder, attributes | kAttrDirectory, reparseTag};
   const std::string parent = FolderOf(folder);
-  if (!parent.empty() && parent.back() != ':' && parent.back() != '\\' &&
+  if (!parent.empty() && parent.back() != ':' && !EndsWithBackslash(parent) &&
       !folders_.count(FakeFileSystem::Fold(parent)))
     AddFolder(parent);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/lead_bytes.h"
+
 namespace velmora {
 
 unsigned char FoldCase1252(unsigned char c) {
@@ -183,7 +185,19 @@ const RegistryValue* FakeRegistry::Find(const std::string& path, const std::stri
 
 // ---------------------------------------------------------------------------------------------
 
-std::string FakeFileSystem::Fold(const std::string& path) { return Folded(path); }
+// Under a double-byte code page only ASCII letters have case, and trail bytes stay as they are.
+std::string FakeFileSystem::Fold(const std::string& path) {
+  const LeadByteTable& leadBytes = AnsiLeadBytes();
+  if (!leadBytes.any) return Folded(path);
+  std::string out(path);
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    if (leadBytes.IsLead(static_cast<unsigned char>(out[i])))
+      ++i;
+    else if (out[i] >= 'a' && out[i] <= 'z')
+      out[i] = static_cast<char>(out[i] - 32);
+  }
+  return out;
+}
 
 bool FakeFileSystem::IsFile(const std::string& path) {
   Inside("FileSystem::IsFile");

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "base/path.h"
 #include "platform/win32/ansi_text.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/win32_platform.h"

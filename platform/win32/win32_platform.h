@@ -153,9 +153,15 @@ class Win32FolderListing : public FolderListing {
   std::optional<FolderIdentity> IdentityOf(const std::string& folder) override;
 };
 
+// Fills the process's lead-byte table (base/lead_bytes.h) from the ANSI code page when made.
+struct Win32AnsiLeadBytes {
+  Win32AnsiLeadBytes();
+};
+
 // Owns one of each and hands out the Platform view of them.
 class Win32Platform {
  public:
+  Win32AnsiLeadBytes leadBytes;  // first: everything after it may split paths
   Win32Registry registry;
   Win32FileSystem files;
   Win32Windowing windowing;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "imaging/picture_formats.h"
+#include "platform/fake/fake_code_page.h"
 #include "support/app_fixture.h"
 
 namespace velmora {
@@ -129,6 +130,15 @@ TEST_F(ListEditingTest, MovedEntriesAreNewSelectedEntriesAndTheCountStays) {
   EXPECT_EQ(editor.Caption(), "Wallpaper List - 4 images");
   EXPECT_EQ(state.ListView1.FindItemByPath("C:\\B"), 0);
   EXPECT_EQ(state.ListView1.FindItemByPath("C:\\A"), 1);
+}
+
+// "\x83\x5C" is one character of code page 932 whose trail byte is 0x5C.
+TEST_F(ListEditingTest, AddedPicturesAreCaptionedByTheirWholeNameUnderADoubleByteCodePage) {
+  const FakeAnsiCodePage japanese(932);
+  fake.dialogs.pictureAnswers.push_back(
+      {"C:\\p\\\x83\x5C\x83\x74\x83\x67.jpg", "C:\\\x95\x5C\\a.png"});
+  editor.LMDButton19Click(ListSender::LMDButton19);
+  EXPECT_EQ(Shown(), "\x83\x5C\x83\x74\x83\x67.jpg a.png");
 }
 
 TEST_F(ListEditingTest, AddAppendsAndInsertPlacesBeforeTheFirstSelectedWhichStaysSelected) {

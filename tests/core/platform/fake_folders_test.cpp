@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/fake/fake_code_page.h"
 #include "platform/fake/fake_platform.h"
 
 namespace velmora {
@@ -40,6 +41,29 @@ TEST(FakeFolderListingTest, ListsByPatternAndRequestedAttributes) {
   for (const Case& c : cases)
     EXPECT_EQ(Names(fake.folders.List(c.pattern, c.attributes)), c.want) << c.pattern;
   EXPECT_EQ(fake.folders.List("C:\\Pics\\a.jpg", 0).at(0).size, 4u);
+}
+
+// Code page 932: "\x83\x41" and "\x83\x61" are two katakana, not one letter in two cases, and
+// "?" stands for a whole character; "\x95\x5C" is one character ending in the backslash byte.
+TEST(FakeFolderListingTest, DoubleByteNamesAreWholeCharacters) {
+  const FakeAnsiCodePage japanese(932);
+  FakePlatform fake;
+  fake.files.Put("C:\\\x95\x5C\\\x83\x41.jpg", "1");
+  fake.files.Put("C:\\\x95\x5C\\\x83\x61.jpg", "2");
+  fake.files.Put("C:\\\x95\x5C\\ab.jpg", "3");
+  fake.folders.AddFolder("C:\\\x95\x5C\\\x83\x5C");
+  EXPECT_EQ(fake.files.Get("C:\\\x95\x5C\\\x83\x41.jpg"), "1");
+  const struct {
+    const char* pattern;
+    std::vector<std::string> want;
+  } cases[] = {
+      {"C:\\\x95\x5C\\?.jpg", {"\x83\x41.jpg", "\x83\x61.jpg"}},
+      {"C:\\\x95\x5C\\\x83\x61*", {"\x83\x61.jpg"}},
+      {"C:\\\x95\x5C\\*", {".", "..", "ab.jpg", "\x83\x41.jpg", "\x83\x5C", "\x83\x61.jpg"}},
+      {"C:\\*", {"\x95\x5C"}},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Names(fake.folders.List(c.pattern, kAttrDirectory)), c.want) << c.pattern;
 }
 
 TEST(FakeDialogsTest, AnswersFromTheScriptAndRunsMessagesInside) {

@@ -2,6 +2,7 @@
 // and bad folders.
 #include <gtest/gtest.h>
 
+#include "platform/fake/fake_code_page.h"
 #include "support/search_fixture.h"
 
 namespace velmora {
@@ -15,6 +16,24 @@ struct ScanTest : SearchFixture, testing::Test {
     EXPECT_EQ(LastDispatchException(), nullptr) << "the scan of " << folder << " threw";
   }
 };
+
+// Code page 932: the folder "\x97\x5C\x92\xE8\x95\x5C" and the names "\x83\x5C..." and
+// "\x95\x5C" end in or hold 0x5C trail bytes, which are no backslashes.
+TEST_F(ScanTest, TrailBytesThatLookLikeBackslashesStayInTheirNames) {
+  const FakeAnsiCodePage japanese(932);
+  const std::string folder = "C:\\\x97\x5C\x92\xE8\x95\x5C";
+  const std::string top = folder + "\\\x83\x5C\x83\x74\x83\x67.jpg";
+  const std::string inner = folder + "\\\x95\x5C\\\x83\x5C.png";
+  Picture(top);
+  Picture(inner);
+  Scan(folder);
+  EXPECT_EQ(fake.folders.log, (Paths{folder + "\\*.*", folder + "\\*.*", folder + "\\\x95\x5C\\*.*",
+                                     folder + "\\\x95\x5C\\*.*"}));
+  EXPECT_EQ(Found(), (Paths{top, inner}));
+  ASSERT_EQ(state.ListView1.Count(), 2);
+  EXPECT_EQ(state.ListView1.Item(0).caption, "\x83\x5C\x83\x74\x83\x67.jpg");
+  EXPECT_EQ(state.ListView1.Item(1).caption, "\x83\x5C.png");
+}
 
 TEST_F(ScanTest, TakesTheFilesWhoseExtensionOccursInTheFilterText) {
   struct Case {

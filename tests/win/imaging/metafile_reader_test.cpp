@@ -130,6 +130,48 @@ TEST(MetafileReader, RendersStraightAtTheTargetSize) {
   }
 }
 
+void AddLe32(Bytes& b, std::size_t at, std::uint32_t add) {
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t{b[at + i]} << (8 * i);
+  v += add;
+  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+}
+
+// The enhanced metafile with, right after its header, a record that selects a stock object
+// that does not exist: the system cannot play that one record.
+Bytes EmfWithBadRecord(Bytes emf) {
+  const std::size_t at = emf[4] | (emf[5] << 8) | (emf[6] << 16);              // the header's size
+  const std::uint8_t bad[] = {37, 0, 0, 0, 12, 0, 0, 0, 0xFF, 0x7F, 0, 0x80};  // EMR_SELECTOBJECT
+  emf.insert(emf.begin() + static_cast<std::ptrdiff_t>(at), std::begin(bad), std::end(bad));
+  AddLe32(emf, 48, sizeof bad);  // the file's bytes
+  AddLe32(emf, 52, 1);           // and records
+  return emf;
+}
+
+// The 16-bit metafile with a record of a function no system knows after its header.
+Bytes WmfWithBadRecord(Bytes wmf) {
+  const std::uint8_t bad[] = {3, 0, 0, 0, 0xFF, 0x0A};
+  wmf.insert(wmf.begin() + 18, std::begin(bad), std::end(bad));
+  AddLe32(wmf, 6, 3);  // the size in words
+  return wmf;
+}
+
+TEST(MetafileReader, OneRecordThatFailsLeavesTheRestOfThePicture) {
+  const struct {
+    const char* name;
+    Bytes file;
+  } cases[] = {
+      {"enhanced", EmfWithBadRecord(RecordEmf(80, 40))},
+      {"plain with window", WmfWithBadRecord(RecordWmf(80, 40, true))},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const DecodedPicture p = MetafileReader().Read(c.file, {});
+    EXPECT_NEAR(p.width, 80, 1);
+    ExpectHalves(p);
+  }
+}
+
 TEST(MetafileReader, RejectsWhatIsNoMetafile) {
   const Bytes garbage(200, 0x5A);
   Bytes brokenEmf = RecordEmf(10, 10);
