@@ -68,7 +68,7 @@ void FakeFolderListing::AddFolderLink(const std::string& link, const std::string
 
 std::string FakeFolderListing::Resolve(const std::string& path) const {
   std::string folded = FakeFileSystem::Fold(path);
-  while (folded.size() > 1 && folded.back() == '\\') folded.pop_back();
+  while (folded.size() > 1 && EndsWithBackslash(folded)) folded.pop_back();
   // Bounded: a link to itself resolves to nothing that exists.
   for (int hop = 0; hop < 64; ++hop) {
     bool replaced = false;
