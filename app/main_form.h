@@ -24,6 +24,10 @@ namespace velmora {
 
 // The subsystems the main form's handlers call; non-owning, handed down by the composition root
 // (app/app_root.h). A missing one makes its handlers do nothing.
+// "Combo" under SettingsKey: the name of the collection shown at Exit, shown again at the next
+// start. A string value, written after the Options dialog's settings.
+inline constexpr char kShownCollectionValue[] = "Combo";
+
 struct MainFormLinks {
   SettingsWriter* Settings = nullptr;
   WallpaperChanger* Wallpaper = nullptr;
@@ -108,6 +112,8 @@ class TMainForm {
   bool Closed() const { return closed_; }
 
  private:
+  int RememberedCollectionIndex() const;
+
   AppState& state_;
   MainFormLinks links_;
   bool appMessageInstalled_ = false;
