@@ -136,6 +136,9 @@ void TMainForm::LMDButton19Click(ListSender sender) {
 void TMainForm::LMDButton18Click() {
   if (links_.List) links_.List->LMDButton18Click();
 }
+void TMainForm::ListView1SelectAll() {
+  if (links_.List) links_.List->SelectAll();
+}
 void TMainForm::LMDButton15Click() {
   if (links_.List) links_.List->LMDButton15Click();
 }

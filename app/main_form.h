@@ -80,6 +80,8 @@ class TMainForm {
   void LMDButton17Click();
   void LMDButton16Click();
   void LMDButton2Click();
+  // Ctrl+A in the wallpaper list.
+  void ListView1SelectAll();
   void WMDropFiles(const std::vector<std::string>& names);
   // The user selected entry `index` of the collection box: the switch to that collection.
   void ComboSelect(int index);

@@ -18,6 +18,7 @@
 #include "platform/win32/win32_platform.h"
 #include "search/search_window.h"
 #include "settings/options_window.h"
+#include "ui/command_button.h"
 #include "wallpaper/progress_window.h"
 
 using namespace velmora;
@@ -50,6 +51,7 @@ bool FilterMessage(AppState& state, TMainForm& form, MSG& message) {
   Dispatch(state, [&] { handled = form.AppMessage(message.message); });
   if (handled) return true;
   if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+    if (ClickFocusedButtonOnEnter(message)) return true;
     HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
     if (root && ::IsDialogMessageA(root, &message)) return true;
   }

@@ -492,6 +492,15 @@ LRESULT MainWindow::OnNotify(NMHDR& header) {
     form_.LMDButton1Click();
     return 0;
   }
+  if (header.idFrom == kIdListView1 && header.code == LVN_KEYDOWN) {
+    // Ctrl+A selects every picture; Delete takes the selected ones off the list, as Remove does.
+    const WORD key = reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey;
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0,
+               alt = ::GetKeyState(VK_MENU) < 0;
+    if (key == 'A' && ctrl && !shift && !alt) form_.ListView1SelectAll();
+    if (key == VK_DELETE && !ctrl && !shift && !alt) form_.LMDButton18Click();
+    return 0;
+  }
   if (header.idFrom == kIdListView1 && wallpapers_) return wallpapers_->OnNotify(header);
   if (header.idFrom == kIdListView2 && folders_) return folders_->OnNotify(header);
   return 0;

@@ -74,6 +74,8 @@ void WallpaperListEditor::LMDButton18Click() {
   }
 }
 
+void WallpaperListEditor::SelectAll() { state_.ListView1.SelectAll(); }
+
 void WallpaperListEditor::LMDButton15Click() {
   WallpaperList& list = state_.ListView1;
   const UpdateBracket bracket(list);

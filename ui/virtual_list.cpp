@@ -46,9 +46,15 @@ void VirtualListBinding::ItemsReset() {
   Syncing guard(syncing_);
   const int count = model_.count();
   ::SendMessageA(list_, LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
-  SetState(-1, false);
-  for (int i = 0; i < count; ++i)
-    if (model_.selected(i)) SetState(i, true);
+  int selected = 0;
+  for (int i = 0; i < count; ++i) selected += model_.selected(i) ? 1 : 0;
+  SetState(-1, count > 0 && selected == count);
+  if (selected < count)
+    for (int i = 0; i < count && selected > 0; ++i)
+      if (model_.selected(i)) {
+        SetState(i, true);
+        --selected;
+      }
   ::InvalidateRect(list_, nullptr, TRUE);
 }
 
@@ -79,6 +85,7 @@ void VirtualListBinding::ControlSelected(int first, int last, bool selected) {
   Syncing guard(syncing_);
   const int count = model_.count();
   if (first < 0) {
+    if (selected && model_.selectAll) return model_.selectAll();
     first = 0;
     last = count - 1;
   }

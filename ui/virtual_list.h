@@ -25,6 +25,8 @@ class VirtualListBinding : public ListObserver {
     std::function<int()> count;
     std::function<bool(int)> selected;
     std::function<void(int, bool)> setSelected;
+    // Selects every item as one change; optional (else item by item).
+    std::function<void()> selectAll;
     // The text of an item's column (0: caption, 1: path); null when there is none.
     std::function<const std::string*(int index, int column)> text;
     // The item's image index, asked when the control draws it; -1 for none.

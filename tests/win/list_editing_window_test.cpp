@@ -14,6 +14,7 @@
 #include "platform/win32/win32_platform.h"
 #include "shell_fixture.h"
 #include "support/steady_tray.h"
+#include "ui/command_button.h"
 
 namespace velmora {
 namespace {
@@ -160,6 +161,65 @@ TEST_F(ListEditingWindowTest, DeleteFileRemovesTheRealFile) {
   Click(kIdLMDButton2);
   EXPECT_FALSE(files.IsFile(path));
   EXPECT_EQ(Shown(), "velmora_delete_file_test.jpg*");  // the entry stays
+}
+
+// The keys as the list view passes them on, with the thread's Ctrl key held or not.
+void PressKey(HWND control, WPARAM key, bool ctrl) {
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+  ::SendMessageA(control, WM_KEYDOWN, key, 1);
+  ::SendMessageA(control, WM_KEYUP, key, 0xC0000001);
+  keys[VK_CONTROL] = 0;
+  ::SetKeyboardState(keys);
+}
+
+struct SelectEvents : WallpaperListListener {
+  void EntrySelected(int, bool) override { ++count; }
+  int count = 0;
+};
+
+TEST_F(ListEditingWindowTest, CtrlASelectsEveryPictureAtOnceAndDeleteRemovesTheSelectedOnes) {
+  constexpr int kCount = 100000;
+  state.ListView1.BeginUpdate();
+  for (int i = 0; i < kCount; ++i)
+    state.ListView1.Add({std::to_string(i), "C:\\pictures\\" + std::to_string(i) + ".jpg"});
+  state.ListView1.EndUpdate();
+  SelectEvents events;
+  state.ListView1.AddListener(&events);
+  ::SetFocus(list);
+  PressKey(list, 'A', true);
+  EXPECT_EQ(state.ListView1.SelectedCount(), kCount);
+  EXPECT_EQ(events.count, 1) << "one selection change, so one preview load";
+  EXPECT_EQ(::SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), kCount);
+  PressKey(list, 'A', false);  // a plain A is type-ahead, not a selection of all
+  EXPECT_EQ(events.count, 1);
+
+  Select(-1, false);
+  Select(3, true);
+  Select(5, true);
+  PressKey(list, VK_DELETE, false);
+  EXPECT_EQ(state.ListView1.Count(), kCount - 2);
+  EXPECT_EQ(state.ListView1.Item(3).path, "C:\\pictures\\4.jpg");
+  EXPECT_EQ(state.ListView1.SelectedCount(), 0);
+  PressKey(list, VK_DELETE, true);  // Ctrl+Delete is not the key
+  EXPECT_EQ(state.ListView1.Count(), kCount - 2);
+  state.ListView1.RemoveListener(&events);
+}
+
+TEST_F(ListEditingWindowTest, EnterOnAFocusedButtonClicksIt) {
+  for (const char* name : {"A", "B", "C"}) state.ListView1.Add({name, std::string("C:\\") + name});
+  Select(0, true);
+  HWND next = window.Control(kIdLMDButton15);
+  ::SetFocus(next);
+  MSG enter{next, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+  EXPECT_TRUE(ClickFocusedButtonOnEnter(enter));
+  EXPECT_EQ(Shown(), "A B* C");
+  MSG other{next, WM_KEYDOWN, 'X', 1, 0, {}};
+  EXPECT_FALSE(ClickFocusedButtonOnEnter(other));
+  MSG inList{list, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+  EXPECT_FALSE(ClickFocusedButtonOnEnter(inList));
 }
 
 }  // namespace
