@@ -35,6 +35,10 @@ class VirtualListBinding : public ListObserver {
   VirtualListBinding(HWND list, Model model, TextCompare& compare)
       : list_(list), model_(std::move(model)), compare_(compare) {}
 
+  ~VirtualListBinding() override;
+  VirtualListBinding(const VirtualListBinding&) = delete;
+  VirtualListBinding& operator=(const VirtualListBinding&) = delete;
+
   HWND Control() const { return list_; }
 
   void ItemsReset() override;
@@ -48,6 +52,11 @@ class VirtualListBinding : public ListObserver {
   LRESULT OnNotify(NMHDR& header);
 
  private:
+  static constexpr UINT_PTR kArrangeTimer = 0x7E1A;  // clear of the list view's own timers
+  static constexpr UINT kArrangeEveryMs = 50;
+  static constexpr char kBindingProperty[] = "VelmoraListBinding";
+  void ArrangeForCount(int count);
+  static void CALLBACK ArrangeLater(HWND list, UINT, UINT_PTR id, DWORD);
   // The control changed the selection of items first..last (-1: every item).
   void ControlSelected(int first, int last, bool selected);
   void SetState(int index, bool selected);
@@ -59,6 +68,9 @@ class VirtualListBinding : public ListObserver {
   bool syncing_ = false;
   int holds_ = 0;
   bool pending_ = false;
+  int arrangedCount_ = 0;  // the count the control last laid its entries out for
+  ULONGLONG arrangedAt_ = 0;
+  bool arrangeTimer_ = false;
 };
 
 // Holds a binding for a scope.

@@ -7,7 +7,9 @@
 #include <shlobj.h>
 
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "app/main_window.h"
 #include "platform/fake/fake_platform.h"
@@ -220,6 +222,48 @@ TEST_F(ListEditingWindowTest, EnterOnAFocusedButtonClicksIt) {
   EXPECT_FALSE(ClickFocusedButtonOnEnter(other));
   MSG inList{list, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
   EXPECT_FALSE(ClickFocusedButtonOnEnter(inList));
+}
+
+// Pictures added to a list that already shows some (Add Directory, a scan, Insert) get places of
+// their own, inside the range the list scrolls over.
+TEST_F(ListEditingWindowTest, AddingToAShownListLaysTheNewEntriesOut) {
+  ::SetWindowPos(window.Handle(), nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+  ::ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
+  for (int i = 0; i < 20; ++i) state.ListView1.Add({std::to_string(i), "C:\\" + std::to_string(i)});
+  ::UpdateWindow(list);
+  state.ListView1.BeginUpdate();
+  for (int i = 20; i < 2020; ++i)
+    state.ListView1.Add({std::to_string(i), "C:\\" + std::to_string(i)});
+  state.ListView1.EndUpdate();
+  ::UpdateWindow(list);
+  std::set<std::pair<LONG, LONG>> places;
+  RECT view{};
+  ::SendMessageA(list, LVM_GETVIEWRECT, 0, reinterpret_cast<LPARAM>(&view));
+  SCROLLINFO scroll{};
+  scroll.cbSize = sizeof scroll;
+  scroll.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(::GetScrollInfo(list, SB_VERT, &scroll));
+  for (int i = 0; i < state.ListView1.Count(); ++i) {
+    POINT p{};
+    ::SendMessageA(list, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&p));
+    places.insert({p.x, p.y});
+  }
+  EXPECT_EQ(places.size(), 2020u) << "entries share places";
+  RECT last{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, 2019, reinterpret_cast<LPARAM>(&last)));
+  EXPECT_LE(last.bottom, scroll.nMax + 1 + 8) << "the last entry is out of scroll range";
+
+  // End selects the last entry and scrolls it into view.
+  ::SetFocus(list);
+  ::SendMessageA(list, WM_KEYDOWN, VK_END, 1);
+  ::UpdateWindow(list);
+  EXPECT_TRUE(state.ListView1.Selected(2019));
+  RECT client{};
+  ::GetClientRect(list, &client);
+  RECT shown{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, 2019, reinterpret_cast<LPARAM>(&shown)));
+  EXPECT_GE(shown.top, 0);
+  EXPECT_LE(shown.bottom, client.bottom);
 }
 
 }  // namespace
