@@ -81,7 +81,7 @@ const ControlSpec kControls[] = {
     {WC_BUTTONA, kIdLMDButton11, "Search All", kButton, 134, 19, 91, 16, kAutoSearchStrip,
      kButtonFont, Picture(ButtonGlyph::Magnifier)},
 
-    {WC_STATICA, kIdImage, "", SS_OWNERDRAW, 2, 2, 219, 142, kPreviewPanel, -1},
+    {WC_STATICA, kIdImage, "", SS_OWNERDRAW | SS_NOTIFY, 2, 2, 219, 142, kPreviewPanel, -1},
     {WC_BUTTONA, kIdLMDButton1, "Apply Wallpaper", kButton, 2, 162, 129, 16, kPreviewGroup,
      kButtonFont, Picture(ButtonGlyph::Check)},
     {WC_BUTTONA, kIdLMDButton2, "Delete File", kButton, 132, 162, 96, 16, kPreviewGroup,

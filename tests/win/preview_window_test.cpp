@@ -139,6 +139,29 @@ TEST_F(PreviewWindowTest, ButtonsLightUpUnderTheMouseAndThePreviewKeepsThemLit) 
   EXPECT_EQ(root.Hover.HotButton(), 0);  // a group box is no button
 }
 
+// The pointer moved by the X server, so that the system itself finds the window under it.
+TEST_F(PreviewWindowTest, ThePreviewPictureKeepsAButtonLitUnderARealMouse) {
+  ::SetWindowPos(window.Handle(), HWND_TOPMOST, 0, 0, 900, 650, SWP_SHOWWINDOW);
+  ::SetForegroundWindow(window.Handle());
+  const auto moveOnto = [&](HWND control) {
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int n = 0; n < 20; ++n) {
+      MSG message;
+      while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+      ::Sleep(10);
+    }
+  };
+  moveOnto(window.Control(kIdLMDButton5));
+  ASSERT_EQ(root.Hover.HotButton(), kIdLMDButton5) << "the pointer did not reach the button";
+  moveOnto(window.Control(kIdImage));
+  EXPECT_EQ(root.Hover.HotButton(), kIdLMDButton5);
+  moveOnto(list);
+  EXPECT_EQ(root.Hover.HotButton(), 0);
+  ::SetWindowPos(window.Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
 TEST_F(PreviewWindowTest, TheListDrawsTheFramesBeforeItsEntriesScrolledOrNot) {
   // The thumbnails' image list, as the program has it.
   const HIMAGELIST images = ::ImageList_Create(72, 54, ILC_COLOR32, 0, 1);
