@@ -124,7 +124,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   about.SetIcons(icons.big.Get(), icons.small.Get());
   if (options) options->SetIcons(icons.big.Get(), icons.small.Get());
 
-  if (!StartsHidden(__argc, __argv)) main.ShowMainWindow();
+  if (!StartsHidden(__argc, __argv))
+    main.ShowMainWindow();
+  else
+    Dispatch(state, [&] { root.Scheduler.SignedIn(); });
 
   const int exitCode = win32.pump.Run();
   win32.pump.filter = nullptr;
