@@ -41,7 +41,9 @@ wine_prefix_ready
 run_wine() {
   xvfb-run -a -s "-screen 0 1920x1080x24" wine64 "$@"
 }
-run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1
+# Delete File's Recycle Bin lands in a folder of the build, not in the user's own trash.
+rm -rf "$ROOT/build/wine-trash" && mkdir -p "$ROOT/build/wine-trash"
+XDG_DATA_HOME="$ROOT/build/wine-trash" run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1
 if [[ -f "$ROOT/build/win64/velmora_e2e_tests.exe" ]]; then
   # They wipe the program's settings in the prefix they run in, so they run only in one of this
   # tree's own, which the marker names.

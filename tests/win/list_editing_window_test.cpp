@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <set>
 #include <string>
@@ -149,20 +150,32 @@ TEST_F(ListEditingWindowTest, ADropInsertsAtTheFirstSelectedEntryAndCutsLongName
   EXPECT_EQ(GroupCaption(), "Wallpaper List - 5 images");
 }
 
-TEST_F(ListEditingWindowTest, DeleteFileRemovesTheRealFile) {
+// The test script points Wine's Recycle Bin at a folder of the build (XDG_DATA_HOME), where the
+// recycled file must arrive.
+TEST_F(ListEditingWindowTest, DeleteFileSendsTheRealFileToTheRecycleBin) {
   char folder[MAX_PATH] = {};
   ::GetTempPathA(MAX_PATH, folder);
-  const std::string path = std::string(folder) + "velmora_delete_file_test.jpg";
+  const std::string name = "velmora_delete_file_test.jpg";
+  const std::string path = std::string(folder) + name;
   files.WriteWholeFile(path, "not really a picture");
   ASSERT_TRUE(files.IsFile(path));
-  state.ListView1.Add({"velmora_delete_file_test.jpg", path});
+  state.ListView1.Add({name, path});
   Select(0, true);
   fake.dialogs.messageAnswers = {DialogAnswer::No, DialogAnswer::Yes};
   Click(kIdLMDButton2);
   EXPECT_TRUE(files.IsFile(path));
   Click(kIdLMDButton2);
   EXPECT_FALSE(files.IsFile(path));
-  EXPECT_EQ(Shown(), "velmora_delete_file_test.jpg*");  // the entry stays
+  EXPECT_EQ(fake.dialogs.messageAnswers.size(), 0u);
+  EXPECT_EQ(Shown(), name + "*");  // the entry stays
+
+  char trash[MAX_PATH] = {};
+  if (::GetEnvironmentVariableA("XDG_DATA_HOME", trash, MAX_PATH) == 0)
+    GTEST_SKIP() << "no Recycle Bin folder of the test's own";
+  std::string recycled = std::string("Z:") + trash + "/Trash/files/" + name;
+  std::replace(recycled.begin(), recycled.end(), '/', '\\');
+  EXPECT_TRUE(files.IsFile(recycled)) << recycled;
+  ::DeleteFileA(recycled.c_str());
 }
 
 // The keys as the list view passes them on, with the thread's Ctrl key held or not.
