@@ -22,6 +22,7 @@
 #include "wallpaper/change_cycle.h"
 #include "wallpaper/change_scheduler.h"
 #include "wallpaper/desktop_wallpaper.h"
+#include "wallpaper/screen_change_refresh.h"
 #include "wallpaper/wallpaper_render.h"
 
 namespace velmora {
@@ -32,7 +33,9 @@ class EnginePreviewWallpaper : public PreviewWallpaper {
  public:
   EnginePreviewWallpaper(WallpaperRenderer& renderer, ChangeCycle& cycle)
       : renderer_(renderer), cycle_(cycle) {}
-  void RenderWallpaper(TBitmap32& source) override { renderer_.RenderWallpaper(source); }
+  void RenderWallpaper(TBitmap32& source, const std::string& file) override {
+    renderer_.RenderWallpaper(source, file);
+  }
   void RenderPictureFile(const std::string& path) override { cycle_.RenderPictureFile(path); }
 
  private:
@@ -54,6 +57,7 @@ class AppRoot {
         Renderer(state, WallpaperOptions, Desktop),
         Cycle(state, WallpaperOptions, std::move(loader), Renderer),
         Scheduler(state, WallpaperOptions, Cycle),
+        Screen(state, Cycle),
         ListEditor(state),
         Thumbnails(state),
         Search(state),
@@ -65,7 +69,7 @@ class AppRoot {
             &PreviewWallpaperCalls),
         Hover(state),
         MainForm(state, MainFormLinks{&Options, &Cycle, &Scheduler, about, &ListEditor, &Thumbnails,
-                                      &AutoSearch, &Preview, &Hover}) {
+                                      &AutoSearch, &Preview, &Hover, &Screen}) {
     Renderer.SetPreviewBitmap(&Preview.Bitmap());
   }
   AppRoot(const AppRoot&) = delete;
@@ -77,6 +81,7 @@ class AppRoot {
   WallpaperRenderer Renderer;
   ChangeCycle Cycle;
   ChangeScheduler Scheduler;
+  ScreenChangeRefresh Screen;
   WallpaperListEditor ListEditor;
   TThumbnailQueue Thumbnails;
   TSearch Search;

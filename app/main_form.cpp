@@ -4,6 +4,7 @@
 
 #include "app/startup.h"
 #include "base/path.h"
+#include "base/scope_exit.h"
 #include "collections/collection_database.h"
 #include "collections/collection_management.h"
 #include "core/dispatcher.h"
@@ -53,12 +54,9 @@ void TMainForm::FormClose() {
   if (closed_) return;
   closed_ = true;
   state_.Closing = true;
-  struct QuitAtEnd {
-    AppState& state;
-    ~QuitAtEnd() {
-      if (state.view) state.view->PostQuit();
-    }
-  } quit{state_};
+  const ScopeExit quit([this] {
+    if (state_.view) state_.view->PostQuit();
+  });
 
   StoreCollection(state_);
   SaveCollectionDatabase(state_);
@@ -211,6 +209,13 @@ void TMainForm::Timer1Timer() {
 
 void TMainForm::Timer3Timer() {
   if (links_.Scheduler) links_.Scheduler->Timer3Timer();
+}
+
+void TMainForm::WMDisplayChange() {
+  if (links_.Screen) links_.Screen->WMDisplayChange();
+}
+void TMainForm::DisplayChangeTimer() {
+  if (links_.Screen) links_.Screen->DisplayChangeTimer();
 }
 
 }  // namespace velmora

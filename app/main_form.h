@@ -38,6 +38,7 @@ struct MainFormLinks {
   FolderSearch* Search = nullptr;
   WallpaperPreview* Preview = nullptr;
   ButtonHover* Hover = nullptr;
+  ScreenChangeHandler* Screen = nullptr;
 };
 
 class TMainForm {
@@ -106,6 +107,9 @@ class TMainForm {
   // The thumbnail queue's and the scheduler's timers.
   void Timer2Timer();
   void Timer3Timer();
+  // The screen changed size (WM_DISPLAYCHANGE), and the wait after the last such change is over.
+  void WMDisplayChange();
+  void DisplayChangeTimer();
   // The thumbnail queue's events.
   int ListView1GetImageIndex(int index);
   void LMDButton20Click();

@@ -19,6 +19,7 @@
 #include "search/search_window.h"
 #include "settings/options_window.h"
 #include "ui/command_button.h"
+#include "ui/window_classes.h"
 #include "wallpaper/progress_window.h"
 
 using namespace velmora;
@@ -48,7 +49,7 @@ void EndWorkerCom() {
 // window it is for.
 bool FilterMessage(AppState& state, TMainForm& form, MSG& message) {
   bool handled = false;
-  Dispatch(state, [&] { handled = form.AppMessage(message.message); });
+  Dispatch(state, "AppMessage", [&] { handled = form.AppMessage(message.message); });
   if (handled) return true;
   if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
     if (ClickFocusedButtonOnEnter(message)) return true;
@@ -67,13 +68,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   ApplicationWindow application(state);
   const std::string title = AppTitleFromModulePath(win32.system.ModulePath(), win32.text);
-  if (!Dispatch(state, [&] { application.Create(title); })) return 1;
-  win32.dialogs.applicationWindow = reinterpret_cast<WindowHandle>(application.Handle());
-
   InstanceCheck check;
-  Dispatch(state, [&] {
-    check = CheckForRunningInstance(platform, reinterpret_cast<WindowHandle>(application.Handle()));
+  Dispatch(state, "the check for a running copy", [&] {
+    check = CheckForRunningInstance(platform, kApplicationClass, title, [&] {
+      application.Create(title);
+      return reinterpret_cast<WindowHandle>(application.Handle());
+    });
   });
+  if (!application.Handle()) return 1;
+  win32.dialogs.applicationWindow = reinterpret_cast<WindowHandle>(application.Handle());
   if (check.HandedOff) {
     // Gone before the guard lets the next copy look, so that it finds only the running one.
     application.Destroy();
@@ -86,7 +89,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                                                      ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);
 
-  Dispatch(state,
+  Dispatch(state, "opening the settings key",
            [&] { state.SettingsKey = platform.registry->OpenCurrentUserKey(kSettingsKeyPath); });
 
   AboutWindow about(state, win32.pump);
@@ -98,10 +101,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   TOptions& optionsForm = root.Options;
   win32.pump.filter = [&](MSG& message) { return FilterMessage(state, form, message); };
   const ShowInstanceHook showRequests(
-      [&] { Dispatch(state, [&] { form.AppMessage(ShowInstanceMessage); }); });
+      [&] { Dispatch(state, "AppMessage", [&] { form.AppMessage(ShowInstanceMessage); }); });
 
   MainWindow main(form, state);
-  const bool mainCreated = Dispatch(state, [&] { main.Create(application.Handle()); });
+  const bool mainCreated =
+      Dispatch(state, "TMainForm's creation", [&] { main.Create(application.Handle()); });
   check.Guard.reset();
   if (!mainCreated || !main.Handle()) return 1;  // no window: nothing could ever end the run
 
@@ -109,14 +113,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   SearchWindow search(state, win32.pump, root.Search);
   ProgressWindow progress(state);
   root.Cycle.SetProgressView(&progress);
-  Dispatch(state, [&] { about.Create(application.Handle()); });
-  Dispatch(state, [&] {
+  Dispatch(state, "TAbout's creation", [&] { about.Create(application.Handle()); });
+  Dispatch(state, "TOptions' creation", [&] {
     options = CreateOptionsWindow(state, optionsForm, win32.pump, application.Handle());
   });
   // The window's creation loads the settings; without a window they load all the same.
-  if (!options) Dispatch(state, [&] { optionsForm.FormCreate(); });
-  Dispatch(state, [&] { search.Create(application.Handle()); });
-  Dispatch(state, [&] { progress.Create(application.Handle()); });
+  if (!options) Dispatch(state, "TOptions.FormCreate", [&] { optionsForm.FormCreate(); });
+  Dispatch(state, "TSearch's creation", [&] { search.Create(application.Handle()); });
+  Dispatch(state, "TProgress's creation", [&] { progress.Create(application.Handle()); });
   state.Options = options.get();
 
   const AppIcons icons = LoadAppIcons(main.Dpi());

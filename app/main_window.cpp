@@ -9,6 +9,7 @@
 
 #include "app/app_icon.h"
 #include "app/tray_window.h"
+#include "base/scope_exit.h"
 #include "core/dispatcher.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/preview_window.h"
@@ -32,10 +33,10 @@ constexpr int kBorder = 3;
 constexpr int kLeftColumn = 231, kSpacer = 7;
 constexpr int kGroupSide = 2, kGroupTop = 14, kGroupBottom = 2;  // a group's content inset
 
-constexpr UINT_PTR kTimerIds[] = {1, 2, 3};
+constexpr UINT_PTR kTimerIds[] = {1, 2, 3, 4};
 // Posted to itself to show a caption that changed inside an update bracket of the list.
 constexpr UINT kShowListCaption = WM_APP + 1;
-constexpr UINT kTimerIntervals[] = {100, 10, 10000};
+constexpr UINT kTimerIntervals[] = {100, 10, 10000, 1000};
 
 // The regions of the layout that controls are placed in.
 enum Area : int {
@@ -402,13 +403,13 @@ void MainWindow::OnCreate() {
   state_.view = this;  // Timer1 runs while a button is lit
 
   HWND application = ::GetWindow(Handle(), GW_OWNER);
-  Dispatch(state_, [&] {
+  Dispatch(state_, "the tray icon's activation", [&] {
     trayIcon_.Reset(LoadAppIcon(::GetSystemMetricsForDpi(SM_CXSMICON, Dpi())));
     tray_ = std::make_unique<TrayWindow>(form_, state_);
     tray_->Create(application);
     tray_->Activate(trayIcon_.Get(), application);
   });
-  Dispatch(state_, [this] { form_.FormCreate(); });
+  Dispatch(state_, "TMainForm.FormCreate", [this] { form_.FormCreate(); });
 }
 
 void MainWindow::OnDestroy() {
@@ -567,7 +568,12 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kTimerIds[0]) form_.Timer1Timer();
       if (wParam == kTimerIds[1]) form_.Timer2Timer();
       if (wParam == kTimerIds[2]) form_.Timer3Timer();
+      if (wParam == kTimerIds[3]) form_.DisplayChangeTimer();
       return 0;
+    case WM_DISPLAYCHANGE:
+      // Sent to every top-level window, hidden ones included.
+      form_.WMDisplayChange();
+      break;
     case WM_SETCURSOR:
       if (HIWORD(lParam) == WM_MOUSEMOVE) OnMouseOver(reinterpret_cast<HWND>(wParam));
       if (busy_) {
@@ -692,10 +698,7 @@ void MainWindow::HideMainWindow() {
 }
 
 void MainWindow::CloseMainWindow() {
-  struct HideAtEnd {
-    MainWindow& window;
-    ~HideAtEnd() { window.HideMainWindow(); }
-  } hide{*this};
+  const ScopeExit hide([this] { HideMainWindow(); });
   form_.FormClose();
 }
 

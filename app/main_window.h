@@ -131,7 +131,7 @@ class MainWindow : public BaseWindow, public MainFormView {
   std::string pendingListCaption_;  // set inside an update bracket of ListView1, shown after
   bool listCaptionPosted_ = false;
   ScopedFont messageFont_, buttonFont_, captionFont_, infoFont_;
-  std::array<bool, 3> timers_{};
+  std::array<bool, 4> timers_{};
   UINT columnsDpi_ = kBaseDpi;
   bool busy_ = false;
   bool listBrushSolid_ = true;

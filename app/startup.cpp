@@ -34,20 +34,25 @@ bool StartsHidden(int argc, const char* const* argv) {
   return argc > 1 && argv[1] && std::strcmp(argv[1], "startup") == 0;
 }
 
-InstanceCheck CheckForRunningInstance(Platform& platform, WindowHandle ownAppWindow) {
+InstanceCheck CheckForRunningInstance(Platform& platform, const std::string& appWindowClass,
+                                      const std::string& appWindowTitle,
+                                      const std::function<WindowHandle()>& createAppWindow) {
   Windowing& windowing = *platform.windowing;
   InstanceCheck check;
-  check.AppWindowTitle = windowing.TitleOf(ownAppWindow);
-  check.AppWindowClass = windowing.ClassNameOf(ownAppWindow);
   // Without the guard, two copies started together can each see the other's window and both
   // end. A copy that hangs while holding it delays the next start by the timeout only. A guard
   // that cannot be made leaves the check unguarded, never skipped.
   try {
-    check.Guard = platform.system->AcquireNamedLock(
-        InstanceLockName(check.AppWindowClass, check.AppWindowTitle), 10000);
+    check.Guard =
+        platform.system->AcquireNamedLock(InstanceLockName(appWindowClass, appWindowTitle), 10000);
   } catch (const PlatformError&) {
     check.Guard.reset();
   }
+  const WindowHandle ownAppWindow = createAppWindow();
+  if (!ownAppWindow) return check;
+  check.OwnAppWindow = ownAppWindow;
+  check.AppWindowTitle = windowing.TitleOf(ownAppWindow);
+  check.AppWindowClass = windowing.ClassNameOf(ownAppWindow);
 
   windowing.EnumTopLevelWindows([&](WindowHandle window) {
     const std::string className = windowing.ClassNameOf(window);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -30,15 +31,21 @@ struct InstanceCheck {
   std::string AppWindowTitle;
   std::string AppWindowClass;
   bool HandedOff = false;
+  WindowHandle OwnAppWindow = 0;
   // Serialises the check between copies started at the same moment. A copy that hands off must
-  // destroy its application window before it lets this go, so that the next copy finds only the
-  // running one.
+  // destroy its application window before it lets this go, and the copy that runs must hold it
+  // until it answers ShowInstanceMessage, so that every later copy finds the running one only.
   std::unique_ptr<NamedLock> Guard;
 };
 
-// Start-up steps 1 to 4: counts the top-level windows whose class and title equal the own
-// application window's and, when another copy runs, hands off to it (brings it to the top and
-// posts ShowInstanceMessage to its last active popup).
-InstanceCheck CheckForRunningInstance(Platform& platform, WindowHandle ownAppWindow);
+// Start-up steps 1 to 4: makes the own application window with `createAppWindow` (0: none could
+// be made, and nothing is checked), counts the top-level windows whose class and title equal its
+// and, when another copy runs, hands off to it (brings it to the top and posts
+// ShowInstanceMessage to its last active popup). The window is made only once the guard is held:
+// a copy that waits its turn has no window yet, so no other copy can take it for the running one
+// (and hand off to a window whose thread handles no messages while it waits).
+InstanceCheck CheckForRunningInstance(Platform& platform, const std::string& appWindowClass,
+                                      const std::string& appWindowTitle,
+                                      const std::function<WindowHandle()>& createAppWindow);
 
 }  // namespace velmora

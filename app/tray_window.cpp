@@ -13,8 +13,6 @@ namespace velmora {
 
 namespace {
 
-constexpr UINT kIconId = 1;
-
 struct MenuItem {
   int id;  // 0: a separator
   const char* caption;
@@ -81,26 +79,72 @@ void TrayWindow::Activate(HICON icon, HWND applicationWindow) {
   icon_ = icon;
   if (applicationWindow) ::ShowWindow(applicationWindow, SW_HIDE);
   RemoveIcon();  // one left over by a run that did not end cleanly
+  retriesLeft_ = kTrayAddRetries;
   AddIcon();
 }
 
-void TrayWindow::AddIcon() {
+NOTIFYICONDATAA TrayWindow::IconData(UINT flags) const {
   NOTIFYICONDATAA data{};
   data.cbSize = sizeof data;
   data.hWnd = Handle();
-  data.uID = kIconId;
-  data.uFlags = NIF_MESSAGE | NIF_ICON | (useIdentity_ ? NIF_GUID : 0);
+  data.uID = kTrayIconId;
+  data.uFlags = flags | (useIdentity_ ? NIF_GUID : 0);
   data.uCallbackMessage = kTrayNotification;
   data.hIcon = icon_;
+  std::strcpy(data.szTip, "Velmora");
   data.guidItem = identity_;
-  shown_ = ::Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
-  // A busy shell times out but may still take the icon; a refused identity (the system ties one
-  // to a program path) leaves the window to name the icon.
-  if (!shown_ && useIdentity_ && ::GetLastError() != ERROR_TIMEOUT) {
+  return data;
+}
+
+// The whole icon: its picture, its tooltip (version 4 shows it only with NIF_SHOWTIP) and the
+// notifications to this window.
+constexpr UINT kWholeIcon = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+
+void TrayWindow::AddIcon() {
+  NOTIFYICONDATAA data = IconData(kWholeIcon);
+  shown_ = notify_(NIM_ADD, &data) != FALSE;
+  addTimedOut_ = !shown_ && ::GetLastError() == ERROR_TIMEOUT;
+  // A refused identity (the system ties one to a program path) leaves the window to name the
+  // icon.
+  if (!shown_ && !addTimedOut_ && useIdentity_) {
     data.uFlags &= ~NIF_GUID;
-    shown_ = ::Shell_NotifyIconA(NIM_ADD, &data) != FALSE;
+    shown_ = notify_(NIM_ADD, &data) != FALSE;
+    addTimedOut_ = !shown_ && ::GetLastError() == ERROR_TIMEOUT;
     if (shown_) useIdentity_ = false;
   }
+  if (shown_) {
+    IconTaken(data);
+  } else if (retriesLeft_ > 0) {
+    ::SetTimer(Handle(), kTrayAddRetryTimer, kTrayAddRetryMs, nullptr);
+  }
+}
+
+// A shell still starting at sign-in refuses the icon or answers too late.
+void TrayWindow::RetryAdd() {
+  if (shown_ || !active_ || retriesLeft_ <= 0) {
+    ::KillTimer(Handle(), kTrayAddRetryTimer);
+    return;
+  }
+  --retriesLeft_;
+  if (addTimedOut_) {
+    // A shell that timed out may have taken the icon: adding it again would fail.
+    NOTIFYICONDATAA data = IconData(kWholeIcon);
+    if (notify_(NIM_MODIFY, &data)) {
+      shown_ = true;
+      IconTaken(data);
+      return;
+    }
+  }
+  AddIcon();
+  if (!shown_ && retriesLeft_ <= 0) ::KillTimer(Handle(), kTrayAddRetryTimer);
+}
+
+void TrayWindow::IconTaken(NOTIFYICONDATAA& data) {
+  ::KillTimer(Handle(), kTrayAddRetryTimer);
+  addTimedOut_ = false;
+  // The shell forgets the version with the icon, so every add asks for it again.
+  data.uVersion = NOTIFYICON_VERSION_4;
+  notify_(NIM_SETVERSION, &data);
 }
 
 void TrayWindow::ReloadIcon(UINT dpi) {
@@ -108,29 +152,17 @@ void TrayWindow::ReloadIcon(UINT dpi) {
   const int size = ::GetSystemMetricsForDpi(SM_CXSMICON, dpi);
   ScopedIcon icon(LoadAppIcon(size));
   if (!icon.Valid()) return;  // keep the one shown
-  NOTIFYICONDATAA data{};
-  data.cbSize = sizeof data;
-  data.hWnd = Handle();
-  data.uID = kIconId;
-  data.uFlags = NIF_ICON | (useIdentity_ ? NIF_GUID : 0);
+  NOTIFYICONDATAA data = IconData(NIF_ICON);
   data.hIcon = icon.Get();
-  data.guidItem = identity_;
-  if (shown_) ::Shell_NotifyIconA(NIM_MODIFY, &data);
+  if (shown_) notify_(NIM_MODIFY, &data);
   // The old icon goes only once the notification area holds the new one.
   icon_ = icon.Get();
   ownIcon_ = std::move(icon);
 }
 
 void TrayWindow::RemoveIcon() {
-  NOTIFYICONDATAA data{};
-  data.cbSize = sizeof data;
-  data.hWnd = Handle();
-  data.uID = kIconId;
-  if (useIdentity_) {
-    data.uFlags = NIF_GUID;
-    data.guidItem = identity_;
-  }
-  ::Shell_NotifyIconA(NIM_DELETE, &data);
+  NOTIFYICONDATAA data = IconData(0);
+  notify_(NIM_DELETE, &data);
   shown_ = false;
 }
 
@@ -167,15 +199,16 @@ void TrayWindow::Command(int id) {
 LRESULT TrayWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == kTrayNotification) {
     switch (LOWORD(lParam)) {
-      case WM_RBUTTONDOWN: {
-        POINT at{};
-        ::GetCursorPos(&at);  // where the press was, before anything else can run
+      case WM_CONTEXTMENU: {
+        // The shell's anchor: the pointer for the mouse, the icon for the keyboard.
+        const POINT at{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))};
         ::SetForegroundWindow(Handle());
         state_.platform.pump->ProcessPendingMessages();
         PopupMenu1(at);
         break;
       }
       case WM_LBUTTONDBLCLK:
+      case NIN_KEYSELECT:  // Enter or Space on the icon: its menu's default item
         form_.OpenClick();
         break;
     }
@@ -185,10 +218,14 @@ LRESULT TrayWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     // The taskbar is also made anew when its DPI changes.
     ReloadIcon(DpiOf(Handle()));
     RemoveIcon();
+    retriesLeft_ = kTrayAddRetries;
     AddIcon();
     return 0;
   }
   switch (message) {
+    case WM_TIMER:
+      if (wParam == kTrayAddRetryTimer) RetryAdd();
+      return 0;
     case WM_SETTINGCHANGE:
     case WM_DISPLAYCHANGE:
       ReloadIcon(DpiOf(Handle()));
@@ -197,6 +234,7 @@ LRESULT TrayWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       Command(LOWORD(wParam));
       return 0;
     case WM_DESTROY:
+      ::KillTimer(Handle(), kTrayAddRetryTimer);
       if (active_) RemoveIcon();
       active_ = false;
       return 0;

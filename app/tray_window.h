@@ -3,12 +3,18 @@
 // stays active for the whole run and takes the icon away when it is destroyed.
 //
 // While it is active the main window's close and minimize only hide it (MainWindow asks
-// Active()). The right button's press opens the menu at the mouse; a double click is "Open".
-// When the taskbar is re-created (Explorer restarted), the icon is added again. On a DPI or
-// settings change the icon is loaded anew at the size the notification area now wants.
+// Active()). The shell's context-menu request (right button, menu key) opens the menu where the
+// shell says; a double click, or Enter on the icon, is "Open". A shell that is still starting can
+// refuse the icon: it is tried again on a timer for two minutes, and at each re-creation of the
+// taskbar (Explorer restarted). On a DPI or settings change the icon is loaded anew at the size
+// the notification area now wants.
 #pragma once
 
 #include <windows.h>
+// The headers below need windows.h first.
+#include <shellapi.h>
+
+#include <functional>
 
 #include "app/main_form.h"
 #include "platform/win32/scoped_handle.h"
@@ -16,8 +22,18 @@
 
 namespace velmora {
 
-// The icon's mouse notifications to the tray window: lParam is the mouse message.
+// The icon's notifications to the tray window, in the layout of the shell's version 4: the low
+// word of lParam is the event, its high word the icon's id, wParam the anchor point (x low, y
+// high).
 inline constexpr UINT kTrayNotification = WM_APP + 1;
+inline constexpr UINT kTrayIconId = 1;
+// The timer that adds the icon again while the shell refuses it.
+inline constexpr UINT_PTR kTrayAddRetryTimer = 1;
+inline constexpr UINT kTrayAddRetryMs = 2000;
+inline constexpr int kTrayAddRetries = 60;
+
+// The call that talks to the notification area (Shell_NotifyIconA; tests put a script in).
+using NotifyIconCall = std::function<BOOL(DWORD, NOTIFYICONDATAA*)>;
 
 // The menu's items, as WM_COMMAND ids of the tray window.
 enum TrayCommand : int {
@@ -42,6 +58,9 @@ class TrayWindow : public BaseWindow {
   // Whether the notification area has taken the icon (it may not exist yet).
   bool Shown() const { return shown_; }
 
+  // Before Activate.
+  void SetNotifyIconCall(NotifyIconCall call) { notify_ = std::move(call); }
+
   HMENU Menu() const { return menu_.Get(); }
   HICON Icon() const { return icon_; }
   // Opens the menu at a point of the screen and carries out the chosen item.
@@ -53,7 +72,10 @@ class TrayWindow : public BaseWindow {
 
  private:
   void ReloadIcon(UINT dpi);
+  NOTIFYICONDATAA IconData(UINT flags) const;
   void AddIcon();
+  void RetryAdd();
+  void IconTaken(NOTIFYICONDATAA& data);
   void RemoveIcon();
   void Command(int id);
 
@@ -66,6 +88,11 @@ class TrayWindow : public BaseWindow {
   bool useIdentity_ = true;
   bool active_ = false;
   bool shown_ = false;
+  bool addTimedOut_ = false;  // the shell may have taken the icon all the same
+  int retriesLeft_ = 0;
+  NotifyIconCall notify_ = [](DWORD message, NOTIFYICONDATAA* data) {
+    return ::Shell_NotifyIconA(message, data);
+  };
 };
 
 }  // namespace velmora

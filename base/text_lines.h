@@ -12,6 +12,20 @@ namespace velmora {
 // two line ends; a break at the very end adds no empty line.
 std::vector<std::string> SplitLines(std::string_view bytes);
 
+// Calls visit(line) for each line SplitLines would give, as a view into `bytes`.
+template <typename Visit>
+void ForEachLine(std::string_view bytes, Visit visit) {
+  bytes = bytes.substr(0, bytes.find('\0'));
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    const std::size_t start = i;
+    while (i < bytes.size() && bytes[i] != '\r' && bytes[i] != '\n') ++i;
+    visit(bytes.substr(start, i - start));
+    if (i < bytes.size() && bytes[i] == '\r') ++i;
+    if (i < bytes.size() && bytes[i] == '\n') ++i;
+  }
+}
+
 // Every line followed by CR LF; no lines gives no bytes.
 std::string JoinLines(const std::vector<std::string>& lines);
 

@@ -2,10 +2,12 @@
 // writes them: complete, then flushed to the disk before the write returns.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #ifdef _WIN32
 #include <io.h>
@@ -100,6 +102,20 @@ class DiskFiles : public FileSystem {
     std::uint64_t size_;
   };
 #endif
+};
+
+// The clock the benchmarks' file writes wait by: the system's, through the standard library.
+class DiskClock : public Clock {
+ public:
+  CivilTime LocalNow() override { return {}; }
+  std::uint32_t UtcMillisecondsSinceMidnight() override {
+    using namespace std::chrono;
+    const auto ms = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return static_cast<std::uint32_t>(ms % 86400000);
+  }
+  void Wait(std::uint32_t milliseconds) override {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
 };
 
 }  // namespace velmora

@@ -40,8 +40,9 @@ BENCHMARK(BM_LinearDraw6000x4000To1921x1081)->Unit(benchmark::kMillisecond);
 void BM_BmpSave1920x1080(benchmark::State& state) {
   TBitmap32 screen = PhotoLike(1920, 1080);
   DiskFiles files;
+  DiskClock clock;
   const std::string path = BenchDir() + "imaging_bench_save.bmp";
-  for (auto _ : state) screen.SaveToFile(files, path);
+  for (auto _ : state) screen.SaveToFile(files, clock, path);
   files.RemoveFile(path);
 }
 BENCHMARK(BM_BmpSave1920x1080)->Unit(benchmark::kMillisecond);
@@ -59,6 +60,7 @@ BENCHMARK(BM_JpegDecode24Mpx)->Unit(benchmark::kMillisecond);
 // screen with the spline (one pixel over on each side, as the renderer draws), write the BMP.
 void BM_DecodeFitSave24MpxJpeg(benchmark::State& state) {
   DiskFiles files;
+  DiskClock clock;
   const std::string jpeg = BenchPhotoJpeg();
   const std::string out = BenchDir() + "imaging_bench_wallpaper.bmp";
   for (auto _ : state) {
@@ -69,7 +71,7 @@ void BM_DecodeFitSave24MpxJpeg(benchmark::State& state) {
     TBitmap32 screen;
     screen.SetSize(1920, 1080);
     source.DrawTo(screen, {0, 0, 1921, 1081});
-    screen.SaveToFile(files, out);
+    screen.SaveToFile(files, clock, out);
   }
   files.RemoveFile(out);
 }

@@ -35,6 +35,7 @@ class MemoryTree : public FolderListing {
       if (AttributesRequested(f.attributes, attributes)) out.push_back(f);
     return out;
   }
+  std::optional<FolderIdentity> IdentityOf(const std::string&) override { return std::nullopt; }
 
  private:
   std::map<std::string, std::vector<FoundFile>> folders_;

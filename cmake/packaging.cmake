@@ -23,7 +23,7 @@ if(WIN32 AND TARGET velmora)
       COMMAND ${VELMORA_MAKENSIS} -V2 -DVERSION=${VELMORA_VERSION} -DEXE=$<TARGET_FILE:velmora>
               -DROOT=${velmora_root} -DOUTFILE=${setup} ${velmora_root}/packaging/velmora.nsi
       DEPENDS velmora ${velmora_root}/packaging/velmora.nsi ${velmora_root}/LICENSE
-              ${velmora_root}/resources/velmora.ico
+              ${velmora_root}/resources/velmora.ico ${velmora_root}/resources/installer-side.bmp
       VERBATIM)
     add_custom_target(velmora_installer ALL DEPENDS ${setup})
   else()

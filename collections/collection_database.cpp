@@ -25,13 +25,13 @@ void ClearLocation(AppState& state) {
 // Copies the file over its backup, keeping its time; a failure leaves any older backup intact and
 // throws, so the save that would drop the bytes does not happen. A backup newer than the file
 // stays as it is.
-void KeepDatabaseAsItWas(FileSystem& files, const std::string& path) {
+void KeepDatabaseAsItWas(FileSystem& files, Clock& clock, const std::string& path) {
   const std::optional<std::uint64_t> fileTime = files.LastWriteTime(path);
   if (!fileTime) return;
   const std::string backup = path + kDatabaseBackupSuffix;
   const std::optional<std::uint64_t> backupTime = files.LastWriteTime(backup);
   if (backupTime && *backupTime > *fileTime) return;
-  CopyFileReplacing(files, path, backup);
+  CopyFileReplacing(files, clock, path, backup);
 }
 
 // One past the shown record's last line.
@@ -196,8 +196,9 @@ void WriteDatabase(const AppState& state, const std::vector<std::string>& lines)
   if (!state.DatabaseLoaded) return;
   FileSystem& files = *state.platform.files;
   const std::string path = DatabasePath(state);
-  if (state.DatabaseTextCut) KeepDatabaseAsItWas(files, path);
-  WriteFileReplacing(files, path, JoinLines(lines));
+  Clock& clock = *state.platform.clock;
+  if (state.DatabaseTextCut) KeepDatabaseAsItWas(files, clock, path);
+  WriteFileReplacing(files, clock, path, JoinLines(lines));
 }
 
 }  // namespace

@@ -7,9 +7,11 @@
 #include <optional>
 #include <stdexcept>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/text_lines.h"
+#include "collections/collection_database.h"
 #include "collections/name_hash.h"
 #include "imaging/bmp_reader.h"
 #include "imaging/picture_reader.h"
@@ -37,64 +39,117 @@ std::uint32_t GetLe(const std::string& in, std::size_t at, int bytes) {
   return v;
 }
 
-struct DeclaredSize {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
+// The lines a name file may bring: every entry's and, since the lines of removed pictures stay
+// until a Refresh, as many again (at least kBoundSlack); more comes only from a damaged or hostile
+// file, which must not make the program hold what it declares.
+constexpr std::size_t kBoundSlack = 4096;
+std::size_t LineBound(std::size_t entries) { return std::max(2 * entries, entries + kBoundSlack); }
+// Far more than the bytes of the lines within the bound.
+constexpr std::uint64_t kMostBytesPerLine = 2048;
 
-// The width and height a BMP (or packed DIB) declares, read before anything is decoded, so a
-// hostile declaration is turned away without allocating for it.
-std::optional<DeclaredSize> PeekBmpSize(const std::string& bytes) {
-  std::size_t at = bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M' ? 14 : 0;
-  if (bytes.size() < at + 12) return std::nullopt;
-  const std::uint32_t headerSize = GetLe(bytes, at, 4);
-  if (headerSize == 12) return DeclaredSize{GetLe(bytes, at + 4, 2), GetLe(bytes, at + 6, 2)};
-  const auto width = static_cast<std::int32_t>(GetLe(bytes, at + 4, 4));
-  const auto height = static_cast<std::int32_t>(GetLe(bytes, at + 8, 4));
-  if (width <= 0 || height == 0 || height == INT32_MIN) return std::nullopt;
-  return DeclaredSize{static_cast<std::uint32_t>(width),
-                      static_cast<std::uint32_t>(height < 0 ? -height : height)};
+// Calls visit(path) for each entry of the located collection, as the database holds them.
+template <typename Visit>
+void ForEachEntryPath(const AppState& state, Visit visit) {
+  if (state.CurCollectionLine < 0) return;
+  for (int i = state.DirEndLine + 1; i < state.ColEndLine; ++i) {
+    const std::string& line = state.CollectionList[i];
+    if (line != kEndDirMarker && line != kEndColMarker) visit(line);
+  }
 }
 
-// The cells of an image file as the load adds them: whole rows of cells in sheets of the image
-// list, which keeps them while it shows them.
-struct CellSheets {
-  struct Part {
-    std::shared_ptr<ImageSheet> sheet;
-    const std::uint8_t* origin;  // the top row of its first cell
-  };
-  std::vector<Part> parts;
-  std::ptrdiff_t stride = 0;  // from one row to the one below it
-  int columns = 0, rows = 0, rowsPerPart = 0;
+std::size_t EntryCount(const AppState& state) {
+  std::size_t entries = 0;
+  ForEachEntryPath(state, [&](const std::string&) { ++entries; });
+  return entries;
+}
 
-  // Room for `rows` rows of `columns` cells, `stride` apart; false without memory.
-  bool Make(TImageList& images, int columnCount, int rowCount, std::ptrdiff_t rowStride) {
-    columns = columnCount;
-    rows = rowCount;
-    stride = rowStride;
-    const auto rowBytes = static_cast<std::size_t>(std::abs(stride)) * kThumbHeight;
-    rowsPerPart = static_cast<int>(ImageSheet::kMostBytes / rowBytes);
-    if (rowsPerPart == 0) return false;
-    for (int first = 0; first < rows; first += rowsPerPart) {
-      std::shared_ptr<ImageSheet> sheet = images.TakeSheet(PartRows(first) * rowBytes);
-      if (!sheet) return false;
-      const std::size_t height = std::size_t(PartRows(first)) * kThumbHeight;
-      // Bottom-up rows start at the sheet's last row.
-      const std::uint8_t* origin =
-          sheet->bytes.get() + (stride < 0 ? (height - 1) * std::size_t(-stride) : 0);
-      parts.push_back({std::move(sheet), origin});
+// The name file's lines into ThumbFiles. Beyond the bound, the oldest lines that give no entry its
+// image (naming no entry, or a path that a later line names again) are left out until the bound
+// holds, and ThumbCacheCells says which cell each kept line had.
+void AssignNameLines(AppState& state, std::string_view bytes) {
+  std::vector<std::string_view> lines;
+  ForEachLine(bytes, [&](std::string_view line) { lines.push_back(line); });
+  const std::size_t bound = LineBound(EntryCount(state));
+  if (lines.size() <= bound) {
+    state.ThumbFiles.Assign(std::vector<std::string>(lines.begin(), lines.end()));
+    return;
+  }
+  std::unordered_set<std::string_view> paths;
+  ForEachEntryPath(state, [&](const std::string& path) { paths.insert(path); });
+  std::vector<bool> givesImage(lines.size(), false);
+  std::unordered_set<std::string_view> seen;
+  for (std::size_t k = lines.size(); k-- > 0;)
+    givesImage[k] = paths.count(lines[k]) && seen.insert(lines[k]).second;
+  std::size_t excess = lines.size() - bound;
+  std::vector<std::string> kept;
+  std::vector<std::uint64_t> cells;
+  kept.reserve(bound);
+  cells.reserve(bound);
+  for (std::size_t k = 0; k < lines.size(); ++k) {
+    if (excess > 0 && !givesImage[k]) {
+      --excess;
+      continue;
     }
-    return true;
+    kept.emplace_back(lines[k]);
+    cells.push_back(k);
   }
-  int PartRows(int first) const { return std::min(rowsPerPart, rows - first); }
-  // The part's bytes as they lie in memory, first byte first.
-  std::uint8_t* Bytes(int part) { return parts[std::size_t(part)].sheet->bytes.get(); }
-  ImageView Cell(int row, int column) const {
-    const Part& part = parts[std::size_t(row / rowsPerPart)];
-    return {part.origin + std::ptrdiff_t{row % rowsPerPart} * kThumbHeight * stride +
-                std::ptrdiff_t{column} * static_cast<std::ptrdiff_t>(TImageList::kRowBytes),
-            stride};
+  state.ThumbFiles.Assign(std::move(kept));
+  state.ThumbCacheCells = std::move(cells);
+}
+
+// Where the image load finds each line's image: a view into one of the sheets it read cells into,
+// or none when the image file has no cell for the line.
+struct LoadedCells {
+  static constexpr std::uint32_t kNone = 0xFFFFFFFF;
+  struct Cell {
+    std::uint32_t sheet = kNone;
+    ImageView image;
+  };
+  std::vector<std::shared_ptr<ImageSheet>> sheets;
+  std::vector<Cell> lines;
+};
+
+// A line's cell in a file of `columns` cells to a row.
+struct CellPlace {
+  std::uint64_t line, band, column;
+};
+
+// The places of the lines' cells that lie within columns x rows cells, band by band.
+std::vector<CellPlace> PlacesOf(const std::vector<std::uint64_t>& cellOfLine, std::uint64_t columns,
+                                std::uint64_t rows) {
+  std::vector<CellPlace> places;
+  if (columns == 0 || rows == 0) return places;
+  for (std::uint64_t j = 0; j < cellOfLine.size(); ++j)
+    if (cellOfLine[j] / columns < rows)
+      places.push_back({j, cellOfLine[j] / columns, cellOfLine[j] % columns});
+  return places;
+}
+
+// Cells copied one after another into sheets of the image list, 216 bytes to a row.
+class CellCopies {
+ public:
+  CellCopies(TImageList& images, LoadedCells& out, std::size_t cells)
+      : images_(images), out_(out), left_(cells) {}
+  // Room for line j's cell; null without memory.
+  std::uint8_t* Next(std::uint64_t j) {
+    if (used_ == capacity_) {
+      capacity_ = std::min(left_, ImageSheet::kMostBytes / TImageList::kImageBytes);
+      std::shared_ptr<ImageSheet> sheet = images_.TakeSheet(capacity_ * TImageList::kImageBytes);
+      if (!sheet) return nullptr;
+      out_.sheets.push_back(std::move(sheet));
+      used_ = 0;
+    }
+    std::uint8_t* cell = out_.sheets.back()->bytes.get() + used_++ * TImageList::kImageBytes;
+    --left_;
+    out_.lines[j] = {static_cast<std::uint32_t>(out_.sheets.size() - 1),
+                     {cell, static_cast<std::ptrdiff_t>(TImageList::kRowBytes)}};
+    return cell;
   }
+
+ private:
+  TImageList& images_;
+  LoadedCells& out_;
+  std::size_t left_, used_ = 0, capacity_ = 0;
 };
 
 // The layout EncodeThumbImageFile writes, whose rows the cells can use as they lie: where its
@@ -114,76 +169,155 @@ std::optional<std::uint64_t> PixelsOfOwnLayout(const std::string& head, std::uin
   return offset;
 }
 
-// The first `rows` rows of cells of the image file as we write it, read straight into sheets.
-bool ReadOwnLayout(ByteSource& source, std::uint64_t pixels, const DeclaredSize& size,
-                   CellSheets& cells) {
-  const std::size_t stride = std::size_t{size.width} * 3;
-  for (int part = 0, first = 0; first < cells.rows; ++part, first += cells.rowsPerPart) {
-    // Bottom-up: cell row r lies above the rows of cell row r + 1 in the file.
-    const std::size_t rows = std::size_t(cells.PartRows(first)) * kThumbHeight;
-    const std::size_t below = std::size_t{size.height} - std::size_t(first) * kThumbHeight - rows;
-    if (source.ReadAt(pixels + below * stride, cells.Bytes(part), rows * stride) != rows * stride)
-      return false;
+// The cells at `places` of the image file as we write it: bottom-up 24-bit rows, `width` by
+// `height` pixels from `pixels` on. Runs of bands that the lines use well are read straight into
+// sheets and used as they lie; from the others only the lines' cells are kept.
+bool ReadOwnLayout(TImageList& images, ByteSource& source, std::uint64_t pixels,
+                   std::uint64_t width, std::uint64_t height, const std::vector<CellPlace>& places,
+                   LoadedCells& out) {
+  const std::uint64_t columns = width / kThumbWidth;
+  const std::uint64_t stride = width * 3;
+  const std::uint64_t bandBytes = stride * kThumbHeight;
+  // Band r's rows lie above those of band r + 1 in the file.
+  const auto bandAt = [&](std::uint64_t band) {
+    return pixels + (height - (band + 1) * kThumbHeight) * stride;
+  };
+  // The places of each band used, and whether the band is read as it lies: when its lines use at
+  // least half of it.
+  struct Band {
+    std::size_t from, to;
+    bool asItLies;
+  };
+  std::vector<Band> bands;
+  std::size_t copied = 0;
+  for (std::size_t p = 0; p < places.size();) {
+    std::size_t q = p;
+    while (q < places.size() && places[q].band == places[p].band) ++q;
+    const bool asItLies = bandBytes <= ImageSheet::kMostBytes && 2 * (q - p) >= columns;
+    if (!asItLies) copied += q - p;
+    bands.push_back({p, q, asItLies});
+    p = q;
+  }
+  CellCopies copies(images, out, copied);
+  std::vector<std::uint8_t> scratch;
+  for (std::size_t b = 0; b < bands.size();) {
+    const std::uint64_t first = places[bands[b].from].band;
+    if (bands[b].asItLies) {
+      // A run of adjacent bands read as they lie, at once.
+      std::size_t e = b + 1;
+      while (e < bands.size() && bands[e].asItLies &&
+             places[bands[e].from].band == first + (e - b) &&
+             (e + 1 - b) * bandBytes <= ImageSheet::kMostBytes)
+        ++e;
+      const std::uint64_t last = first + (e - 1 - b);
+      const std::size_t bytes = static_cast<std::size_t>((last + 1 - first) * bandBytes);
+      std::shared_ptr<ImageSheet> sheet = images.TakeSheet(bytes);
+      if (!sheet || source.ReadAt(bandAt(last), sheet->bytes.get(), bytes) != bytes) return false;
+      out.sheets.push_back(std::move(sheet));
+      const std::uint8_t* base = out.sheets.back()->bytes.get();
+      for (std::size_t p = bands[b].from; p < bands[e - 1].to; ++p) {
+        const CellPlace& c = places[p];
+        const std::uint64_t topRow = (last + 1 - c.band) * kThumbHeight - 1;  // from `base` up
+        out.lines[c.line] = {static_cast<std::uint32_t>(out.sheets.size() - 1),
+                             {base + topRow * stride + c.column * TImageList::kRowBytes,
+                              -static_cast<std::ptrdiff_t>(stride)}};
+      }
+      b = e;
+      continue;
+    }
+    // Only the lines' cells of a band used little; of a band wider than a sheet, cell by cell.
+    const bool wholeBand = bandBytes <= ImageSheet::kMostBytes;
+    if (wholeBand) {
+      scratch.resize(static_cast<std::size_t>(bandBytes));
+      if (source.ReadAt(bandAt(first), scratch.data(), scratch.size()) != scratch.size())
+        return false;
+    }
+    for (std::size_t p = bands[b].from; p < bands[b].to; ++p) {
+      const CellPlace& c = places[p];
+      std::uint8_t* cell = copies.Next(c.line);
+      if (!cell) return false;
+      for (int y = 0; y < kThumbHeight; ++y) {
+        const std::uint64_t at = (kThumbHeight - 1 - y) * stride + c.column * TImageList::kRowBytes;
+        std::uint8_t* row = cell + y * TImageList::kRowBytes;
+        if (wholeBand)
+          std::copy_n(scratch.data() + at, TImageList::kRowBytes, row);
+        else if (source.ReadAt(bandAt(first) + at, row, TImageList::kRowBytes) !=
+                 TImageList::kRowBytes)
+          return false;
+      }
+    }
+    ++b;
   }
   return true;
 }
 
-// The first rows of cells of a decoded bitmap, copied once into 24-bit top-down sheets.
-void CopyDecoded(const DecodedPicture& picture, CellSheets& cells) {
-  const std::size_t inStride = std::size_t{picture.width} * 4;
-  const int width = cells.columns * kThumbWidth;
-  for (int y = 0; y < cells.rows * kThumbHeight; ++y) {
-    const int part = y / kThumbHeight / cells.rowsPerPart;
-    const int local = y - part * cells.rowsPerPart * kThumbHeight;
-    const std::uint8_t* in = picture.bgra.data() + std::size_t(y) * inStride;
-    std::uint8_t* out = cells.Bytes(part) + std::ptrdiff_t{local} * cells.stride;
-    for (int x = 0; x < width; ++x, in += 4, out += 3) {
-      out[0] = in[0];
-      out[1] = in[1];
-      out[2] = in[2];
-    }
-  }
+// The lines' cells of any other bitmap, decoded band by band.
+bool ReadOtherLayout(TImageList& images, ByteSource& source,
+                     const std::vector<std::uint64_t>& cellOfLine, LoadedCells& out) {
+  std::vector<CellPlace> places;
+  std::vector<std::size_t> firstOfBand;  // by band: where its places start in `places`
+  std::optional<CellCopies> copies;      // sized once the places are known
+  std::size_t inStride = 0;
+  bool roomy = true;
+  ReadBmpBands(
+      source, kThumbHeight,
+      [&](std::uint32_t width, std::uint32_t height) {
+        inStride = std::size_t{width} * 4;
+        places = PlacesOf(cellOfLine, width / kThumbWidth, height / kThumbHeight);
+        copies.emplace(images, out, places.size());
+        std::vector<bool> wanted(height / kThumbHeight, false);
+        firstOfBand.assign(wanted.size() + 1, places.size());
+        for (std::size_t p = places.size(); p-- > 0;) {
+          wanted[places[p].band] = true;
+          firstOfBand[places[p].band] = p;
+        }
+        return wanted;
+      },
+      [&](std::uint32_t band, const std::uint8_t* bgra) {
+        for (std::size_t p = firstOfBand[band]; p < places.size() && places[p].band == band; ++p) {
+          std::uint8_t* cell = roomy ? copies->Next(places[p].line) : nullptr;
+          if (!cell) {
+            roomy = false;
+            return;
+          }
+          const std::uint8_t* in = bgra + places[p].column * kThumbWidth * 4;
+          for (int y = 0; y < kThumbHeight; ++y, in += inStride) {
+            std::uint8_t* row = cell + y * TImageList::kRowBytes;
+            for (int x = 0; x < kThumbWidth; ++x) {
+              row[x * 3 + 0] = in[x * 4 + 0];
+              row[x * 3 + 1] = in[x * 4 + 1];
+              row[x * 3 + 2] = in[x * 4 + 2];
+            }
+          }
+        }
+      });
+  return roomy;
 }
 
-// The image file's cells when it holds cells for `lines` lines; nothing when it is missing,
-// unreadable, not a bitmap, or declares far more cells than the lines could use. The file we
-// write is used as it lies; any other bitmap goes through the BMP reader.
-std::optional<CellSheets> ReadImageFile(AppState& state, const std::string& path, int lines) {
+// The image file's cells for the lines of ThumbFiles (each line's cell by `cellOfLine`); nothing
+// when it is missing, unreadable or not a bitmap. Only the lines' cells are read, never the whole
+// bitmap a file declares.
+std::optional<LoadedCells> ReadImageFile(AppState& state, const std::string& path,
+                                         const std::vector<std::uint64_t>& cellOfLine) {
   FileSystem& files = *state.platform.files;
-  if (lines <= 0 || !files.IsFile(path)) return std::nullopt;
+  if (cellOfLine.empty() || !files.IsFile(path)) return std::nullopt;
+  LoadedCells out;
+  out.lines.resize(cellOfLine.size());
   try {
-    const std::unique_ptr<ByteSource> source = files.OpenForReading(path, kMaxPictureFileBytes);
+    const std::unique_ptr<ByteSource> source = files.OpenForReading(path, UINT64_MAX);
     const std::uint64_t fileSize = source->Size();
-    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 14 + 124)), '\0');
+    std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 54)), '\0');
     head.resize(source->ReadAt(0, head.data(), head.size()));
-    const std::optional<DeclaredSize> size = PeekBmpSize(head);
-    if (!size) return std::nullopt;
-    const std::uint64_t columns = size->width / kThumbWidth;
-    const std::uint64_t rows = size->height / kThumbHeight;
-    if (columns == 0 || rows == 0) return std::nullopt;
-    // Room for every line, a spare row and the partial cells at the edges; no writer of ours
-    // makes a larger file.
-    const std::uint64_t usefulRows = (static_cast<std::uint64_t>(lines) + columns - 1) / columns;
-    if (rows > 2 * usefulRows + 2 || columns > 65535 / kThumbWidth) return std::nullopt;
-    const int keptRows = static_cast<int>(std::min(rows, usefulRows));
-
-    CellSheets cells;
     if (const std::optional<std::uint64_t> pixels = PixelsOfOwnLayout(head, fileSize)) {
-      if (!cells.Make(state.ImageList, static_cast<int>(columns), keptRows,
-                      -static_cast<std::ptrdiff_t>(std::size_t{size->width} * 3)) ||
-          !ReadOwnLayout(*source, *pixels, *size, cells))
+      const std::uint64_t width = GetLe(head, 18, 4), height = GetLe(head, 22, 4);
+      const std::vector<CellPlace> places =
+          PlacesOf(cellOfLine, width / kThumbWidth, height / kThumbHeight);
+      if (!ReadOwnLayout(state.ImageList, *source, *pixels, width, height, places, out))
         return std::nullopt;
-      return cells;
+      return out;
     }
-    // The file's bytes are let go of before the cells are made.
-    const DecodedPicture picture = BmpReader().ReadFrom(*source, {}, nullptr);
-    if (picture.bgra.size() != std::size_t{picture.width} * picture.height * 4 ||
-        picture.width < columns * kThumbWidth || picture.height < rows * kThumbHeight ||
-        !cells.Make(state.ImageList, static_cast<int>(columns), keptRows,
-                    static_cast<std::ptrdiff_t>(columns * TImageList::kRowBytes)))
-      return std::nullopt;
-    CopyDecoded(picture, cells);
-    return cells;
+    if (!ReadOtherLayout(state.ImageList, *source, cellOfLine, out)) return std::nullopt;
+    return out;
   } catch (const Error&) {
     return std::nullopt;
   } catch (const std::bad_alloc&) {
@@ -193,28 +327,41 @@ std::optional<CellSheets> ReadImageFile(AppState& state, const std::string& path
   }
 }
 
-// Adds cells to ImageList until it holds one image per line or the cells run out. Returns false
-// when the load was abandoned because the program began to close meanwhile.
-bool AddCells(AppState& state, const CellSheets& sheet) {
+// Adds the lines' cells to ImageList in line order, until one cannot be added; `added` says which
+// lines got an image. Returns false when the load was abandoned because the program began to close
+// meanwhile.
+bool AddCells(AppState& state, const LoadedCells& cells, std::vector<bool>& added) {
   const int lines = state.ThumbFiles.Count();
-  state.ImageList.Reserve(std::min<std::int64_t>(lines, std::int64_t{sheet.rows} * sheet.columns));
-  int added = 0;
-  for (int row = 0; row < sheet.rows; ++row) {
-    for (int column = 0; column < sheet.columns; ++column) {
-      if (added % kCellsPerPump == 0) {
-        state.platform.pump->ProcessPendingMessages();
-        if (state.Closing) return false;
-      }
-      if (added == state.ThumbFiles.Count() || added == lines) return true;
-      int index = -1;
-      for (int tries = 0; tries < kMaxTries && index < 0; ++tries)
-        index = state.ImageList.AddView(sheet.parts[std::size_t(row / sheet.rowsPerPart)].sheet,
-                                        sheet.Cell(row, column));
-      if (index < 0) return true;  // this cell and the ones after it count as missing
-      ++added;
+  added.assign(cells.lines.size(), false);
+  state.ImageList.Reserve(lines);
+  int count = 0;
+  for (std::size_t j = 0; j < cells.lines.size(); ++j) {
+    const LoadedCells::Cell& cell = cells.lines[j];
+    if (cell.sheet == LoadedCells::kNone) continue;
+    if (count % kCellsPerPump == 0) {
+      state.platform.pump->ProcessPendingMessages();
+      if (state.Closing) return false;
+      if (state.ThumbFiles.Count() != lines) return true;
     }
+    int index = -1;
+    for (int tries = 0; tries < kMaxTries && index < 0; ++tries)
+      index = state.ImageList.AddView(cells.sheets[cell.sheet], cell.image);
+    if (index < 0) return true;  // this cell and the ones after it count as missing
+    added[j] = true;
+    ++count;
   }
   return true;
+}
+
+// Queues, in list order, each entry whose path is neither listed nor queued (as the collection
+// load does), after the image load dropped lines.
+void QueueUnlistedEntries(AppState& state) {
+  TextCompare& text = *state.platform.text;
+  for (const WallpaperEntry& entry : state.ListView1.Items()) {
+    const CaseKey key(text, entry.path);
+    if (!state.ThumbFiles.Contains(key) && !state.PendingThumbs.Contains(key))
+      state.PendingThumbs.Add(entry.path, key);
+  }
 }
 
 }  // namespace
@@ -224,45 +371,65 @@ ThumbCacheFiles ThumbCachePaths(const std::string& appDir, const std::string& co
 }
 
 void LoadThumbNames(AppState& state) {
-  const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).names;
+  state.ThumbCacheCells.clear();
+  const ThumbCacheFiles cache = ThumbCachePaths(state.AppDir, state.Combo.Text());
   FileSystem& files = *state.platform.files;
-  if (!files.IsFile(path)) return;
+  if (!files.IsFile(cache.names)) return;
   std::string bytes;
   try {
-    bytes = files.ReadWholeFile(path);
+    // The save replaces the image file first and the name file second, so a name file older
+    // than its image file was left by a save that did not end: its lines name other cells.
+    const std::optional<std::uint64_t> namesTime = files.LastWriteTime(cache.names);
+    const std::optional<std::uint64_t> imagesTime = files.LastWriteTime(cache.images);
+    if (namesTime && imagesTime && *namesTime < *imagesTime) return;
+    bytes = files.ReadFileUpTo(cache.names, LineBound(EntryCount(state)) * kMostBytesPerLine);
   } catch (const PlatformError&) {
     return;  // an unreadable cache is a missing one
   }
-  state.ThumbFiles.Assign(SplitLines(bytes));
+  AssignNameLines(state, bytes);
 }
 
 void LoadThumbImages(AppState& state) {
   state.ImageList.SetAttached(false);
   state.ThumbsDirty = false;
+  LineList& names = state.ThumbFiles;
+  std::vector<std::uint64_t> cellOfLine = std::move(state.ThumbCacheCells);
+  state.ThumbCacheCells.clear();
+  const bool linesLeftOut = !cellOfLine.empty();
+  if (cellOfLine.size() != static_cast<std::size_t>(names.Count())) {
+    cellOfLine.resize(static_cast<std::size_t>(names.Count()));
+    for (std::size_t j = 0; j < cellOfLine.size(); ++j) cellOfLine[j] = j;
+  }
   const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).images;
-  std::optional<CellSheets> sheet = ReadImageFile(state, path, state.ThumbFiles.Count());
+  std::optional<LoadedCells> cells = ReadImageFile(state, path, cellOfLine);
   state.ImageList.DropSpareSheets();  // what the previous collection left and this one did not use
-  if (sheet) {
-    const bool finished = AddCells(state, *sheet);
-    sheet.reset();
+  std::vector<bool> added;
+  if (cells) {
+    const bool finished = AddCells(state, *cells, added);
+    cells.reset();
     if (!finished) return;  // the shutdown ran inside a pump: touch nothing it freed
   }
   state.ImageList.SetAttached(true);
 
-  // Lines without an image would name images that do not exist: drop them, and queue their
-  // pictures again.
-  LineList& names = state.ThumbFiles;
-  WallpaperList& list = state.ListView1;
-  const int images = state.ImageList.Count();
-  if (names.Count() > images) {
-    const std::vector<std::string> dropped(names.Lines().begin() + images, names.Lines().end());
-    names.Erase(images, names.Count() - images);
-    for (const std::string& line : dropped)
-      if (list.FindItemByPath(line) >= 0 && !state.PendingThumbs.Contains(line))
-        state.PendingThumbs.Add(line);
+  // Lines without an image would name images that do not exist: they go, so that line k names
+  // image k, and the entries they kept from the queue are queued.
+  if (names.Count() > state.ImageList.Count()) {
+    if (added.size() == static_cast<std::size_t>(names.Count())) {
+      std::vector<std::string> kept;
+      kept.reserve(static_cast<std::size_t>(state.ImageList.Count()));
+      for (int j = 0; j < names.Count(); ++j)
+        if (added[std::size_t(j)]) kept.push_back(names[j]);
+      names.Assign(std::move(kept));
+    } else {
+      names.Erase(state.ImageList.Count(), names.Count() - state.ImageList.Count());
+    }
+    QueueUnlistedEntries(state);
   }
+  // Lines left out for the bound: the cache is written again without them.
+  if (linesLeftOut) state.ThumbsDirty = true;
 
   // The last entry of each path, found by hash rather than by a scan per line.
+  WallpaperList& list = state.ListView1;
   std::unordered_map<std::string_view, int> lastEntry;
   lastEntry.reserve(static_cast<std::size_t>(list.Count()));
   for (int k = 0; k < list.Count(); ++k) lastEntry[list.Item(k).path] = k;
@@ -278,24 +445,32 @@ void SaveThumbCache(AppState& state) {
   const ThumbCacheFiles files = ThumbCachePaths(state.AppDir, state.CurCollectionName);
   FileSystem& fs = *state.platform.files;
   if (state.ThumbsDirty) {
-    try {
-      WriteFileReplacing(fs, files.names, JoinLines(state.ThumbFiles.Lines()));
-    } catch (const PlatformError&) {
-      // The old file stays; the collection's own lines are still written back.
+    // The image file first: the load takes a pair whose name file is the older as missing, so a
+    // save that ends between the two never shows a picture with another one's thumbnail.
+    bool imagesWritten = true;
+    if (state.ImageList.Count() > 0) {
+      try {
+        WriteFileReplacing(fs, *state.platform.clock, files.images,
+                           EncodeThumbImageFile(state.ImageList));
+      } catch (const PlatformError&) {
+        imagesWritten = false;
+      } catch (const std::bad_alloc&) {
+        imagesWritten = false;
+      }
+    }
+    // Without its cells the new lines would name the old ones: the old pair stays.
+    if (imagesWritten) {
+      try {
+        WriteFileReplacing(fs, *state.platform.clock, files.names,
+                           JoinLines(state.ThumbFiles.Lines()));
+      } catch (const PlatformError&) {
+        // The old file stays; the collection's own lines are still written back.
+      }
     }
   }
   state.ThumbFiles.Clear();
   state.PendingThumbs.Clear();
-  if (state.ImageList.Count() > 0) {
-    if (state.ThumbsDirty) {
-      try {
-        WriteFileReplacing(fs, files.images, EncodeThumbImageFile(state.ImageList));
-      } catch (const PlatformError&) {
-      } catch (const std::bad_alloc&) {
-      }
-    }
-    state.ImageList.ClearKeepingSheets();  // for the collection loaded next
-  }
+  if (state.ImageList.Count() > 0) state.ImageList.ClearKeepingSheets();  // for the next load
 }
 
 std::string EncodeThumbImageFile(const TImageList& images) {

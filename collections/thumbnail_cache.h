@@ -20,17 +20,21 @@ struct ThumbCacheFiles {
 // Both cache files of a collection (collections/name_hash.h names them).
 ThumbCacheFiles ThumbCachePaths(const std::string& appDir, const std::string& collectionName);
 
-// Replaces ThumbFiles by the name file of the collection named by Combo's text, if it exists.
+// Replaces ThumbFiles by the name file of the collection named by Combo's text, if it exists and
+// is not older than its image file (a save that did not end). A name file of more lines than the
+// collection bounds (twice its entries, or its entries and 4,096) keeps, of the lines that give
+// no entry its image, only the newest, each with its cell.
 void LoadThumbNames(AppState& state);
 
 // Detaches ImageList, clears ThumbsDirty, adds one image per line of ThumbFiles from the image
-// file's cells (letting pending messages run before the first and every 256th), attaches
-// ImageList again and gives the listed entries their image indexes. Lines left without a cell
-// leave ThumbFiles (and are queued again), so line k always names image k.
+// file's cells (reading only those cells, and letting pending messages run before the first and
+// every 256th), attaches ImageList again and gives the listed entries their image indexes. Lines
+// left without a cell leave ThumbFiles and their entries are queued, so line k always names image
+// k; a name-file load that left lines out marks the cache to be written again.
 void LoadThumbImages(AppState& state);
 
-// Writes the cache of CurCollectionName if thumbnails were made since it was loaded, then
-// empties ThumbFiles, PendingThumbs and ImageList.
+// Writes the cache of CurCollectionName if thumbnails were made since it was loaded, the image
+// file before the name file, then empties ThumbFiles, PendingThumbs and ImageList.
 void SaveThumbCache(AppState& state);
 
 // The image file's bytes for `images`: a bottom-up 24-bit BMP, 16 cells to a row (more when

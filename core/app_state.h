@@ -2,11 +2,14 @@
 // entry point (or a test) and passed by reference to every subsystem.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/collection_combo.h"
+#include "core/error_log.h"
 #include "core/folder_list.h"
 #include "core/image_list.h"
 #include "core/line_list.h"
@@ -67,6 +70,9 @@ struct ThumbnailState {
   int RepaintCounter = 0;
   // Thumbnails were added since the collection's cache was loaded.
   bool ThumbsDirty = false;
+  // Between the cache's two load steps: the image-file cell of each line of ThumbFiles when the
+  // name-file load dropped lines; empty when line k lies in cell k.
+  std::vector<std::uint64_t> ThumbCacheCells;
   // The queue stopped Timer2 because it had nothing to do; queuing a path starts it again.
   // Whoever else switches Timer2 clears it.
   bool Timer2Idle = false;
@@ -91,11 +97,16 @@ struct ProcessFlags {
 
 struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, ProcessFlags {
   explicit AppState(Platform p)
-      : CollectionState(*p.text), ThumbnailState(*p.text), ControlModels(*p.text), platform(p) {}
+      : CollectionState(*p.text),
+        ThumbnailState(*p.text),
+        ControlModels(*p.text),
+        platform(p),
+        Errors(p.diagnostics, p.clock) {}
   AppState(const AppState&) = delete;
   AppState& operator=(const AppState&) = delete;
 
   Platform platform;
+  ErrorLog Errors;                             // what AppException swallowed
   MainFormView* view = nullptr;                // non-owning; set once the main window exists
   ThumbnailListView* thumbnailView = nullptr;  // non-owning; set with `view`
 

@@ -1,5 +1,7 @@
 #include "core/dispatcher.h"
 
+#include "base/scope_exit.h"
+
 namespace velmora {
 
 std::exception_ptr& LastDispatchException() noexcept {
@@ -13,7 +15,7 @@ void RunHeldCommands(AppState& state) noexcept {
   gate.SetDraining(true);
   while (gate.HasHeld()) {
     std::function<void()> command = gate.TakeHeld();
-    Dispatch(state, command);
+    Dispatch(state, "a held command", command);
   }
   gate.SetDraining(false);
 }
@@ -26,19 +28,19 @@ void RunExclusive(AppState& state, std::function<void()> command) {
   command();
 }
 
-void AppException(AppState& state) noexcept {
+void AppException(AppState& state, const HandlerName& handler,
+                  const std::exception_ptr& error) noexcept {
   // The repaint draws the list synchronously; a draw that fails in it comes back here and must
   // not start another repaint.
   thread_local bool repainting = false;
   try {
+    state.Errors.Record(handler, DescribeError(error));
     if (!state.view) return;
     state.view->ReleaseMouseCapture();
     state.view->SetWallpaperListBrushSolid(true);
     if (repainting) return;
-    struct Repainting {
-      Repainting() { repainting = true; }
-      ~Repainting() { repainting = false; }
-    } guard;
+    repainting = true;
+    const ScopeExit done([] { repainting = false; });
     state.view->RepaintWallpaperListNow();
   } catch (...) {
   }

@@ -8,13 +8,16 @@
 #include <utility>
 
 #include "core/app_state.h"
+#include "core/error_log.h"
 
 namespace velmora {
 
-// Shows nothing and records nothing: releases the mouse capture, puts the wallpaper list's
-// background brush back to solid and makes the list repaint now. An error inside that repaint
-// comes back here and only resets the brush: the repaint is not started again.
-void AppException(AppState& state) noexcept;
+// Shows nothing: writes the error with the handler it ended to the error log, releases the mouse
+// capture, puts the wallpaper list's background brush back to solid and makes the list repaint
+// now. An error inside that repaint comes back here and only resets the brush: the repaint is
+// not started again.
+void AppException(AppState& state, const HandlerName& handler,
+                  const std::exception_ptr& error) noexcept;
 
 // For tests: the exception that ended the last handler Dispatch ran on this thread, null when
 // that handler returned. Lets a test of "this handler stops here" check which error stopped it.
@@ -23,8 +26,9 @@ std::exception_ptr& LastDispatchException() noexcept;
 // Runs the commands that RunExclusive held; called by Dispatch when its outermost operation ends.
 void RunHeldCommands(AppState& state) noexcept;
 
+// `name` says which handler ended, in the error log.
 template <typename Handler>
-bool Dispatch(AppState& state, Handler&& handler) noexcept {
+bool Dispatch(AppState& state, const HandlerName& name, Handler&& handler) noexcept {
   state.Gate.Enter();
   bool done = false;
   try {
@@ -33,10 +37,15 @@ bool Dispatch(AppState& state, Handler&& handler) noexcept {
     done = true;
   } catch (...) {
     LastDispatchException() = std::current_exception();
-    AppException(state);
+    AppException(state, name, LastDispatchException());
   }
   if (state.Gate.Leave() && state.Gate.HasHeld()) RunHeldCommands(state);
   return done;
+}
+
+template <typename Handler>
+bool Dispatch(AppState& state, Handler&& handler) noexcept {
+  return Dispatch(state, HandlerName(), std::forward<Handler>(handler));
 }
 
 // For a command that frees or rebuilds what other operations use: runs it now when no other

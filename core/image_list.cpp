@@ -155,6 +155,13 @@ std::shared_ptr<ImageSheet> TImageList::TakeSheet(std::size_t bytes) {
   }
 }
 
+std::size_t TImageList::SheetBytesInUse() const {
+  std::size_t bytes = 0;
+  for (const std::weak_ptr<ImageSheet>& sheet : lent_)
+    if (const std::shared_ptr<ImageSheet> alive = sheet.lock()) bytes += alive->size;
+  return bytes;
+}
+
 void TImageList::SetAttached(bool attached) {
   if (attached == attached_) return;
   attached_ = attached;

@@ -74,6 +74,8 @@ class TImageList {
   // that size or a new one; null when there is no memory for it.
   std::shared_ptr<ImageSheet> TakeSheet(std::size_t bytes);
   void DropSpareSheets() { spare_.clear(); }
+  // The bytes of the sheets handed out that are still in use (for tests and benchmarks).
+  std::size_t SheetBytesInUse() const;
   ImageView Image(int index) const;
 
   // Whether the wallpaper list shows these images (the cache load detaches them while it adds).

@@ -61,27 +61,49 @@ bool CaseKey::Equals(std::string_view other) const {
   return other == text_ || compare_->SortKeyNoCase(other) == Key();
 }
 
+bool CaseKey::Equals(std::string_view other, std::optional<std::string>& otherKey) const {
+  if (other == text_) return true;
+  if (!otherKey) otherKey = compare_->SortKeyNoCase(other);
+  return *otherKey == Key();
+}
+
+template <typename Id>
+void HashSlots<Id>::Slot::Add(Id id) {
+  if (!more) more = std::make_unique<More>();
+  std::set<Id>& ids = more->ids;
+  if (id < first) {
+    ids.insert(ids.begin(), first);
+    first = id;
+  } else {
+    ids.insert(ids.end(), id);  // the usual case: ids come in order
+  }
+}
+
+template <typename Id>
+bool HashSlots<Id>::Slot::Remove(Id id) {
+  if (first != id) {
+    more->ids.erase(id);
+  } else if (!more) {
+    return false;
+  } else {
+    first = *more->ids.begin();
+    more->ids.erase(more->ids.begin());
+  }
+  if (more->ids.empty()) more.reset();
+  return true;
+}
+
 template <typename Id>
 void HashSlots<Id>::Grow() {
   std::vector<Slot> old(slots_.empty() ? 64 : slots_.size() * 2);
   old.swap(slots_);
   const std::size_t mask = slots_.size() - 1;
-  for (const Slot& slot : old) {
+  for (Slot& slot : old) {
     if (!slot.used) continue;
     std::size_t i = slot.hash & mask;
     while (slots_[i].used) i = (i + 1) & mask;
-    slots_[i] = slot;
+    slots_[i] = std::move(slot);
   }
-}
-
-template <typename Id>
-void HashSlots<Id>::Insert(std::size_t hash, Id id) {
-  if ((count_ + 1) * 2 > slots_.size()) Grow();
-  const std::size_t mask = slots_.size() - 1;
-  std::size_t i = hash & mask;
-  while (slots_[i].used) i = (i + 1) & mask;
-  slots_[i] = Slot{hash, id, true};
-  ++count_;
 }
 
 template <typename Id>
@@ -89,26 +111,20 @@ void HashSlots<Id>::Erase(std::size_t hash, Id id) {
   if (slots_.empty()) return;
   const std::size_t mask = slots_.size() - 1;
   std::size_t hole = hash & mask;
-  while (slots_[hole].used && !(slots_[hole].hash == hash && slots_[hole].id == id))
+  while (slots_[hole].used && !(slots_[hole].hash == hash && slots_[hole].Holds(id)))
     hole = (hole + 1) & mask;
-  if (!slots_[hole].used) return;
-  // Close the gap: move back each later entry of the run that may not sit behind the hole.
+  if (!slots_[hole].used || slots_[hole].Remove(id)) return;
+  // The group is gone. Close the gap: move back each later group of the run that may not sit
+  // behind the hole.
   for (std::size_t j = (hole + 1) & mask; slots_[j].used; j = (j + 1) & mask) {
     const std::size_t home = slots_[j].hash & mask;
     const bool between = hole <= j ? (home > hole && home <= j) : (home > hole || home <= j);
     if (between) continue;
-    slots_[hole] = slots_[j];
+    slots_[hole] = std::move(slots_[j]);
     hole = j;
   }
   slots_[hole] = Slot{};
   --count_;
-}
-
-template <typename Id>
-void CaseIndex<Id>::Put(const CaseHashes& h, Id id) {
-  if (h.plain) coarse.Insert(h.coarse, id);
-  if (h.hasLocale) locale.Insert(h.locale, id);
-  if (!h.plain) ++notPlain;
 }
 
 template <typename Id>
@@ -127,10 +143,22 @@ CaseHashes LineList::HashesOf(std::size_t line) const {
   return CaseKey(*text_, lines_[line]).Hashes(index_.allLocale);
 }
 
+void LineList::PutLine(std::size_t line, const CaseKey& key) const {
+  index_.Put(key, keys_[line], line,
+             [this](std::size_t other) -> std::string_view { return lines_[other]; });
+}
+
+void LineList::KeyNext() const {
+  const std::size_t line = keys_.size();
+  const CaseKey key(*text_, lines_[line]);
+  keys_.push_back(key.Hashes(index_.allLocale));
+  if (indexValid_) PutLine(line, key);
+}
+
 void LineList::EnsureIndex() const {
   if (indexValid_) return;
   index_.Clear();
-  for (std::size_t i = 0; i < keys_.size(); ++i) index_.Put(keys_[i], i);
+  for (std::size_t i = 0; i < keys_.size(); ++i) PutLine(i, CaseKey(*text_, lines_[i]));
   indexValid_ = true;
 }
 
@@ -140,18 +168,20 @@ void LineList::WithLocaleHashes() const {
   index_.allLocale = true;
   for (std::size_t i = 0; i < keys_.size(); ++i) {
     if (keys_[i].hasLocale) continue;
-    keys_[i] = HashesOf(i);
-    if (indexValid_) index_.locale.Insert(keys_[i].locale, i);
+    const CaseKey key(*text_, lines_[i]);
+    keys_[i] = key.Hashes(true);
+    if (indexValid_)
+      index_.locale.Insert(keys_[i].locale, i,
+                           [&](std::size_t other, std::optional<std::string>& otherKey) {
+                             return key.Equals(lines_[other], otherKey);
+                           });
   }
 }
 
 void LineList::Add(std::string line) {
   lines_.push_back(std::move(line));
   // Keys stay a leading run: a new last line is keyed only when all before it are.
-  if (keys_.size() + 1 == lines_.size()) {
-    keys_.push_back(HashesOf(lines_.size() - 1));
-    if (indexValid_) index_.Put(keys_.back(), lines_.size() - 1);
-  }
+  if (keys_.size() + 1 == lines_.size()) KeyNext();
 }
 
 void LineList::Insert(int index, std::string line) {
@@ -171,7 +201,7 @@ void LineList::Insert(int index, std::vector<std::string> lines) {
   for (std::size_t i = 0; i < n; ++i) added[i] = HashesOf(at + i);
   keys_.insert(keys_.begin() + index, added.begin(), added.end());
   if (at == keys_.size() - n && indexValid_) {
-    for (std::size_t i = 0; i < n; ++i) index_.Put(added[i], at + i);
+    for (std::size_t i = 0; i < n; ++i) PutLine(at + i, CaseKey(*text_, lines_[at + i]));
   } else {
     indexValid_ = false;
   }
@@ -182,10 +212,11 @@ void LineList::Set(int index, std::string line) {
   lines_[at] = std::move(line);
   if (at >= keys_.size()) return;
   const CaseHashes old = keys_[at];
-  keys_[at] = HashesOf(at);
+  const CaseKey key(*text_, lines_[at]);
+  keys_[at] = key.Hashes(index_.allLocale);
   if (!indexValid_) return;
   index_.Remove(old, at);
-  index_.Put(keys_[at], at);
+  PutLine(at, key);
 }
 
 void LineList::Erase(int index, int count) {
@@ -227,8 +258,7 @@ int LineList::IndexOf(const CaseKey& key) const {
   // Not among the keyed lines: key the rest in order, up to the first match.
   while (keys_.size() < lines_.size()) {
     const std::size_t line = keys_.size();
-    keys_.push_back(HashesOf(line));
-    index_.Put(keys_.back(), line);
+    KeyNext();
     if (key.MayEqual(keys_.back()) && key.Equals(lines_[line])) return static_cast<int>(line);
   }
   return -1;

@@ -11,6 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +48,8 @@ class CaseKey {
   bool MayEqual(const CaseHashes& hashes) const;
   // Whether `other` equals this text ignoring case: at once for the same bytes, else by the keys.
   bool Equals(std::string_view other) const;
+  // The same, with `otherKey` the other text's key when known, and made known otherwise.
+  bool Equals(std::string_view other, std::optional<std::string>& otherKey) const;
 
  private:
   TextCompare* compare_;
@@ -56,34 +61,66 @@ class CaseKey {
   mutable std::size_t keyHash_ = 0;
 };
 
-// A multimap from hashes to ids in one array (open addressing), as 100,000 entries in node-based
-// maps cost an allocation each.
+// A map from hashes to groups of ids in one array (open addressing), as 100,000 entries in
+// node-based maps cost an allocation each. Ids whose texts are equal share one group, so a text
+// held any number of times costs one slot and every operation the same time.
 template <typename Id>
 class HashSlots {
  public:
-  void Insert(std::size_t hash, Id id);
+  // Adds `id` to the group under `hash` whose first id `sameText(first, key)` says holds its
+  // text, or to a new group; `key` is the group's locale key, kept once it is made.
+  template <typename SameText>
+  void Insert(std::size_t hash, Id id, SameText sameText) {
+    if ((count_ + 1) * 2 > slots_.size()) Grow();
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t i = hash & mask;
+    for (; slots_[i].used; i = (i + 1) & mask) {
+      Slot& slot = slots_[i];
+      if (slot.hash != hash) continue;
+      std::optional<std::string> made;
+      if (!sameText(slot.first, slot.more ? slot.more->key : made)) continue;
+      slot.Add(id);
+      if (made) slot.more->key = std::move(made);
+      return;
+    }
+    slots_[i].hash = hash;
+    slots_[i].first = id;
+    slots_[i].used = true;
+    ++count_;
+  }
   void Erase(std::size_t hash, Id id);
   void Clear() {
     slots_.clear();
     count_ = 0;
   }
+  // f(id) with the smallest id of each group under `hash`.
   template <typename F>
   void ForEach(std::size_t hash, F f) const {
     if (slots_.empty()) return;
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t i = hash & mask; slots_[i].used; i = (i + 1) & mask)
-      if (slots_[i].hash == hash) f(slots_[i].id);
+      if (slots_[i].hash == hash) f(slots_[i].first);
   }
 
  private:
+  struct More {
+    std::set<Id> ids;                // the group's ids but the first
+    std::optional<std::string> key;  // the locale key its texts share
+  };
   struct Slot {
     std::size_t hash = 0;
-    Id id{};
+    Id first{};                  // the group's smallest id
+    std::unique_ptr<More> more;  // once it has more than one
     bool used = false;
+
+    void Add(Id id);
+    bool Holds(Id id) const { return first == id || (more && more->ids.count(id) > 0); }
+    // Removes `id`, which it holds; false when the group is then empty.
+    bool Remove(Id id);
   };
   void Grow();
   std::vector<Slot> slots_;
-  std::size_t count_ = 0;
+  std::size_t count_ = 0;  // groups
 };
 
 // The index over texts with CaseHashes, by an id whose smallest match is the first one.
@@ -96,7 +133,16 @@ struct CaseIndex {
   std::size_t notPlain = 0;
   bool allLocale = false;
 
-  void Put(const CaseHashes& h, Id id);
+  // `key` is the text's, `textOf(id)` the text of an id held.
+  template <typename TextOf>
+  void Put(const CaseKey& key, const CaseHashes& h, Id id, TextOf textOf) {
+    const auto same = [&](Id other, std::optional<std::string>& otherKey) {
+      return key.Equals(textOf(other), otherKey);
+    };
+    if (h.plain) coarse.Insert(h.coarse, id, same);
+    if (h.hasLocale) locale.Insert(h.locale, id, same);
+    if (!h.plain) ++notPlain;
+  }
   void Remove(const CaseHashes& h, Id id);
   void Clear() {
     coarse.Clear();
@@ -148,6 +194,10 @@ class LineList {
 
  private:
   CaseHashes HashesOf(std::size_t line) const;
+  // Puts the keyed line `line`, whose text `key` is, into the index.
+  void PutLine(std::size_t line, const CaseKey& key) const;
+  // Keys the line after the keyed run and puts it into the index when that is valid.
+  void KeyNext() const;
   void EnsureIndex() const;
   void WithLocaleHashes() const;
 

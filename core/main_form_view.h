@@ -6,7 +6,8 @@
 
 namespace velmora {
 
-enum class MainTimer { Timer1, Timer2, Timer3 };
+// DisplayChange: the wait of 1 s after the screen last changed size.
+enum class MainTimer { Timer1, Timer2, Timer3, DisplayChange };
 
 class MainFormView {
  public:

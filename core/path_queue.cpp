@@ -25,8 +25,12 @@ std::int64_t PathQueue::Find(const CaseKey& key) const {
     for (std::size_t i = 0; i < nodes_.size(); ++i) {
       const Node& node = nodes_[i];
       if (!node.live || node.hashes.hasLocale) continue;
-      node.hashes = CaseKey(*text_, node.path).Hashes(true);
-      index_.locale.Insert(node.hashes.locale, front_ + static_cast<std::int64_t>(i));
+      const CaseKey nodeKey(*text_, node.path);
+      node.hashes = nodeKey.Hashes(true);
+      index_.locale.Insert(node.hashes.locale, front_ + static_cast<std::int64_t>(i),
+                           [&](std::int64_t other, std::optional<std::string>& otherKey) {
+                             return nodeKey.Equals(At(other).path, otherKey);
+                           });
     }
   }
   const std::int64_t place =
@@ -41,26 +45,33 @@ void PathQueue::RemoveHead() {
 }
 
 void PathQueue::Add(std::string path) {
-  const CaseHashes hashes = CaseKey(*text_, path).Hashes(index_.allLocale);
-  Push(std::move(path), hashes);
+  const CaseKey key(*text_, path);
+  Push(std::move(path), key);
 }
 
-void PathQueue::Add(std::string path, const CaseKey& key) {
-  Push(std::move(path), key.Hashes(index_.allLocale));
-}
+void PathQueue::Add(std::string path, const CaseKey& key) { Push(std::move(path), key); }
 
-void PathQueue::Push(std::string path, const CaseHashes& hashes) {
-  index_.Put(hashes, front_ + static_cast<std::int64_t>(nodes_.size()));
+// `key` may view `path`, which moves only once the key is used up.
+void PathQueue::Push(std::string&& path, const CaseKey& key) {
+  const CaseHashes hashes = key.Hashes(index_.allLocale);
+  Put(End(), key, hashes);
   nodes_.push_back(Node{std::move(path), hashes});
   ++live_;
 }
 
 void PathQueue::InsertAtHead(std::string path) {
-  const CaseHashes hashes = CaseKey(*text_, path).Hashes(index_.allLocale);
-  if (!nodes_.empty()) --front_;
-  index_.Put(hashes, front_);
+  const CaseKey key(*text_, path);
+  const std::int64_t place = nodes_.empty() ? front_ : front_ - 1;
+  const CaseHashes hashes = key.Hashes(index_.allLocale);
+  Put(place, key, hashes);
   nodes_.push_front(Node{std::move(path), hashes});
+  front_ = place;
   ++live_;
+}
+
+void PathQueue::Put(std::int64_t place, const CaseKey& key, const CaseHashes& hashes) {
+  index_.Put(key, hashes, place,
+             [this](std::int64_t other) -> std::string_view { return At(other).path; });
 }
 
 bool PathQueue::Contains(std::string_view path) const { return Contains(CaseKey(*text_, path)); }

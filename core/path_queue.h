@@ -54,7 +54,9 @@ class PathQueue {
   const Node& At(std::int64_t place) const {
     return nodes_[static_cast<std::size_t>(place - front_)];
   }
-  void Push(std::string path, const CaseHashes& hashes);
+  void Push(std::string&& path, const CaseKey& key);
+  // Indexes the path of `key` at `place`.
+  void Put(std::int64_t place, const CaseKey& key, const CaseHashes& hashes);
   void Erase(std::int64_t place);
   std::int64_t End() const { return front_ + static_cast<std::int64_t>(nodes_.size()); }
   // The first place holding a path equal to `key`; End() when none.

@@ -26,6 +26,16 @@ class WallpaperScheduler {
   virtual void Timer3Timer() = 0;
 };
 
+// The wallpaper fitted again to a screen that changed size; implemented by ScreenChangeRefresh.
+class ScreenChangeHandler {
+ public:
+  virtual ~ScreenChangeHandler() = default;
+  // WM_DISPLAYCHANGE.
+  virtual void WMDisplayChange() = 0;
+  // The main window's DisplayChange timer.
+  virtual void DisplayChangeTimer() = 0;
+};
+
 // The thumbnail queue's handlers and its work bitmap; implemented by TThumbnailQueue.
 class ThumbnailQueue {
  public:

@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/scope_exit.h"
+
 namespace velmora {
 
 struct WallpaperEntry {
@@ -96,6 +98,11 @@ class WallpaperList {
   void BeginUpdate() { ++updateDepth_; }
   void EndUpdate();
   bool Updating() const { return updateDepth_ > 0; }
+  // BeginUpdate now and EndUpdate when the returned guard goes, also when an error ends the scope.
+  [[nodiscard]] auto ScopedUpdate() {
+    BeginUpdate();
+    return ScopeExit([this] { EndUpdate(); });
+  }
 
   void AddListener(WallpaperListListener* listener);
   void RemoveListener(WallpaperListListener* listener);

@@ -96,9 +96,10 @@ void TBitmap32::LoadFromFile(FileSystem& files, const std::string& path) {
   Assign(std::move(picture));
 }
 
-void TBitmap32::SaveToFile(FileSystem& files, const std::string& path) const {
+void TBitmap32::SaveToFile(FileSystem& files, Clock& clock, const std::string& path) const {
   const PixelBytes bytes = EncodeBmp32(*this);
-  WriteFileReplacing(files, path, {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+  WriteFileReplacing(files, clock, path,
+                     {reinterpret_cast<const char*>(bytes.data()), bytes.size()});
 }
 
 }  // namespace velmora

@@ -60,7 +60,7 @@ class TBitmap32 {
 
   // Writes a bottom-up 32-bit BMP with a 40-byte header and no colour table, through a temporary
   // file that then replaces `path`, so a failed save leaves an existing file as it was.
-  void SaveToFile(FileSystem& files, const std::string& path) const;
+  void SaveToFile(FileSystem& files, Clock& clock, const std::string& path) const;
 
  private:
   int width_ = 0;

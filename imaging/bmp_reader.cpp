@@ -4,6 +4,8 @@
 #include <array>
 #include <bit>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
@@ -53,7 +55,8 @@ struct Dib {
 
 // Reads the info header at the cursor, the masks and the colour table. `pixelOffset` is the file
 // header's offset of the pixels, 0 when there is none. `icon` halves the height.
-Dib ParseDib(ByteCursor& c, std::uint64_t pixelOffset, bool icon) {
+// `fileSize` is the whole file's, which the cursor may hold only the start of.
+Dib ParseDib(ByteCursor& c, std::uint64_t pixelOffset, bool icon, std::uint64_t fileSize) {
   Dib dib;
   const std::size_t start = c.Pos();
   const std::uint32_t size = c.U32LE();
@@ -129,7 +132,7 @@ Dib ParseDib(ByteCursor& c, std::uint64_t pixelOffset, bool icon) {
                                                       : 0;
   const std::uint64_t tableEnd = paletteAt + tableEntries * paletteEntryBytes;
   const std::uint64_t pixelAt = pixelOffset >= paletteAt ? pixelOffset : tableEnd;
-  if (pixelAt > c.Size()) c.Fail("pixel data lies past the end of the file");
+  if (pixelAt > fileSize) c.Fail("pixel data lies past the end of the file");
   dib.pixelAt = static_cast<std::size_t>(pixelAt);
   dib.palette.fill(0xFF000000);
   if (dib.bits <= 8) {
@@ -194,19 +197,22 @@ void DecodeRow(const Dib& dib, const std::uint8_t* in, std::uint8_t* out,
   }
 }
 
-// Run-length coded 4- or 8-bit pixels. Pixels the codes skip stay black with alpha 0.
-void DecodeRle(const Dib& dib, std::span<const std::uint8_t> data, DecodedPicture& picture,
-               ProgressSteps& steps) {
-  ByteCursor c(data, "Windows bitmap");
+// Skips and an early end leave pixels clear, so any size is reachable; but a code of two bytes
+// draws 255 pixels at most, and a huge picture of little data is refused.
+void CheckRleSize(const Dib& dib, std::uint64_t dataBytes) {
+  constexpr std::uint64_t kPixelsWithoutData = 1u << 20;
+  if (std::uint64_t{dib.width} * dib.height >
+      std::max<std::uint64_t>(kPixelsWithoutData, dataBytes / 2 * 255))
+    throw PictureError("Windows bitmap: run-length data too short for its size");
+}
+
+// Run-length coded 4- or 8-bit pixels into rows.Row(fileRow). Pixels the codes skip stay as
+// `rows` made them (black with alpha 0).
+template <typename Cursor, typename Rows>
+void RunRle(const Dib& dib, Cursor& c, Rows& rows, ProgressSteps& steps) {
   const bool four = dib.compression == kRle4;
   const std::uint32_t w = dib.width, h = dib.height;
-  // Skips and an early end leave pixels clear, so any size is reachable; but a code of two bytes
-  // draws 255 pixels at most, and a huge picture of little data is not allocated.
-  constexpr std::uint64_t kPixelsWithoutData = 1u << 20;
-  if (std::uint64_t{w} * h > std::max<std::uint64_t>(kPixelsWithoutData, data.size() / 2 * 255))
-    c.Fail("run-length data too short for its size");
   std::uint32_t x = 0, y = 0;
-  GrowingPicture rows(picture, !dib.topDown, 0);
   auto put = [&](unsigned index) {
     if (x < w) Put(rows.Row(y) + std::size_t{x} * 4, dib.palette[index]);
     ++x;
@@ -237,6 +243,14 @@ void DecodeRle(const Dib& dib, std::span<const std::uint8_t> data, DecodedPictur
       if (bytes % 2) c.Skip(1);
     }
   }
+}
+
+void DecodeRle(const Dib& dib, std::span<const std::uint8_t> data, DecodedPicture& picture,
+               ProgressSteps& steps) {
+  CheckRleSize(dib, data.size());
+  ByteCursor c(data, "Windows bitmap");
+  GrowingPicture rows(picture, !dib.topDown, 0);
+  RunRle(dib, c, rows, steps);
   rows.Finish();
 }
 
@@ -244,7 +258,7 @@ DecodedPicture DecodeDib(std::span<const std::uint8_t> data, std::size_t headerA
                          std::uint64_t pixelOffset, bool icon, const ProgressFn& progress) {
   ByteCursor c(data, "Windows bitmap");
   c.Seek(headerAt);
-  const Dib dib = ParseDib(c, pixelOffset, icon);
+  const Dib dib = ParseDib(c, pixelOffset, icon, data.size());
   ProgressSteps steps(progress);
   DecodedPicture picture;
   picture.width = dib.width;
@@ -294,6 +308,155 @@ DecodedPicture DecodeDib(std::span<const std::uint8_t> data, std::size_t headerA
   return picture;
 }
 
+// The pixel data of a file read a buffer at a time, for the run-length decode of a file that is
+// not held in memory.
+class StreamCursor {
+ public:
+  StreamCursor(ByteSource& source, std::uint64_t at)
+      : source_(source), pos_(at), size_(source.Size()) {}
+
+  std::uint64_t Left() const { return size_ > pos_ ? size_ - pos_ : 0; }
+  std::uint8_t U8() { return Bytes(1)[0]; }
+  void Skip(std::uint64_t count) { Bytes(count); }
+  std::span<const std::uint8_t> Bytes(std::uint64_t count) {
+    if (count > Left()) Fail("file ends early");
+    if (pos_ < start_ || pos_ + count > start_ + held_) {
+      constexpr std::size_t kChunk = 64 << 10;  // more than any one code needs
+      const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(kChunk, Left()));
+      buffer_.resize(kChunk);
+      start_ = pos_;
+      held_ = source_.ReadAt(pos_, buffer_.data(), want);
+      if (held_ < count) Fail("file ends early");
+    }
+    const std::span<const std::uint8_t> part(buffer_.data() + (pos_ - start_),
+                                             static_cast<std::size_t>(count));
+    pos_ += count;
+    return part;
+  }
+  [[noreturn]] void Fail(const std::string& what) const {
+    throw PictureError("Windows bitmap: " + what);
+  }
+
+ private:
+  ByteSource& source_;
+  std::uint64_t pos_, size_;
+  std::uint64_t start_ = 0;
+  std::size_t held_ = 0;
+  std::vector<std::uint8_t> buffer_;
+};
+
+// Rows of the run-length decode kept one band at a time: a band is handed on when the decode
+// leaves it, and the rows of bands nobody wants go to a row that is thrown away.
+class BandRows {
+ public:
+  BandRows(const Dib& dib, std::uint32_t bandRows, std::vector<bool> wanted, const BmpBandFn& take,
+           std::uint8_t* band, std::uint8_t* discard)
+      : dib_(dib),
+        bandRows_(bandRows),
+        stride_(std::size_t{dib.width} * 4),
+        wanted_(std::move(wanted)),
+        take_(take),
+        band_(band),
+        discard_(discard) {}
+
+  std::uint8_t* Row(std::uint32_t fileRow) {
+    const std::uint32_t row = dib_.topDown ? fileRow : dib_.height - 1 - fileRow;
+    const std::uint32_t band = row / bandRows_;
+    if (band != current_) {
+      Flush();
+      current_ = band;
+      if (Wanted(band)) std::memset(band_, 0, stride_ * bandRows_);
+    }
+    return Wanted(band) ? band_ + (row % bandRows_) * stride_ : discard_;
+  }
+  // Hands on the last band and the wanted bands the codes never reached, which stay clear.
+  void Finish() {
+    Flush();
+    std::memset(band_, 0, stride_ * bandRows_);
+    for (std::uint32_t b = 0; b < wanted_.size(); ++b)
+      if (Wanted(b)) Take(b);
+  }
+
+ private:
+  bool Wanted(std::uint32_t band) const { return band < wanted_.size() && wanted_[band]; }
+  void Flush() {
+    if (Wanted(current_)) Take(current_);
+  }
+  void Take(std::uint32_t band) {
+    wanted_[band] = false;
+    take_(band, band_);
+  }
+
+  const Dib& dib_;
+  std::uint32_t bandRows_;
+  std::size_t stride_;
+  std::vector<bool> wanted_;  // and not handed on yet
+  const BmpBandFn& take_;
+  std::uint8_t* band_;
+  std::uint8_t* discard_;
+  std::uint32_t current_ = 0xFFFFFFFF;
+};
+
+void ReadBands(ByteSource& source, std::uint32_t bandRows, const BmpBandPlan& plan,
+               const BmpBandFn& take) {
+  if (bandRows == 0) throw PictureError("Windows bitmap: bands of no rows");
+  const std::uint64_t fileSize = source.Size();
+  std::vector<std::uint8_t> head(
+      static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, std::uint64_t{64} << 10)));
+  head.resize(source.ReadAt(0, head.data(), head.size()));
+  ByteCursor c(head, "Windows bitmap");
+  std::uint64_t pixelOffset = 0;
+  if (head.size() >= 2 && head[0] == 'B' && head[1] == 'M') {
+    c.Skip(10);
+    pixelOffset = c.U32LE();
+  }
+  const Dib dib = ParseDib(c, pixelOffset, false, fileSize);
+  std::vector<bool> wanted = plan(dib.width, dib.height);
+  wanted.resize(std::min<std::size_t>(wanted.size(), dib.height / bandRows));  // whole bands
+  if (std::find(wanted.begin(), wanted.end(), true) == wanted.end()) return;
+
+  const std::size_t outStride = std::size_t{dib.width} * 4;
+  const bool rle = dib.compression == kRle4 || dib.compression == kRle8;
+  const std::uint64_t stride = RowBytes(dib);
+  const std::uint64_t bandBytes = std::uint64_t{bandRows} * outStride;
+  const std::uint64_t rawBytes = rle ? outStride : std::uint64_t{bandRows} * stride;
+  DecodeMemory memory;
+  memory.Hold(bandBytes + rawBytes);
+  std::vector<std::uint8_t> band(static_cast<std::size_t>(bandBytes));
+  std::vector<std::uint8_t> raw(static_cast<std::size_t>(rawBytes));
+  const ProgressFn noProgress;
+  ProgressSteps steps(noProgress);
+
+  if (rle) {
+    CheckRleSize(dib, fileSize - dib.pixelAt);
+    StreamCursor in(source, dib.pixelAt);
+    BandRows rows(dib, bandRows, std::move(wanted), take, band.data(), raw.data());
+    RunRle(dib, in, rows, steps);
+    rows.Finish();
+    return;
+  }
+  const std::uint64_t rowUsed = (std::uint64_t{dib.width} * dib.bits + 7) / 8;
+  if (stride * (dib.height - 1) + rowUsed > fileSize - dib.pixelAt) c.Fail("pixel data ends early");
+  const std::array<Channel, 4> channels{Channel(dib.masks[0]), Channel(dib.masks[1]),
+                                        Channel(dib.masks[2]), Channel(dib.masks[3])};
+  for (std::uint32_t b = 0; b < wanted.size(); ++b) {
+    if (!wanted[b]) continue;
+    const std::uint32_t top = b * bandRows;
+    // The band's rows lie together in the file, from its first file row on.
+    const std::uint32_t first = dib.topDown ? top : dib.height - top - bandRows;
+    const std::size_t count = static_cast<std::size_t>(rawBytes);
+    const std::size_t got = source.ReadAt(dib.pixelAt + first * stride, raw.data(), count);
+    if (got < count - stride + rowUsed) c.Fail("pixel data ends early");
+    std::fill(raw.begin() + static_cast<std::ptrdiff_t>(got), raw.end(), 0);
+    for (std::uint32_t r = 0; r < bandRows; ++r) {
+      const std::uint32_t fileRow = first + r;
+      const std::uint32_t row = dib.topDown ? fileRow : dib.height - 1 - fileRow;
+      DecodeRow(dib, raw.data() + r * stride, band.data() + (row - top) * outStride, channels);
+    }
+    take(b, band.data());
+  }
+}
+
 class BmpReaderImpl : public PictureReader {
  public:
   DecodedPicture Read(std::span<const std::uint8_t> data,
@@ -319,6 +482,11 @@ const PictureReader& BmpReader() {
 
 DecodedPicture ReadIconDib(std::span<const std::uint8_t> dib, const ProgressFn& progress) {
   return DecodeDib(dib, 0, 0, true, progress);
+}
+
+void ReadBmpBands(ByteSource& source, std::uint32_t bandRows, const BmpBandPlan& plan,
+                  const BmpBandFn& take) {
+  ReadBands(source, bandRows, plan, take);
 }
 
 }  // namespace velmora

@@ -7,8 +7,8 @@
 namespace velmora {
 
 ImageListWindow::ImageListWindow(HWND listView, AppState& state) : list_(listView), state_(state) {
-  images_ = ::ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR24, 16, 64);
-  if (!images_) throw PlatformError("ImageList_Create", ::GetLastError());
+  images_.Reset(::ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR24, 16, 64));
+  if (!images_.Valid()) throw PlatformError("ImageList_Create", ::GetLastError());
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = kThumbWidth;
@@ -18,21 +18,16 @@ ImageListWindow::ImageListWindow(HWND listView, AppState& state) : list_(listVie
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
   cell_.Reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!cell_.Valid()) {
-    const DWORD error = ::GetLastError();
-    ::ImageList_Destroy(images_);
-    throw PlatformError("CreateDIBSection", error);
-  }
+  if (!cell_.Valid()) throw PlatformError("CreateDIBSection", ::GetLastError());
   cellBits_ = static_cast<std::uint8_t*>(bits);
   state_.ImageList.SetObserver(this);
   if (state_.ImageList.Attached())
-    ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_));
+    ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.Get()));
 }
 
 ImageListWindow::~ImageListWindow() {
   state_.ImageList.SetObserver(nullptr);
   if (::IsWindow(list_)) ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
-  ::ImageList_Destroy(images_);
 }
 
 int ImageListWindow::SlotFor(int index) {
@@ -73,7 +68,7 @@ int ImageListWindow::TakeSlot() {
   const bool grow = oldest < 0 || count < keptSlots_ ||
                     (slots_[std::size_t(oldest)].paint == paint_ && count < mostSlots_);
   if (!grow) return oldest;
-  const int slot = ::ImageList_Add(images_, static_cast<HBITMAP>(cell_.Get()), nullptr);
+  const int slot = ::ImageList_Add(images_.Get(), static_cast<HBITMAP>(cell_.Get()), nullptr);
   if (slot < 0) return oldest;
   if (slot >= count) slots_.resize(std::size_t(slot) + 1);
   return slot;
@@ -84,13 +79,14 @@ bool ImageListWindow::CopyIn(int slot, int index) {
   for (int y = 0; y < kThumbHeight; ++y)
     std::memcpy(cellBits_ + y * TImageList::kRowBytes, image.Row(y), TImageList::kRowBytes);
   ::GdiFlush();
-  return ::ImageList_Replace(images_, slot, static_cast<HBITMAP>(cell_.Get()), nullptr) != FALSE;
+  return ::ImageList_Replace(images_.Get(), slot, static_cast<HBITMAP>(cell_.Get()), nullptr) !=
+         FALSE;
 }
 
 void ImageListWindow::ImagesReset() {
   const int count = state_.ImageList.Count();
   if (count == 0) {
-    ::ImageList_RemoveAll(images_);
+    ::ImageList_RemoveAll(images_.Get());
     slots_.clear();
     free_.clear();
     slotOf_.clear();
@@ -113,7 +109,7 @@ void ImageListWindow::ImageAdded(int) {
 
 void ImageListWindow::AttachedChanged() {
   ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL,
-                 state_.ImageList.Attached() ? reinterpret_cast<LPARAM>(images_) : 0);
+                 state_.ImageList.Attached() ? reinterpret_cast<LPARAM>(images_.Get()) : 0);
   ::InvalidateRect(list_, nullptr, TRUE);
 }
 

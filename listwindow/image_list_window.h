@@ -23,6 +23,9 @@
 
 namespace velmora {
 
+inline void DestroyImageList(HIMAGELIST images) { ::ImageList_Destroy(images); }
+using ScopedImageList = ScopedHandle<HIMAGELIST, NullInvalid<HIMAGELIST, DestroyImageList>>;
+
 class ImageListWindow : public ImageListObserver, public ThumbnailListView {
  public:
   static constexpr int kKeptSlots = 256;   // kept for scrolling back, even when off screen
@@ -33,7 +36,7 @@ class ImageListWindow : public ImageListObserver, public ThumbnailListView {
   ImageListWindow(const ImageListWindow&) = delete;
   ImageListWindow& operator=(const ImageListWindow&) = delete;
 
-  HIMAGELIST Handle() const { return images_; }
+  HIMAGELIST Handle() const { return images_.Get(); }
 
   // The slot of the real image list that shows image `index` of the model; -1 when there is no
   // such image or it could not be copied in.
@@ -69,7 +72,7 @@ class ImageListWindow : public ImageListObserver, public ThumbnailListView {
   HWND list_;
   AppState& state_;
   int keptSlots_ = kKeptSlots, mostSlots_ = kMostSlots;
-  HIMAGELIST images_ = nullptr;
+  ScopedImageList images_;
   ScopedGdiObject cell_;  // one image's pixels on their way in
   std::uint8_t* cellBits_ = nullptr;
   std::vector<Slot> slots_;

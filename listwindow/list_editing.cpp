@@ -1,33 +1,11 @@
 #include "listwindow/list_editing.h"
 
+#include "base/scope_exit.h"
 #include "imaging/picture_formats.h"
 
 namespace velmora {
 
 namespace {
-
-// Holds an update bracket of the list until the end of the scope, also when an error ends it.
-class UpdateBracket {
- public:
-  explicit UpdateBracket(WallpaperList& list) : list_(list) { list_.BeginUpdate(); }
-  ~UpdateBracket() { list_.EndUpdate(); }
-  UpdateBracket(const UpdateBracket&) = delete;
-  UpdateBracket& operator=(const UpdateBracket&) = delete;
-
- private:
-  WallpaperList& list_;
-};
-
-class MovingItemsScope {
- public:
-  explicit MovingItemsScope(bool& flag) : flag_(flag) { flag_ = true; }
-  ~MovingItemsScope() { flag_ = false; }
-  MovingItemsScope(const MovingItemsScope&) = delete;
-  MovingItemsScope& operator=(const MovingItemsScope&) = delete;
-
- private:
-  bool& flag_;
-};
 
 // Clears every selection flag (the select event goes to each entry whose flag changes), then
 // selects entry(k).
@@ -56,14 +34,14 @@ void WallpaperListEditor::LMDButton19Click(ListSender sender) {
   }
   if (choice.files.empty()) return;
   WallpaperList& list = state_.ListView1;
-  const UpdateBracket bracket(list);
+  const auto update = list.ScopedUpdate();
   for (const std::string& path : choice.files)
     InsertPath(sender == ListSender::LMDButton19 ? -1 : list.FirstSelectedIndex(), path);
 }
 
 void WallpaperListEditor::LMDButton18Click() {
   WallpaperList& list = state_.ListView1;
-  const UpdateBracket bracket(list);
+  const auto update = list.ScopedUpdate();
   // Entries before the first selected one stay; the deletions go from the top down.
   int i = list.SelectedCount() > 0 ? list.FirstSelectedIndex() : list.Count();
   while (i >= 0 && i < list.Count() && list.SelectedCount() > 0) {
@@ -78,22 +56,23 @@ void WallpaperListEditor::SelectAll() { state_.ListView1.SelectAll(); }
 
 void WallpaperListEditor::LMDButton15Click() {
   WallpaperList& list = state_.ListView1;
-  const UpdateBracket bracket(list);
+  const auto update = list.ScopedUpdate();
   const int k = list.FirstSelectedIndex();
   if (k < list.Count() - 1) SelectOnly(list, k + 1);
 }
 
 void WallpaperListEditor::LMDButton14Click() {
   WallpaperList& list = state_.ListView1;
-  const UpdateBracket bracket(list);
+  const auto update = list.ScopedUpdate();
   const int k = list.FirstSelectedIndex();
   if (k > 0) SelectOnly(list, k - 1);
 }
 
 void WallpaperListEditor::LMDButton17Click() {
   WallpaperList& list = state_.ListView1;
-  const MovingItemsScope moving(state_.MovingItems);
-  const UpdateBracket bracket(list);
+  state_.MovingItems = true;
+  const ScopeExit moving([this] { state_.MovingItems = false; });
+  const auto update = list.ScopedUpdate();
   const int n = list.Count();
   for (int i = 1; i < n && i < list.Count(); ++i)
     if (list.Selected(i)) list.MoveEntry(i, i - 1);
@@ -101,8 +80,9 @@ void WallpaperListEditor::LMDButton17Click() {
 
 void WallpaperListEditor::LMDButton16Click() {
   WallpaperList& list = state_.ListView1;
-  const MovingItemsScope moving(state_.MovingItems);
-  const UpdateBracket bracket(list);
+  state_.MovingItems = true;
+  const ScopeExit moving([this] { state_.MovingItems = false; });
+  const auto update = list.ScopedUpdate();
   for (int i = list.Count() - 2; i >= 0; --i)
     if (i + 1 < list.Count() && list.Selected(i)) list.MoveEntry(i, i + 1);
 }

@@ -83,7 +83,7 @@ WallpaperPreview::~WallpaperPreview() { state_.ListView1.RemoveListener(this); }
 // The select event is an entry of its own: a picture that fails to load ends this handler, not
 // the list operation that changed the selection.
 void WallpaperPreview::EntrySelected(int index, bool selected) {
-  Dispatch(state_, [&] { ListView1SelectItem(index, selected); });
+  Dispatch(state_, "TMainForm.ListView1SelectItem", [&] { ListView1SelectItem(index, selected); });
 }
 
 // An emptied list (a switch, New, Delete, every entry removed) leaves nothing to preview.
@@ -138,7 +138,7 @@ void WallpaperPreview::LMDButton1Click() {
       state_.platform.files->IsFile(path_))
     wallpaper_->RenderPictureFile(path_);
   else
-    wallpaper_->RenderWallpaper(bitmap);
+    wallpaper_->RenderWallpaper(bitmap, path_);
 }
 
 const WallpaperPreview::Fit& WallpaperPreview::Fitted(PreviewSize control) {

@@ -40,8 +40,9 @@ class PreviewView {
 class PreviewWallpaper {
  public:
   virtual ~PreviewWallpaper() = default;
-  // RenderWallpaper of `source` as it is; an empty source does nothing.
-  virtual void RenderWallpaper(TBitmap32& source) = 0;
+  // RenderWallpaper of `source` as it is, made from the picture file `file`; an empty source does
+  // nothing.
+  virtual void RenderWallpaper(TBitmap32& source, const std::string& file) = 0;
   // Loads the picture file and renders it exactly as a change to it would.
   virtual void RenderPictureFile(const std::string& path) = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "base/scope_exit.h"
 #include "core/dispatcher.h"
 
 namespace velmora {
@@ -47,15 +48,12 @@ void TThumbnailQueue::Timer2Timer() {
   MainFormView* view = state_.view;
   if (view) view->SetTimerEnabled(MainTimer::Timer2, false);
   state_.Timer2Idle = false;
-  struct Restart {
-    AppState& state;
-    ~Restart() {
-      // Rest only once the queue is empty and its last full repaint is done.
-      const bool work = !state.Closing && (!state.PendingThumbs.Empty() || state.RepaintCounter);
-      if (state.view) state.view->SetTimerEnabled(MainTimer::Timer2, work);
-      state.Timer2Idle = !work;
-    }
-  } restart{state_};
+  const ScopeExit restart([&state = state_] {
+    // Rest only once the queue is empty and its last full repaint is done.
+    const bool work = !state.Closing && (!state.PendingThumbs.Empty() || state.RepaintCounter);
+    if (state.view) state.view->SetTimerEnabled(MainTimer::Timer2, work);
+    state.Timer2Idle = !work;
+  });
   Tick();
 }
 

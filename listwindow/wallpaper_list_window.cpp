@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 
+#include "base/scope_exit.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/thumbnail_frames.h"
 #include "ui/dpi_scale.h"
@@ -132,10 +133,7 @@ LRESULT WallpaperListWindow::DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw) {
 }
 
 std::vector<std::string> WallpaperListWindow::ReadDrop(HDROP drop) {
-  struct Finish {
-    HDROP drop;
-    ~Finish() { ::DragFinish(drop); }
-  } finish{drop};
+  const ScopeExit finish([drop] { ::DragFinish(drop); });
   std::vector<std::string> names;
   const UINT count = ::DragQueryFileA(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < count; ++i) {

@@ -6,6 +6,7 @@
 //   win_probe tray X Y               opens the tray menu with the pointer at X,Y
 //   win_probe shot CLASS FILE.bmp    saves the window of CLASS ("#32768": the open menu)
 //   win_probe close CLASS            sends the window of CLASS a close
+//   win_probe texts CLASS            prints the window's title, then each visible child's text
 #include <windows.h>
 
 #include <cstdio>
@@ -129,14 +130,36 @@ int main(int argc, char** argv) {
   if (a[0] == "tray" && a.size() == 3) {
     HWND tray = ::FindWindowA("VelmoraTray", nullptr);
     if (!tray) return 1;
-    ::SetCursorPos(std::atoi(a[1].c_str()), std::atoi(a[2].c_str()));
-    return ::PostMessageA(tray, kTrayNotification, 1, WM_RBUTTONDOWN) ? 0 : 1;
+    const int x = std::atoi(a[1].c_str()), y = std::atoi(a[2].c_str());
+    ::SetCursorPos(x, y);
+    // As the shell sends it: the event and the icon's id in lParam, the anchor in wParam.
+    return ::PostMessageA(tray, kTrayNotification, MAKEWPARAM(x, y), MAKELPARAM(WM_CONTEXTMENU, 1))
+               ? 0
+               : 1;
   }
   if (a[0] == "shot" && a.size() == 3) {
     HWND window = WaitVisible(a[1].c_str(), 15000);
     if (!window) return 1;
     ::Sleep(300);  // the last paint
     return SaveShot(window, a[2].c_str()) ? 0 : 1;
+  }
+  if (a[0] == "texts" && a.size() == 2) {
+    HWND window = WaitVisible(a[1].c_str(), 15000);
+    if (!window) return 1;
+    ::Sleep(300);  // the page's show function
+    wchar_t text[512] = {};
+    ::GetWindowTextW(window, text, 512);
+    std::printf("title: [%ls]\n", text);
+    ::EnumChildWindows(
+        window,
+        [](HWND child, LPARAM) -> BOOL {
+          wchar_t text[512] = {};
+          if (::IsWindowVisible(child) && ::GetWindowTextW(child, text, 512) > 0)
+            std::printf("%ls\n", text);
+          return TRUE;
+        },
+        0);
+    return 0;
   }
   if (a[0] == "close" && a.size() == 2) {
     HWND window = ::FindWindowA(a[1].c_str(), nullptr);

@@ -1,4 +1,4 @@
-// Wall-clock time, injected so tests can set it.
+// Wall-clock time and short waits, injected so tests can set the time and need not wait.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,9 @@ class Clock {
   virtual CivilTime LocalNow() = 0;
   // Milliseconds elapsed since midnight of the current day in UTC.
   virtual std::uint32_t UtcMillisecondsSinceMidnight() = 0;
+  // Blocks the thread for about this long; no messages run meanwhile. Only for short pauses
+  // between retries.
+  virtual void Wait(std::uint32_t milliseconds) = 0;
 };
 
 }  // namespace velmora

@@ -25,8 +25,8 @@ class Desktop {
   virtual std::uint32_t SystemColor(int index) = 0;
   // The desktop background system colour, 0x00BBGGRR; lasts until the user logs off.
   virtual void SetBackgroundColor(std::uint32_t color) = 0;
-  // Loads the file as the wallpaper and broadcasts the settings change; does not write the
-  // user's profile.
+  // Loads the file as the wallpaper, records it in the user's profile so that it lasts past
+  // sign-out, and broadcasts the settings change.
   virtual void SetDeskWallpaper(const std::string& path) = 0;
   // A top-level window of this class, any title; 0 when there is none.
   virtual WindowHandle FindTopLevelWindow(const std::string& className) = 0;

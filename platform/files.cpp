@@ -8,13 +8,44 @@ namespace velmora {
 
 namespace {
 
+// Another program holds the file open for a moment (ERROR_SHARING_VIOLATION,
+// ERROR_LOCK_VIOLATION, or ERROR_ACCESS_DENIED, which a file open without delete sharing gives).
+bool HeldByAnother(const PlatformError& error) {
+  const std::uint32_t code = error.SystemError();
+  return code == 32 || code == 33 || code == AccessDeniedError::kAccessDenied;
+}
+
+// The milliseconds from `start` to `now` of a count that starts again at midnight.
+std::uint32_t Since(std::uint32_t start, std::uint32_t now) {
+  constexpr std::uint32_t kDay = 86400000;
+  return now >= start ? now - start : kDay - start + now;
+}
+
+// Every replace of the program's files comes here. The count of pauses bounds the tries even
+// when the clock stands still or jumps.
+void MoveOverRetrying(FileSystem& files, Clock& clock, const std::string& from,
+                      const std::string& to) {
+  const std::uint32_t start = clock.UtcMillisecondsSinceMidnight();
+  for (std::uint32_t paused = 0;; paused += kReplaceRetryStepMs) {
+    try {
+      files.MoveOver(from, to);
+      return;
+    } catch (const PlatformError& error) {
+      if (!HeldByAnother(error) || paused >= kReplaceRetryMs ||
+          Since(start, clock.UtcMillisecondsSinceMidnight()) >= kReplaceRetryMs)
+        throw;
+    }
+    clock.Wait(kReplaceRetryStepMs);
+  }
+}
+
 // `make` fills path + ".tmp"; that is moved over `path` only once it is complete.
-void ReplaceWhenComplete(FileSystem& files, const std::string& path,
+void ReplaceWhenComplete(FileSystem& files, Clock& clock, const std::string& path,
                          const std::function<void(const std::string&)>& make) {
   const std::string temporary = path + ".tmp";
   try {
     make(temporary);
-    files.MoveOver(temporary, path);
+    MoveOverRetrying(files, clock, temporary, path);
   } catch (...) {
     files.RemoveFile(temporary);
     throw;
@@ -52,13 +83,16 @@ std::unique_ptr<ByteSource> FileSystem::OpenForReading(const std::string& path,
   return std::make_unique<OwnedByteSource>(ReadFileUpTo(path, maxBytes));
 }
 
-void WriteFileReplacing(FileSystem& files, const std::string& path, std::string_view bytes) {
-  ReplaceWhenComplete(
-      files, path, [&](const std::string& temporary) { files.WriteWholeFile(temporary, bytes); });
+void WriteFileReplacing(FileSystem& files, Clock& clock, const std::string& path,
+                        std::string_view bytes) {
+  ReplaceWhenComplete(files, clock, path, [&](const std::string& temporary) {
+    files.WriteWholeFile(temporary, bytes);
+  });
 }
 
-void CopyFileReplacing(FileSystem& files, const std::string& from, const std::string& to) {
-  ReplaceWhenComplete(files, to,
+void CopyFileReplacing(FileSystem& files, Clock& clock, const std::string& from,
+                       const std::string& to) {
+  ReplaceWhenComplete(files, clock, to,
                       [&](const std::string& temporary) { files.CopyOver(from, temporary); });
 }
 

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "platform/clock.h"
 
 namespace velmora {
 
@@ -81,10 +82,20 @@ class FileSystem {
   virtual std::optional<std::uint64_t> LastWriteTime(const std::string& path) = 0;
 };
 
+// How long a replace keeps trying while another program (antivirus, indexing, sync) holds the
+// file open, and the pause between tries.
+inline constexpr std::uint32_t kReplaceRetryMs = 2000;
+inline constexpr std::uint32_t kReplaceRetryStepMs = 50;
+
 // Writes `bytes` to path + ".tmp" and moves that over `path` only once it is complete, so a
 // failed write leaves the previous file as it was; the temporary file does not outlive a failure.
-void WriteFileReplacing(FileSystem& files, const std::string& path, std::string_view bytes);
+// A move refused for a sharing, lock or access-denied error is tried again every
+// kReplaceRetryStepMs by `clock` for up to kReplaceRetryMs; any other error, or one that lasts
+// longer, throws.
+void WriteFileReplacing(FileSystem& files, Clock& clock, const std::string& path,
+                        std::string_view bytes);
 // Copies `from` (with its last write time) over `to` in the same way.
-void CopyFileReplacing(FileSystem& files, const std::string& from, const std::string& to);
+void CopyFileReplacing(FileSystem& files, Clock& clock, const std::string& from,
+                       const std::string& to);
 
 }  // namespace velmora

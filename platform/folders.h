@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,13 @@ struct FoundFile {
   bool operator==(const FoundFile&) const = default;
 };
 
+// The folder a path reaches, through whatever links: the volume's serial and the file index.
+struct FolderIdentity {
+  std::uint32_t volume = 0;
+  std::uint64_t index = 0;
+  bool operator==(const FolderIdentity&) const = default;
+};
+
 class FolderListing {
  public:
   virtual ~FolderListing() = default;
@@ -34,6 +42,8 @@ class FolderListing {
   // `attributes` includes the attribute (read-only and archive never keep an entry out). A folder
   // that does not exist or cannot be read lists nothing.
   virtual std::vector<FoundFile> List(const std::string& pattern, std::uint32_t attributes) = 0;
+  // The identity of `folder` ("C:\\Pictures", "C:\\"); nothing when it cannot be read.
+  virtual std::optional<FolderIdentity> IdentityOf(const std::string& folder) = 0;
 };
 
 // True when an entry with `entry` attributes passes a request for `requested`.

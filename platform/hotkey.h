@@ -12,6 +12,9 @@ namespace velmora {
 inline constexpr std::uint32_t kModAlt = 1;
 inline constexpr std::uint32_t kModControl = 2;
 inline constexpr std::uint32_t kModShift = 4;
+// One press is one notification, however long the keys are held. The system matches
+// combinations without it.
+inline constexpr std::uint32_t kModNoRepeat = 0x4000;
 
 class HotKeys {
  public:

@@ -6,6 +6,7 @@
 #include "base/error.h"
 #include "platform/clock.h"
 #include "platform/desktop.h"
+#include "platform/diagnostics.h"
 #include "platform/dialogs.h"
 #include "platform/files.h"
 #include "platform/folders.h"
@@ -30,6 +31,7 @@ struct Platform {
   HotKeys* hotKeys = nullptr;
   Dialogs* dialogs = nullptr;
   FolderListing* folders = nullptr;
+  Diagnostics* diagnostics = nullptr;  // null: errors are not written anywhere
 };
 
 }  // namespace velmora

@@ -3,7 +3,6 @@
 # VELMORA_WERROR=ON makes warnings errors, as the test script does.
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
-cmake -S "$ROOT" -B "$ROOT/build/win64" -DCMAKE_TOOLCHAIN_FILE="$ROOT/cmake/toolchain-mingw64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR="${VELMORA_WERROR:-OFF}" >/dev/null
+cmake -S "$ROOT" --preset win64 -DVELMORA_WERROR="${VELMORA_WERROR:-OFF}" >/dev/null
 # At most eight jobs unless told otherwise (a later -jN wins): the machine is often shared.
 cmake --build "$ROOT/build/win64" -j"$(($(nproc) < 8 ? $(nproc) : 8))" "$@"

@@ -21,8 +21,7 @@ WORKERS="${FUZZ_WORKERS:-1}"
 B="${FUZZ_BUILD:-$ROOT/build/fuzz}"
 mkdir -p "$B"
 B="$(cd "$B" && pwd)"
-CC=clang CXX=clang++ cmake -S "$ROOT" -B "$B" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DVELMORA_FUZZ=ON -DVELMORA_SANITIZE=ON -DVELMORA_BENCH=OFF >/dev/null
+cmake -S "$ROOT" --preset fuzz -B "$B" >/dev/null
 targets=()
 for src in "$ROOT"/fuzz/*_fuzz.cpp; do
   name="$(basename "$src" .cpp)"

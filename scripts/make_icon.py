@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the application icon, a small sunlit landscape on a rounded tile, and writes it as
 resources/velmora.ico with every size Windows asks for (the 256-pixel image as PNG, the others
-as 32-bit DIBs with alpha). Run it again after changing the drawing; the .ico is committed."""
+as 32-bit DIBs with alpha), and the same landscape as the installer's side picture,
+resources/installer-side.bmp (164 x 314, 24-bit). Run it again after changing the drawing; both
+files are committed."""
 import math
 import struct
 import sys
@@ -99,8 +101,49 @@ def dib(rows):
     return header + pixels + bytes(mask)
 
 
+SIDE_WIDTH, SIDE_HEIGHT = 164, 314  # the installer's welcome and finish pages
+
+
+def side_colour_at(u, v):
+    """The side picture's colour at u across (0..1) and v down, in units of its width."""
+    if (u - 0.95) ** 2 + (v - 2.55) ** 2 <= 0.9 ** 2:
+        return FRONT_HILL
+    if (u - 0.15) ** 2 + (v - 2.4) ** 2 <= 0.85 ** 2:
+        return BACK_HILL
+    if (u - 0.64) ** 2 + (v - 0.8) ** 2 <= 0.17 ** 2:
+        return SUN
+    t = min(max(v / (SIDE_HEIGHT / SIDE_WIDTH), 0.0), 1.0)
+    return tuple(round(a + (b - a) * t) for a, b in zip(SKY_TOP, SKY_BOTTOM))
+
+
+def side_bmp():
+    n = SAMPLES * SAMPLES
+    stride = (SIDE_WIDTH * 3 + 3) & ~3
+    pixels = bytearray()
+    for py in reversed(range(SIDE_HEIGHT)):
+        row = bytearray()
+        for px in range(SIDE_WIDTH):
+            total = [0, 0, 0]
+            for sy in range(SAMPLES):
+                for sx in range(SAMPLES):
+                    c = side_colour_at((px + (sx + 0.5) / SAMPLES) / SIDE_WIDTH,
+                                       (py + (sy + 0.5) / SAMPLES) / SIDE_WIDTH)
+                    for i in range(3):
+                        total[i] += c[i]
+            row += bytes((total[2] // n, total[1] // n, total[0] // n))
+        pixels += row + bytes(stride - len(row))
+    header = struct.pack("<IiiHHIIiiII", 40, SIDE_WIDTH, SIDE_HEIGHT, 1, 24, 0, len(pixels),
+                         2835, 2835, 0, 0)
+    return struct.pack("<2sIHHI", b"BM", 14 + len(header) + len(pixels), 0, 0, 14 + len(header)) + \
+        header + bytes(pixels)
+
+
 def main():
-    out = Path(sys.argv[1]) if len(sys.argv) > 1 else Path(__file__).resolve().parent.parent / "resources" / "velmora.ico"
+    resources = Path(__file__).resolve().parent.parent / "resources"
+    out = Path(sys.argv[1]) if len(sys.argv) > 1 else resources / "velmora.ico"
+    side = Path(sys.argv[2]) if len(sys.argv) > 2 else resources / "installer-side.bmp"
+    side.write_bytes(side_bmp())
+    print(f"wrote {side}")
     images = [(s, png(render(s)) if s >= 256 else dib(render(s))) for s in SIZES]
     data = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)

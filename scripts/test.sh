@@ -16,13 +16,12 @@ cmake -DROOT="$ROOT" -P "$ROOT/cmake/check_layers.cmake"
 echo "ok"
 
 step "native build and core tests"
-cmake -S "$ROOT" -B "$ROOT/build/native" -DCMAKE_BUILD_TYPE=Release -DVELMORA_WERROR=ON >/dev/null
+cmake -S "$ROOT" --preset native >/dev/null
 cmake --build "$ROOT/build/native" -j"$JOBS"
 "$ROOT/build/native/velmora_core_tests" --gtest_brief=1
 
 step "core tests with AddressSanitizer and UndefinedBehaviorSanitizer"
-cmake -S "$ROOT" -B "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
-  -DVELMORA_BENCH=OFF -DVELMORA_WERROR=ON >/dev/null
+cmake -S "$ROOT" --preset asan >/dev/null
 cmake --build "$ROOT/build/asan" -j"$JOBS" --target velmora_core_tests
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   "$ROOT/build/asan/velmora_core_tests" --gtest_brief=1
@@ -35,12 +34,20 @@ fi
 step "Windows build"
 VELMORA_WERROR=ON bash "$ROOT/scripts/build-win64.sh"
 
+step "DLLs the Windows programs import, and their 256-bit moves"
+bash "$ROOT/scripts/check-imports.sh" --self-test
+bash "$ROOT/scripts/check-imports.sh" "$ROOT"/build/win64/*.exe
+
 step "tests under Wine"
 source "$ROOT/scripts/wine-env.sh"
 wine_prefix_ready
 run_wine() {
   xvfb-run -a -s "-screen 0 1920x1080x24" wine64 "$@"
 }
+# Symbolic links to folders above, which a Windows program cannot make under Wine.
+loop="$WINEPREFIX/drive_c/velmora-link-loop"
+rm -rf "$loop" && mkdir -p "$loop/a/b" && touch "$loop/top.jpg" "$loop/a/one.jpg" "$loop/a/b/two.png"
+ln -s .. "$loop/a/b/up" && ln -s "$loop" "$loop/a/root"
 # Delete File's Recycle Bin lands in a folder of the build, not in the user's own trash.
 rm -rf "$ROOT/build/wine-trash" && mkdir -p "$ROOT/build/wine-trash"
 XDG_DATA_HOME="$ROOT/build/wine-trash" run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1

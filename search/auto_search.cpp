@@ -2,27 +2,12 @@
 
 namespace velmora {
 
-namespace {
-
-// The wallpaper list repaints once, when the scans are over, however they end.
-class ListUpdate {
- public:
-  explicit ListUpdate(WallpaperList& list) : list_(list) { list_.BeginUpdate(); }
-  ~ListUpdate() { list_.EndUpdate(); }
-  ListUpdate(const ListUpdate&) = delete;
-  ListUpdate& operator=(const ListUpdate&) = delete;
-
- private:
-  WallpaperList& list_;
-};
-
-}  // namespace
-
 void AutoSearchFolders::LMDButton7Click() {
   const std::string folder = state_.platform.dialogs->BrowseForFolder(kSelectDirectoryTitle);
   if (folder.empty()) return;
   state_.ListView2.Add(folder);
-  const ListUpdate update(state_.ListView1);
+  // The wallpaper list repaints once, when the scans are over, however they end.
+  const auto update = state_.ListView1.ScopedUpdate();
   search_.FolderToSearch = folder;
   search_.ShowModal();
 }
@@ -42,7 +27,7 @@ void AutoSearchFolders::LMDButton10Click() { SearchFolders(true); }
 void AutoSearchFolders::LMDButton11Click() { SearchFolders(false); }
 
 void AutoSearchFolders::SearchFolders(bool selectedOnly) {
-  const ListUpdate update(state_.ListView1);
+  const auto update = state_.ListView1.ScopedUpdate();
   const FolderList& folders = state_.ListView2;
   const int n = folders.Count();
   // Stops early should the folder list shrink meanwhile.

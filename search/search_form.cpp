@@ -1,6 +1,9 @@
 #include "search/search_form.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
+#include "base/scope_exit.h"
 #include "imaging/picture_formats.h"
 
 namespace velmora {
@@ -14,7 +17,8 @@ bool ExtensionInFilter(const std::string& name, const std::string& filterText) {
 }
 
 bool IsFolderLink(const FoundFile& entry) {
-  return (entry.attributes & kAttrReparsePoint) && (entry.reparseTag & kReparseNameSurrogate);
+  return (entry.attributes & kAttrReparsePoint) &&
+         (entry.reparseTag == 0 || (entry.reparseTag & kReparseNameSurrogate));
 }
 
 TSearch::TSearch(AppState& state) : state_(state), filterText_(PictureFilterText()) {}
@@ -27,12 +31,9 @@ int TSearch::ShowModal() {
 
 void TSearch::FormActivate() {
   // The window closes by its timer on every path, also when the scan fails.
-  struct CloseLater {
-    SearchView* view;
-    ~CloseLater() {
-      if (view) view->SetTimer1Enabled(true);
-    }
-  } closeLater{view_};
+  const ScopeExit closeLater([view = view_] {
+    if (view) view->SetTimer1Enabled(true);
+  });
   CancelRequested = false;
   ScanFolder(FolderToSearch);
   if (!CancelRequested) ModalResult = SearchDone;
@@ -57,12 +58,21 @@ bool TSearch::PumpAndCheck() {
 }
 
 void TSearch::ScanFolder(const std::string& folder) {
+  std::vector<FolderIdentity> branch;
+  ScanBranch(folder, branch);
+}
+
+void TSearch::ScanBranch(const std::string& folder, std::vector<FolderIdentity>& branch) {
   if (PumpAndCheck()) return;
   if (view_) view_->SetLabText(folder);
   // An empty path would name the current drive's root.
   if (folder.empty()) return;
   const std::string base = folder.back() == '\\' ? folder : folder + '\\';
   FolderListing& listing = *state_.platform.folders;
+  // A link that the listing does not show as one (a bind mount, or a tag the system leaves 0)
+  // leads back to a folder above: that folder is being scanned already.
+  const std::optional<FolderIdentity> identity = listing.IdentityOf(folder);
+  if (identity && std::find(branch.begin(), branch.end(), *identity) != branch.end()) return;
 
   // Each listing is read whole and closed inside List, so no path leaves one open.
   for (const FoundFile& file : listing.List(base + "*.*", kFilesPassMask)) {
@@ -78,7 +88,9 @@ void TSearch::ScanFolder(const std::string& folder) {
     if (!(entry.attributes & kAttrDirectory) || entry.name.empty() || entry.name[0] == '.')
       continue;
     if (IsFolderLink(entry)) continue;
-    ScanFolder(base + entry.name);
+    if (identity) branch.push_back(*identity);
+    ScanBranch(base + entry.name, branch);
+    if (identity) branch.pop_back();
   }
 }
 

@@ -60,6 +60,9 @@ class TSearch {
  private:
   // Runs the pending messages; true when the scan must end.
   bool PumpAndCheck();
+  // `branch`: the identities of the folders being scanned, from the top down to `folder`'s
+  // parent.
+  void ScanBranch(const std::string& folder, std::vector<FolderIdentity>& branch);
 
   AppState& state_;
   SearchView* view_ = nullptr;
@@ -70,8 +73,9 @@ class TSearch {
 // must occur somewhere in `filterText` (a plain substring search, descriptions included).
 bool ExtensionInFilter(const std::string& name, const std::string& filterText);
 
-// A folder that is a junction, mount point or symbolic link: the scan does not follow it, so a
-// link back up the tree cannot make it run forever.
+// A folder that is a junction, mount point or symbolic link, or a reparse point whose tag the
+// system leaves unsaid: the scan does not follow it, so a link back up the tree cannot make it
+// run forever. Other reparse points (cloud placeholders, deduplicated folders) are folders.
 bool IsFolderLink(const FoundFile& entry);
 
 }  // namespace velmora

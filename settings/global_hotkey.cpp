@@ -25,7 +25,7 @@ void GlobalHotKey::SetShortcut(Shortcut shortcut) {
 void GlobalHotKey::Register() {
   // A shortcut of modifiers alone cannot be pressed as a hot key.
   if (registered_ || ShortcutKey(shortcut_) == 0) return;
-  registered_ = state_.platform.hotKeys->Register(kId, HotKeyModifiers(shortcut_),
+  registered_ = state_.platform.hotKeys->Register(kId, HotKeyModifiers(shortcut_) | kModNoRepeat,
                                                   ShortcutKey(shortcut_), [this] { Pressed(); });
 }
 
@@ -36,7 +36,7 @@ void GlobalHotKey::Unregister() {
 }
 
 void GlobalHotKey::Pressed() {
-  Dispatch(state_, [this] {
+  Dispatch(state_, "the global hot key", [this] {
     if (!OnKeyDown) return;
     OnKeyDown(ShortcutKey(shortcut_),
               ShiftState{(shortcut_ & kShortcutShift) != 0, (shortcut_ & kShortcutCtrl) != 0,

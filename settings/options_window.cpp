@@ -225,7 +225,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     }
     DpiChanged();
     CenterOnDesktop();
-    Dispatch(state_, [this] { form_.FormCreate(); });
+    Dispatch(state_, "TOptions.FormCreate", [this] { form_.FormCreate(); });
     ShowModels();
   }
 
@@ -312,7 +312,8 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     if (message == WM_KEYDOWN && (wParam == VK_PRIOR || wParam == VK_NEXT)) {
       auto* window = reinterpret_cast<OptionsWindow*>(self);
       const int delta = wParam == VK_PRIOR ? kPageStep : -kPageStep;
-      Dispatch(window->state_, [&] { window->StepSpin(::GetDlgCtrlID(edit), delta); });
+      Dispatch(window->state_, "a spin edit's page key",
+               [&] { window->StepSpin(::GetDlgCtrlID(edit), delta); });
       return 0;
     }
     if (message == WM_NCDESTROY) ::RemoveWindowSubclass(edit, &OptionsWindow::SpinEditProcedure, 0);

@@ -45,6 +45,7 @@ void BaseWindow::RegisterClassOnce(const char* className, HBRUSH background, UIN
 
 void BaseWindow::Create(const char* className, DWORD exStyle, DWORD style, const char* title,
                         const RECT& rect, HWND owner) {
+  className_ = className;
   HWND window = ::CreateWindowExA(exStyle, className, title, style, rect.left, rect.top,
                                   rect.right - rect.left, rect.bottom - rect.top, owner, nullptr,
                                   ::GetModuleHandleA(nullptr), this);
@@ -128,7 +129,8 @@ LRESULT CALLBACK BaseWindow::Procedure(HWND window, UINT message, WPARAM wParam,
   if (!self) return ::DefWindowProcA(window, message, wParam, lParam);
 
   LRESULT result = 0;
-  const bool done = Dispatch(self->state_, [&] {
+  const HandlerName name(self->className_, message, wParam);
+  const bool done = Dispatch(self->state_, name, [&] {
     if (message == WM_DPICHANGED) {
       self->dpi_ = HIWORD(wParam);
       const RECT* r = reinterpret_cast<const RECT*>(lParam);

@@ -66,6 +66,7 @@ class BaseWindow {
   void RestoreFocus();
 
   HWND window_ = nullptr;
+  const char* className_ = "a window";  // a class name constant, for the error log
   UINT dpi_ = kBaseDpi;
   HWND focus_ = nullptr;  // the control that had the focus when the window was deactivated
 };

@@ -54,14 +54,14 @@ void Shape(HWND box) {
   RECT r{};
   ::GetClientRect(box, &r);
   const int edge = 2;
-  HRGN band = ::CreateRectRgn(0, 0, r.right, r.bottom);
+  ScopedRegion band(::CreateRectRgn(0, 0, r.right, r.bottom));
+  if (!band.Valid()) return;
   const int top = std::min<int>(CaptionHeight(box), r.bottom);
   if (r.right > 2 * edge && r.bottom - edge > top) {
-    HRGN inner = ::CreateRectRgn(edge, top, r.right - edge, r.bottom - edge);
-    ::CombineRgn(band, band, inner, RGN_DIFF);
-    ::DeleteObject(inner);
+    const ScopedRegion inner(::CreateRectRgn(edge, top, r.right - edge, r.bottom - edge));
+    if (inner.Valid()) ::CombineRgn(band.Get(), band.Get(), inner.Get(), RGN_DIFF);
   }
-  if (!::SetWindowRgn(box, band, TRUE)) ::DeleteObject(band);  // the system owns it on success
+  if (::SetWindowRgn(box, band.Get(), TRUE)) band.Release();  // the system owns it now
 }
 
 LRESULT CALLBACK GroupBoxProc(HWND box, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,

@@ -42,13 +42,20 @@ void ChangeCycle::RenderPictureFile(const std::string& path) {
   LoadAndRender(path, bitmap, {});
 }
 
+void ChangeCycle::RenderAgainForScreen() {
+  const std::string path = renderer_.LastAppliedFile();
+  if (path.empty() || !state_.platform.files->IsFile(path)) return;
+  TBitmap32 bitmap;
+  LoadAndRender(path, bitmap, {}, RenderKind::SameForNewScreen);
+}
+
 void ChangeCycle::LoadAndRender(const std::string& path, TBitmap32& bitmap,
-                                const ProgressFn& progress) {
+                                const ProgressFn& progress, RenderKind kind) {
   PictureSize full = loader_(path, bitmap, progress, renderer_.WallpaperDrawSize());
   if (full.width == 0 || full.height == 0)
     full = {static_cast<std::uint32_t>(bitmap.Width()),
             static_cast<std::uint32_t>(bitmap.Height())};
-  renderer_.Render(bitmap, full);
+  renderer_.Render(bitmap, full, path, kind);
 }
 
 void ChangeCycle::LoadProgress(std::uint8_t percentDone) {

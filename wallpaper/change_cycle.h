@@ -37,6 +37,10 @@ class ChangeCycle : public WallpaperChanger {
   void RenderPictureFile(const std::string& path);
   // The picture's progress handler while the progress window is shown.
   void LoadProgress(std::uint8_t percentDone);
+  // The file this run applied last, loaded again and rendered for the screen as it is now: no
+  // other picture is chosen, no progress is shown and "LastTime" stays. Nothing happens when no
+  // file was applied or it is gone; a file that no longer decodes throws.
+  void RenderAgainForScreen();
 
   // The ListView1 index last chosen, -1 when none; survives collection switches.
   int LastWallpaperIndex = -1;
@@ -44,7 +48,8 @@ class ChangeCycle : public WallpaperChanger {
  private:
   // The picture at `path` into `bitmap`, decoded no larger than the position mode draws it, then
   // rendered with the geometry of its full size.
-  void LoadAndRender(const std::string& path, TBitmap32& bitmap, const ProgressFn& progress);
+  void LoadAndRender(const std::string& path, TBitmap32& bitmap, const ProgressFn& progress,
+                     RenderKind kind = RenderKind::Change);
 
   AppState& state_;
   WallpaperSettings& settings_;

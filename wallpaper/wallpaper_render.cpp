@@ -33,7 +33,7 @@ std::string SaveWallpaperFile(AppState& state, const TBitmap32& bitmap) {
   Platform& platform = state.platform;
   const std::string path = state.WindowsDir + kWallpaperFileName;
   try {
-    bitmap.SaveToFile(*platform.files, path);
+    bitmap.SaveToFile(*platform.files, *platform.clock, path);
     return path;
   } catch (const AccessDeniedError&) {
     const std::string appData = platform.system->LocalAppDataDirectory();
@@ -41,7 +41,7 @@ std::string SaveWallpaperFile(AppState& state, const TBitmap32& bitmap) {
     const std::string folder = appData + "\\" + kWallpaperFolderName;
     platform.files->CreateFolder(folder);
     const std::string own = folder + "\\" + kWallpaperFileName;
-    bitmap.SaveToFile(*platform.files, own);
+    bitmap.SaveToFile(*platform.files, *platform.clock, own);
     return own;
   }
 }
@@ -78,12 +78,14 @@ DrawSizeFn WallpaperRenderer::WallpaperDrawSize() const {
   };
 }
 
-void WallpaperRenderer::RenderWallpaper(TBitmap32& source) {
+void WallpaperRenderer::RenderWallpaper(TBitmap32& source, const std::string& file) {
   Render(source,
-         {static_cast<std::uint32_t>(source.Width()), static_cast<std::uint32_t>(source.Height())});
+         {static_cast<std::uint32_t>(source.Width()), static_cast<std::uint32_t>(source.Height())},
+         file);
 }
 
-void WallpaperRenderer::Render(TBitmap32& source, PictureSize picture) {
+void WallpaperRenderer::Render(TBitmap32& source, PictureSize picture, const std::string& file,
+                               RenderKind kind) {
   if (source.Empty()) return;
   // After the shutdown sequence (a change that ran nested inside it) nothing more is written.
   if (!state_.SettingsKey) throw Error("the settings key is closed");
@@ -108,8 +110,9 @@ void WallpaperRenderer::Render(TBitmap32& source, PictureSize picture) {
   }
 
   ApplyDesktopWallpaper(path, settings_.PositionMode() == Tiled);
+  lastAppliedFile_ = file;
 
-  WriteLastTime(*state_.SettingsKey, platform.clock->LocalNow());
+  if (kind == RenderKind::Change) WriteLastTime(*state_.SettingsKey, platform.clock->LocalNow());
 }
 
 }  // namespace velmora

@@ -20,6 +20,10 @@ inline constexpr char kWallpaperFileName[] = "Velmora.bmp";
 // folder refuses the file.
 inline constexpr char kWallpaperFolderName[] = "Velmora";
 
+// A render that changes the wallpaper is recorded as "LastTime"; one that only fits the same
+// picture to a screen of another size is not.
+enum class RenderKind { Change, SameForNewScreen };
+
 class WallpaperRenderer {
  public:
   // The references outlive the renderer.
@@ -34,11 +38,16 @@ class WallpaperRenderer {
   // Renders `source` per the position mode into WindowsDir + "Velmora.bmp" (or, where that folder
   // refuses it, the local application data folder + "Velmora\\Velmora.bmp"), applies that file
   // and writes "LastTime". An empty source does nothing. On failure the desktop and "LastTime" stay
-  // as they were. Changes only `source`'s stretch filter.
-  void RenderWallpaper(TBitmap32& source);
+  // as they were. Changes only `source`'s stretch filter. `file` is the picture file `source` was
+  // made from, empty when there is none.
+  void RenderWallpaper(TBitmap32& source, const std::string& file = {});
   // RenderWallpaper with the geometry of a picture of `picture` size, which `source` holds
   // decoded at that size or smaller (a scaled decode).
-  void Render(TBitmap32& source, PictureSize picture);
+  void Render(TBitmap32& source, PictureSize picture, const std::string& file,
+              RenderKind kind = RenderKind::Change);
+  // The picture file of the wallpaper this run applied last; empty when none was applied or the
+  // last one came from no file.
+  const std::string& LastAppliedFile() const { return lastAppliedFile_; }
   // What a change draws the picture into, given its full size, for a scaled decode; empty in the
   // modes that draw 1:1 ("Centered", "Tiled").
   DrawSizeFn WallpaperDrawSize() const;
@@ -52,6 +61,7 @@ class WallpaperRenderer {
   WallpaperSettings& settings_;
   DesktopWallpaper& desktop_;
   const TBitmap32* preview_ = nullptr;
+  std::string lastAppliedFile_;
 };
 
 }  // namespace velmora

@@ -69,6 +69,7 @@ int ChosenDenominator(int width, int height) {
 
 void Floor(const std::string& jpeg, const std::string& out, int repeat) {
   DiskFiles disk;
+  DiskClock clock;
   Timed(repeat, [&] {
     const std::string bytes = disk.ReadWholeFile(jpeg);
     jpeg_decompress_struct cinfo{};
@@ -95,7 +96,7 @@ void Floor(const std::string& jpeg, const std::string& out, int repeat) {
     screen.SetSize(w, h);
     decoded.SetStretchFilter(TStretchFilter::Spline);
     decoded.DrawTo(screen, {0, 0, w + 1, h + 1});
-    screen.SaveToFile(disk, out);
+    screen.SaveToFile(disk, clock, out);
   });
 }
 

@@ -48,6 +48,49 @@ void FakeFolderListing::AddFolder(const std::string& path, std::uint32_t attribu
     AddFolder(parent);
 }
 
+void FakeFolderListing::AddFolderLink(const std::string& link, const std::string& target,
+                                      std::uint32_t attributes, std::uint32_t reparseTag) {
+  AddFolder(link, attributes, reparseTag);
+  links_[FakeFileSystem::Fold(link)] = target;
+}
+
+std::string FakeFolderListing::Resolve(const std::string& path) const {
+  std::string folded = FakeFileSystem::Fold(path);
+  while (folded.size() > 1 && folded.back() == '\\') folded.pop_back();
+  // Bounded: a link to itself resolves to nothing that exists.
+  for (int hop = 0; hop < 64; ++hop) {
+    bool replaced = false;
+    for (const auto& [link, target] : links_) {
+      if (folded.compare(0, link.size(), link) != 0) continue;
+      if (folded.size() != link.size() && folded[link.size()] != '\\') continue;
+      folded = FakeFileSystem::Fold(target) + folded.substr(link.size());
+      replaced = true;
+      break;
+    }
+    if (!replaced) return folded;
+  }
+  return {};
+}
+
+bool FakeFolderListing::Exists(const std::string& folded) const {
+  if (folded.empty()) return false;
+  if (folded.back() == ':' || folders_.count(folded)) return true;
+  for (const std::string& path : files_.Paths()) {
+    const std::string file = FakeFileSystem::Fold(path);
+    if (file.size() > folded.size() && file.compare(0, folded.size(), folded) == 0 &&
+        file[folded.size()] == '\\')
+      return true;
+  }
+  return false;
+}
+
+std::optional<FolderIdentity> FakeFolderListing::IdentityOf(const std::string& folder) {
+  Inside("FolderListing::IdentityOf");
+  const std::string folded = Resolve(folder);
+  if (!Exists(folded) || unreadable.count(folded)) return std::nullopt;
+  return FolderIdentity{1, std::hash<std::string>{}(folded)};
+}
+
 void FakeFolderListing::SetAttributes(const std::string& path, std::uint32_t attributes) {
   fileAttributes_[FakeFileSystem::Fold(path)] = attributes;
 }
@@ -57,9 +100,9 @@ std::vector<FoundFile> FakeFolderListing::List(const std::string& pattern,
   Inside("FolderListing::List");
   log.push_back(pattern);
   if (insideCall) insideCall();
-  const std::string folder = FolderOf(pattern);
   const std::string namePattern(SplitPath(pattern).name);
-  const std::string key = FakeFileSystem::Fold(folder);
+  const std::string key = Resolve(FolderOf(pattern));
+  const std::string folder = key;
   const bool root = !folder.empty() && folder.back() == ':';
 
   std::vector<FoundFile> found;

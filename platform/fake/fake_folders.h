@@ -19,11 +19,17 @@ class FakeFolderListing : public FolderListing, public FakeCallSite {
  public:
   explicit FakeFolderListing(FakeFileSystem& files) : files_(files) {}
   std::vector<FoundFile> List(const std::string& pattern, std::uint32_t attributes) override;
+  // One identity per folder reached; a path through a link reaches the link's target.
+  std::optional<FolderIdentity> IdentityOf(const std::string& folder) override;
 
   // A folder (with its parents) and its attributes beyond kAttrDirectory; a reparse point
   // (kAttrReparsePoint) carries `reparseTag`.
   void AddFolder(const std::string& path, std::uint32_t attributes = 0,
                  std::uint32_t reparseTag = 0);
+  // A folder entry `link` whose contents are `target`'s, as a symbolic link or a bind mount:
+  // listing a path below it lists the same path below the target.
+  void AddFolderLink(const std::string& link, const std::string& target,
+                     std::uint32_t attributes = 0, std::uint32_t reparseTag = 0);
   // Sets the attributes of a file put into the file system.
   void SetAttributes(const std::string& path, std::uint32_t attributes);
 
@@ -32,7 +38,12 @@ class FakeFolderListing : public FolderListing, public FakeCallSite {
   std::function<void()> insideCall;  // runs inside every listing, before it reads the tree
 
  private:
+  // The path with every link in it replaced by its target; folded.
+  std::string Resolve(const std::string& path) const;
+  bool Exists(const std::string& folded) const;
+
   FakeFileSystem& files_;
+  std::map<std::string, std::string> links_;  // folded link -> target
   struct Folder {
     std::string path;
     std::uint32_t attributes = 0, reparseTag = 0;

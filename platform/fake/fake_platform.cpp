@@ -79,13 +79,17 @@ int FakeTextCompare::Compare(std::string_view a, std::string_view b) {
   Inside("TextCompare::Compare");
   int c = CompareNoCase(a, b);
   if (c != 0) return c;
-  // Same letters: a lower-case letter sorts before its capital, as the system's comparison does.
-  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i) {
-    if (a[i] == b[i]) continue;
-    return FoldCase1252(static_cast<unsigned char>(a[i])) == static_cast<unsigned char>(a[i]) ? 1
-                                                                                              : -1;
-  }
-  return 0;
+  // Same letters: a lower-case letter sorts before its capital, as the system's comparison does;
+  // texts equal only by the locale's other rules (a ligature, a soft hyphen) go by their bytes,
+  // so that the order stays one order whichever text comes first.
+  const auto rank = [](char c) {
+    const auto u = static_cast<unsigned char>(c);
+    const unsigned char folded = FoldCase1252(u);
+    return (folded << 9) | ((folded == u ? 1 : 0) << 8) | u;
+  };
+  for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+    if (a[i] != b[i]) return rank(a[i]) < rank(b[i]) ? -1 : 1;
+  return a.size() == b.size() ? 0 : a.size() < b.size() ? -1 : 1;
 }
 
 std::string FakeTextCompare::SortKeyNoCase(std::string_view text) {
@@ -246,6 +250,13 @@ void FakeFileSystem::WriteWholeFile(const std::string& path, std::string_view by
 
 void FakeFileSystem::MoveOver(const std::string& from, const std::string& to) {
   Inside("FileSystem::MoveOver");
+  ++moves;
+  for (auto& [held, open] : heldOpen)
+    if (Fold(held) == Fold(to) && open.tries > 0) {
+      --open.tries;
+      if (open.error == AccessDeniedError::kAccessDenied) throw AccessDeniedError("MoveFileExA");
+      throw PlatformError("MoveFileExA", open.error);
+    }
   auto it = files_.find(Fold(from));
   if (it == files_.end()) throw PlatformError("MoveFileExA", 2);
   if (Denied(to) || folders_.count(Fold(to))) throw AccessDeniedError("MoveFileExA");
@@ -429,15 +440,15 @@ void FakeMessagePump::ProcessPendingMessages() {
 bool FakeHotKeys::Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey,
                            std::function<void()> pressed) {
   Inside("HotKeys::Register");
-  const Combination combination{modifiers, virtualKey};
+  const Combination combination{modifiers & ~kModNoRepeat, virtualKey};
   bool taken = heldElsewhere.count(combination) != 0 || registered.count(id) != 0;
   for (auto& [otherId, r] : registered) taken = taken || r.combination == combination;
   char what[40];
   std::snprintf(what, sizeof what, "%s %u 0x%X", taken ? "refused" : "register",
-                static_cast<unsigned>(modifiers), static_cast<unsigned>(virtualKey));
+                static_cast<unsigned>(combination.modifiers), static_cast<unsigned>(virtualKey));
   log.push_back(what);
   if (taken) return false;
-  registered[id] = {combination, std::move(pressed)};
+  registered[id] = {combination, std::move(pressed), (modifiers & kModNoRepeat) == 0};
   return true;
 }
 
@@ -455,6 +466,28 @@ bool FakeHotKeys::Press(Combination combination) {
     }
   }
   return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::uint64_t FakeDiagnostics::LogSize() {
+  if (failWrites) throw PlatformError("GetFileAttributesExW", 5);
+  return log.size();
+}
+
+std::string FakeDiagnostics::ReadLog() {
+  if (failWrites) throw PlatformError("CreateFileW", 5);
+  return log;
+}
+
+void FakeDiagnostics::AppendLog(const std::string& text) {
+  if (failWrites) throw PlatformError("CreateFileW", 5);
+  log += text;
+}
+
+void FakeDiagnostics::ReplaceLog(const std::string& text) {
+  if (failWrites) throw PlatformError("MoveFileExW", 5);
+  log = text;
 }
 
 }  // namespace velmora

@@ -90,6 +90,14 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   std::set<std::string> failWrite;  // paths that cannot be created or written (file in use)
   // A write to a path in failWriteMidway stores only half of the bytes and then throws.
   std::set<std::string> failWriteMidway;
+  // A path that another program holds open for a while: the next `tries` moves over it fail
+  // with `error` (32, a sharing violation, unless set), then they succeed again.
+  struct HeldOpen {
+    int tries = 1;
+    std::uint32_t error = 32;
+  };
+  std::map<std::string, HeldOpen> heldOpen;
+  int moves = 0;  // MoveOver calls, failed ones included
   // Folders (with a trailing backslash) in and under which files and folders cannot be created:
   // access denied, as in the Windows folder for a user who is not elevated.
   std::set<std::string> deniedFolders;
@@ -185,8 +193,17 @@ class FakeClock : public Clock, public FakeCallSite {
     Inside("Clock::UtcMillisecondsSinceMidnight");
     return utcMsSinceMidnight;
   }
+  // Returns at once; moves the UTC count on (past midnight to 0) but not `now`.
+  void Wait(std::uint32_t milliseconds) override {
+    Inside("Clock::Wait");
+    waits.push_back(milliseconds);
+    utcMsSinceMidnight = static_cast<std::uint32_t>(
+        (std::uint64_t{utcMsSinceMidnight} + milliseconds) % kMillisecondsPerDay);
+  }
+  static constexpr std::uint32_t kMillisecondsPerDay = 86400000;
   CivilTime now{2026, 12, 20, 12, 0, 0, 0};
   std::uint32_t utcMsSinceMidnight = 43200000;
+  std::vector<std::uint32_t> waits;
 };
 
 class FakeMessagePump : public MessagePump, public FakeCallSite {
@@ -220,6 +237,7 @@ class FakeDesktop : public Desktop, public FakeCallSite {
 };
 
 // Registrations by id; a combination in `heldElsewhere` is refused as another program's.
+// Combinations are matched without kModNoRepeat, which the registration keeps apart.
 class FakeHotKeys : public HotKeys, public FakeCallSite {
  public:
   struct Combination {
@@ -230,6 +248,7 @@ class FakeHotKeys : public HotKeys, public FakeCallSite {
   struct Registration {
     Combination combination;
     std::function<void()> pressed;
+    bool repeats = true;  // registered without kModNoRepeat
   };
   bool Register(int id, std::uint32_t modifiers, std::uint32_t virtualKey,
                 std::function<void()> pressed) override;
@@ -240,6 +259,21 @@ class FakeHotKeys : public HotKeys, public FakeCallSite {
   std::map<int, Registration> registered;
   std::set<Combination> heldElsewhere;
   std::vector<std::string> log;  // "register 6 0x57", "refused 6 0x57", "unregister"
+};
+
+// The debugger's output as lines, and the log file as bytes (none until the first write).
+// `failWrites` makes every log file call throw, as a full or locked disk would.
+class FakeDiagnostics : public Diagnostics {
+ public:
+  void DebugOutput(const std::string& text) override { debugLines.push_back(text); }
+  std::uint64_t LogSize() override;
+  std::string ReadLog() override;
+  void AppendLog(const std::string& text) override;
+  void ReplaceLog(const std::string& text) override;
+
+  std::vector<std::string> debugLines;
+  std::string log;
+  bool failWrites = false;
 };
 
 // Owns one of each fake and hands out the Platform view of them.
@@ -263,6 +297,7 @@ class FakePlatform {
   FakeHotKeys hotKeys;
   FakeDialogs dialogs;
   FakeFolderListing folders{files};
+  FakeDiagnostics diagnostics;
   FakeCalls calls;  // the one hook inside every call of the fakes above
 
   FakePlatform() {
@@ -275,8 +310,8 @@ class FakePlatform {
   FakePlatform& operator=(const FakePlatform&) = delete;
 
   Platform View() {
-    return {&registry, &files,   &windowing, &system,  &clock,  &pump,
-            &text,     &desktop, &hotKeys,   &dialogs, &folders};
+    return {&registry, &files,   &windowing, &system,  &clock,   &pump,
+            &text,     &desktop, &hotKeys,   &dialogs, &folders, &diagnostics};
   }
 };
 

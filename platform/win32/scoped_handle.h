@@ -62,6 +62,7 @@ using ScopedKey = ScopedHandle<HKEY, NullInvalid<HKEY, CloseRegistryKey>>;
 using ScopedGdiObject = ScopedHandle<HGDIOBJ, NullInvalid<HGDIOBJ, DeleteGdiObject>>;
 using ScopedFont = ScopedHandle<HFONT, NullInvalid<HFONT, DeleteGdiHandle<HFONT>>>;
 using ScopedBrush = ScopedHandle<HBRUSH, NullInvalid<HBRUSH, DeleteGdiHandle<HBRUSH>>>;
+using ScopedRegion = ScopedHandle<HRGN, NullInvalid<HRGN, DeleteGdiHandle<HRGN>>>;
 using ScopedIcon = ScopedHandle<HICON, NullInvalid<HICON, DestroyIconHandle>>;
 using ScopedMenu = ScopedHandle<HMENU, NullInvalid<HMENU, DestroyMenuHandle>>;
 inline void DeleteDcHandle(HDC dc) { ::DeleteDC(dc); }

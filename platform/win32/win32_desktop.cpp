@@ -13,8 +13,10 @@ void Win32Desktop::SetBackgroundColor(std::uint32_t color) {
 }
 
 void Win32Desktop::SetDeskWallpaper(const std::string& path) {
+  // Without SPIF_UPDATEINIFILE the shell's own record of the wallpaper keeps the old one, and it
+  // comes back at the next sign-in whatever the desktop key says.
   ::SystemParametersInfoA(SPI_SETDESKWALLPAPER, 0, const_cast<char*>(path.c_str()),
-                          SPIF_SENDWININICHANGE);
+                          SPIF_UPDATEINIFILE | SPIF_SENDWININICHANGE);
 }
 
 WindowHandle Win32Desktop::FindTopLevelWindow(const std::string& className) {

@@ -99,7 +99,7 @@ class Win32RegistryKey : public RegistryKey {
 
 class Win32NamedLock : public NamedLock {
  public:
-  explicit Win32NamedLock(HANDLE mutex) : mutex_(mutex) {}
+  explicit Win32NamedLock(ScopedKernelObject mutex) : mutex_(std::move(mutex)) {}
   ~Win32NamedLock() override { ::ReleaseMutex(mutex_.Get()); }
 
  private:
@@ -125,9 +125,9 @@ void AppendNormalizedSortKey(std::string_view text, DWORD flags, std::string& ke
                  static_cast<int>(text.size()), key.data() + start, size);
 }
 
-std::string NormalizedSortKey(std::string_view text, DWORD flags) {
+std::string LocaleKeyNoCase(std::string_view text) {
   std::string key;
-  AppendNormalizedSortKey(text, flags, key);
+  AppendNormalizedSortKey(text, NORM_IGNORECASE, key);
   return key;
 }
 
@@ -337,7 +337,9 @@ void Win32Windowing::BringToTop(WindowHandle window) {
   DWORD process = 0;
   ::GetWindowThreadProcessId(ToHwnd(window), &process);
   if (process) ::AllowSetForegroundWindow(process);
-  ::BringWindowToTop(ToHwnd(window));
+  // Posted to the window's thread, never waited for: that copy may be busy or hung.
+  ::SetWindowPos(ToHwnd(window), HWND_TOP, 0, 0, 0, 0,
+                 SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_ASYNCWINDOWPOS);
 }
 
 void Win32Windowing::Post(WindowHandle window, std::uint32_t message, std::uintptr_t wParam,
@@ -378,14 +380,11 @@ std::string Win32System::ModulePath() {
 
 std::unique_ptr<NamedLock> Win32System::AcquireNamedLock(const std::string& name,
                                                          std::uint32_t timeoutMs) {
-  HANDLE mutex = ::CreateMutexA(nullptr, FALSE, name.c_str());
-  if (!mutex) ThrowLastError("CreateMutexA");
-  DWORD wait = ::WaitForSingleObject(mutex, timeoutMs);
-  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) {
-    ::CloseHandle(mutex);
-    return nullptr;
-  }
-  return std::make_unique<Win32NamedLock>(mutex);
+  ScopedKernelObject mutex(::CreateMutexA(nullptr, FALSE, name.c_str()));
+  if (!mutex.Valid()) ThrowLastError("CreateMutexA");
+  DWORD wait = ::WaitForSingleObject(mutex.Get(), timeoutMs);
+  if (wait != WAIT_OBJECT_0 && wait != WAIT_ABANDONED) return nullptr;
+  return std::make_unique<Win32NamedLock>(std::move(mutex));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -401,6 +400,8 @@ std::uint32_t Win32Clock::UtcMillisecondsSinceMidnight() {
   ::GetSystemTime(&t);
   return ((t.wHour * 60u + t.wMinute) * 60u + t.wSecond) * 1000u + t.wMilliseconds;
 }
+
+void Win32Clock::Wait(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
 
 void Win32MessagePump::Deliver(MSG& message) {
   if (filter && filter(message)) return;
@@ -454,6 +455,9 @@ int Win32TextCompare::Compare(std::string_view a, std::string_view b) {
   return CompareWithFlags(a, b, 0);
 }
 
+Win32TextCompare::Win32TextCompare()
+    : ascii_(LocaleKeyNoCase, [this] { return AsciiFoldsAlike(); }) {}
+
 std::string Win32TextCompare::SortKeyNoCase(std::string_view text) {
   std::string key;
   AppendSortKeyNoCase(text, key);
@@ -461,82 +465,7 @@ std::string Win32TextCompare::SortKeyNoCase(std::string_view text) {
 }
 
 void Win32TextCompare::AppendSortKeyNoCase(std::string_view text, std::string& key) {
-  if (!AppendAsciiKey(text, key)) AppendNormalizedSortKey(text, NORM_IGNORECASE, key);
-}
-
-namespace {
-
-// Learnt once a start-up or a list has asked for this many keys: learning costs some 9,000
-// locale calls, a list of 100,000 collections would cost 100,000.
-constexpr int kKeysBeforeLearning = 4096;
-
-}  // namespace
-
-bool Win32TextCompare::AppendAsciiKey(std::string_view text, std::string& key) {
-  if (asciiKeys_ == 0 && ++keysAsked_ >= kKeysBeforeLearning)
-    asciiKeys_ = LearnAsciiKeys() ? 1 : -1;
-  if (asciiKeys_ <= 0 || text.empty()) return false;
-  std::size_t size = asciiTail_.size();
-  for (char c : text) {
-    if (c < 0x20 || c >= 0x7F || asciiWeights_[c - 0x20].empty()) return false;
-    size += asciiWeights_[c - 0x20].size();
-  }
-  std::size_t at = key.size();
-  key.resize(at + size);
-  for (char c : text) {
-    const std::string& weights = asciiWeights_[c - 0x20];
-    at += weights.copy(key.data() + at, weights.size());
-  }
-  asciiTail_.copy(key.data() + at, asciiTail_.size());
-  return true;
-}
-
-// In the locales whose ASCII folds as ASCII, a key of plain letters, digits, spaces and most
-// punctuation is its characters' weights in order, then a tail that is the same for all such
-// texts. That is learnt from the locale and checked on every pair of characters (a pair may sort
-// as one letter, "ch" in traditional Spanish; capitals have the weights of their small letters,
-// as the keys ignore case) and on longer texts. Characters whose weights go elsewhere (the hyphen
-// and the apostrophe, which sort apart from the words) are left to the locale.
-bool Win32TextCompare::LearnAsciiKeys() {
-  if (!AsciiFoldsAlike()) return false;
-  const std::string letter = NormalizedSortKey("a", NORM_IGNORECASE);
-  const std::size_t cut = letter.find('\x01');
-  if (cut == 0 || cut == std::string::npos) return false;
-  asciiTail_ = letter.substr(cut);
-  std::string simple;
-  for (char c = 0x20; c < 0x7F; ++c) {
-    if (c >= 'A' && c <= 'Z') continue;
-    const std::string key = NormalizedSortKey(std::string_view(&c, 1), NORM_IGNORECASE);
-    const std::size_t size = key.size() - std::min(key.size(), asciiTail_.size());
-    if (size > 0 && key.compare(size, std::string::npos, asciiTail_) == 0 &&
-        key.find('\x01') >= size) {
-      asciiWeights_[c - 0x20] = key.substr(0, size);
-      simple += c;
-    }
-  }
-  for (char c = 'A'; c <= 'Z'; ++c) asciiWeights_[c - 0x20] = asciiWeights_[c - 'A' + 'a' - 0x20];
-  std::string longer = simple;
-  std::reverse(longer.begin(), longer.end());
-  const std::string probes[] = {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", simple, longer, "Collection 100",
-                                "Holiday Pictures 2024 (Rome)"};
-  // A text with a character left to the locale never takes this way, so it needs no check.
-  const auto agreesOn = [this](std::string_view text) {
-    std::string built;
-    return !AppendAsciiKey(text, built) || built == NormalizedSortKey(text, NORM_IGNORECASE);
-  };
-  asciiKeys_ = 1;  // for the checks
-  bool agrees = true;
-  for (char a : simple)
-    for (char b : simple) {
-      const char pair[] = {a, b};
-      agrees = agrees && agreesOn(std::string_view(pair, 2));
-    }
-  for (char c = 'A'; c <= 'Z'; ++c) agrees = agrees && agreesOn(std::string_view(&c, 1));
-  for (const std::string& probe : probes) agrees = agrees && agreesOn(probe);
-  asciiKeys_ = 0;
-  if (!agrees)
-    for (std::string& weights : asciiWeights_) weights.clear();
-  return agrees;
+  if (!ascii_.Append(text, key)) AppendNormalizedSortKey(text, NORM_IGNORECASE, key);
 }
 
 std::string Win32TextCompare::LowerCase(std::string_view text) {
@@ -567,20 +496,8 @@ bool Win32TextCompare::AsciiFoldsAlike() {
         break;
     }
   }
-  // And the sort itself agrees: no printable ASCII character is ignored, and characters that
-  // differ after upper-casing have different keys.
-  if (alike) {
-    std::vector<std::string> keys;
-    const std::string plain = NormalizedSortKey("ab", NORM_IGNORECASE);
-    for (char c = 0x20; c < 0x7F && alike; ++c) {
-      const char three[] = {'a', c, 'b'};
-      alike = NormalizedSortKey(std::string_view(three, 3), NORM_IGNORECASE) != plain;
-      if (c >= 'a' && c <= 'z') continue;
-      keys.push_back(NormalizedSortKey(std::string_view(&c, 1), NORM_IGNORECASE));
-    }
-    std::sort(keys.begin(), keys.end());
-    alike = alike && std::adjacent_find(keys.begin(), keys.end()) == keys.end();
-  }
+  // And the sort itself agrees.
+  alike = alike && KeysTellAsciiApart(LocaleKeyNoCase);
   asciiFoldsAlike_ = alike ? 1 : 0;
   return alike;
 }

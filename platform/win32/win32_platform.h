@@ -4,7 +4,9 @@
 #include <functional>
 #include <map>
 
+#include "platform/ascii_sort_keys.h"
 #include "platform/platform.h"
+#include "platform/win32/win32_diagnostics.h"
 
 struct tagMSG;
 
@@ -57,6 +59,7 @@ class Win32Clock : public Clock {
  public:
   CivilTime LocalNow() override;
   std::uint32_t UtcMillisecondsSinceMidnight() override;
+  void Wait(std::uint32_t milliseconds) override;
 };
 
 // The thread's message loops: the run loop, the nested loops of modal windows and "let pending
@@ -79,6 +82,9 @@ class Win32MessagePump : public MessagePump {
 
 class Win32TextCompare : public TextCompare {
  public:
+  Win32TextCompare();
+  Win32TextCompare(const Win32TextCompare&) = delete;
+  Win32TextCompare& operator=(const Win32TextCompare&) = delete;
   int CompareNoCase(std::string_view a, std::string_view b) override;
   int Compare(std::string_view a, std::string_view b) override;
   std::string SortKeyNoCase(std::string_view text) override;
@@ -88,17 +94,11 @@ class Win32TextCompare : public TextCompare {
 
   // Whether keys of printable ASCII are now put together from the locale's weights of their
   // characters instead of asking it for each text (for tests).
-  bool BuildsAsciiKeys() const { return asciiKeys_ > 0; }
+  bool BuildsAsciiKeys() const { return ascii_.InUse(); }
 
  private:
-  bool AppendAsciiKey(std::string_view text, std::string& key);
-  bool LearnAsciiKeys();
-
   int asciiFoldsAlike_ = -1;  // -1 until the user's locale is checked
-  int asciiKeys_ = 0;         // 0 until learnt, then 1 in use or -1 not possible
-  int keysAsked_ = 0;
-  std::string asciiWeights_[0x7F - 0x20];  // empty for a character that needs the locale
-  std::string asciiTail_;
+  AsciiSortKeys ascii_;
 };
 
 class Win32Desktop : public Desktop {
@@ -147,6 +147,7 @@ class Win32Dialogs : public Dialogs {
 class Win32FolderListing : public FolderListing {
  public:
   std::vector<FoundFile> List(const std::string& pattern, std::uint32_t attributes) override;
+  std::optional<FolderIdentity> IdentityOf(const std::string& folder) override;
 };
 
 // Owns one of each and hands out the Platform view of them.
@@ -163,10 +164,11 @@ class Win32Platform {
   Win32HotKeys hotKeys;
   Win32Dialogs dialogs;
   Win32FolderListing folders;
+  Win32Diagnostics diagnostics;
 
   Platform View() {
-    return {&registry, &files,   &windowing, &system,  &clock,  &pump,
-            &text,     &desktop, &hotKeys,   &dialogs, &folders};
+    return {&registry, &files,   &windowing, &system,  &clock,   &pump,
+            &text,     &desktop, &hotKeys,   &dialogs, &folders, &diagnostics};
   }
 };
 

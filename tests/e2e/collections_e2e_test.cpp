@@ -98,10 +98,10 @@ TEST(CollectionsE2E, NewSwitchRenameDeleteThenExit) {
   const std::string database = "*Holidays\r\n:enddir\r\n" + h +
                                "\r\n:endcol\r\n*Space\r\n:enddir\r\n" + s + "\r\n:endcol\r\n";
   Write(folder, "VelmoraSettings.dat", database);
-  Write(folder, NameHash("Space") + ".thumb", s + "\r\n");
   Write(folder, NameHash("Space") + ".thumbmp", OneCellBitmap());
-  Write(folder, NameHash("Cats") + ".thumb", "");  // left over from an earlier Cats
+  Write(folder, NameHash("Space") + ".thumb", s + "\r\n");
   Write(folder, NameHash("Cats") + ".thumbmp", OneCellBitmap());
+  Write(folder, NameHash("Cats") + ".thumb", "");  // left over from an earlier Cats
 
   Program program(folder, "");
   HWND main = WaitForWindow(program.Id(), kMainClass, /*visible=*/true);

@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include <chrono>
+#include <cstdio>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/program.h"
 #include "ui/window_classes.h"
@@ -63,6 +66,56 @@ TEST(StartupE2E, ASecondStartShowsTheHiddenFirstCopyAndEndsWithoutTouchingAnythi
   DWORD_PTR ignored = 0;
   ::SendMessageTimeoutA(main, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
   EXPECT_TRUE(first.WaitForExit(15000));
+}
+
+// Copies started together, as a double double-click or a start at sign-in beside the Run value:
+// one keeps running and shows its window, the others hand off to it and end at once.
+TEST(StartupE2E, CopiesStartedTogetherLeaveExactlyOneRunningWithItsWindowShown) {
+  struct Round {
+    const char* what;
+    int copies;
+    int plainAt;  // the copy started without "startup"; -1: all without it
+  };
+  const Round rounds[] = {
+      {"all plain", 10, -1}, {"one plain, last", 10, 9},          {"one plain, first", 10, 0},
+      {"all plain", 10, -1}, {"one plain, in the middle", 10, 5},
+  };
+  for (const Round& round : rounds) {
+    SCOPED_TRACE(round.what);
+    ProgramFolder folder;
+    std::vector<std::unique_ptr<Program>> copies;
+    for (int i = 0; i < round.copies; ++i) {
+      const bool plain = round.plainAt < 0 || round.plainAt == i;
+      copies.push_back(std::make_unique<Program>(folder, plain ? "" : "startup"));
+    }
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<Program*> running;
+    WaitUntil(20000, [&] {
+      running.clear();
+      for (const auto& copy : copies)
+        if (!copy->WaitForExit(0)) running.push_back(copy.get());
+      return running.size() <= 1;
+    });
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                        std::chrono::steady_clock::now() - started)
+                        .count();
+    std::printf("%d copies at once: all but one ended after %lld ms\n", round.copies,
+                static_cast<long long>(ms));
+    ASSERT_EQ(running.size(), 1u) << "copies still running after 20 s, or none left";
+    // The old fault waited 10 s for a lock and then ended every copy.
+    EXPECT_LT(ms, 5000) << "the copies that handed off took that long to end";
+    for (const auto& copy : copies) {
+      if (copy.get() == running[0]) continue;
+      EXPECT_EQ(copy->ExitCode(), 0u);
+    }
+
+    HWND main = WaitForWindow(running[0]->Id(), kMainClass, /*visible=*/true);
+    EXPECT_NE(main, nullptr) << "the copy left running did not show its main window";
+    if (!main) main = WaitForWindow(running[0]->Id(), kMainClass, false, 1000);
+    DWORD_PTR ignored = 0;
+    ::SendMessageTimeoutA(main, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
+    EXPECT_TRUE(running[0]->WaitForExit(15000));
+  }
 }
 
 TEST(StartupE2E, AnArgumentThatDiffersFromStartupShowsTheWindow) {

@@ -18,7 +18,10 @@ class FakeMainFormView : public MainFormView {
     log.push_back(solid ? "brush solid" : "brush clear");
   }
   void SetWallpaperListCaption(const std::string& caption) override { listCaption = caption; }
-  void SetTimerEnabled(MainTimer timer, bool enabled) override { timers[timer] = enabled; }
+  void SetTimerEnabled(MainTimer timer, bool enabled) override {
+    timers[timer] = enabled;
+    starts[timer] += enabled;
+  }
   bool TimerEnabled(MainTimer timer) const override {
     auto it = timers.find(timer);
     return it != timers.end() && it->second;
@@ -35,6 +38,7 @@ class FakeMainFormView : public MainFormView {
 
   std::vector<std::string> log;
   std::map<MainTimer, bool> timers;
+  std::map<MainTimer, int> starts;  // switches on, each one restarting the interval
   std::string listCaption;
   std::function<void()> onClose;
 };

@@ -69,8 +69,9 @@ TEST_F(CollectionDatabaseTest, LoadsTheLocatedRecordIntoBothLists) {
   EXPECT_EQ(Pictures(), (Lines{"C:\\Pics\\b.jpg", "C:\\a.bmp", "C:\\PICS\\B.JPG", "C:\\a.bmp"}));
   EXPECT_EQ(state.ListView1.Item(0).caption, "b.jpg");
   EXPECT_EQ(state.ListView1.Item(1).imageIndex, -1);
-  // Queued once per path ignoring case, and not when the cache has it.
-  EXPECT_EQ(state.PendingThumbs.Lines(), Lines{"C:\\Pics\\b.jpg"});
+  // Queued once per path ignoring case; a.bmp, listed but without a cell, once its line goes.
+  EXPECT_EQ(state.PendingThumbs.Lines(), (Lines{"C:\\Pics\\b.jpg", "C:\\a.bmp"}));
+  EXPECT_TRUE(state.ThumbFiles.Empty());
   EXPECT_TRUE(view.TimerEnabled(MainTimer::Timer2));
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 #include "base/text_lines.h"
 #include "collections/collection_database.h"
 #include "collections/collection_management.h"
@@ -117,8 +120,8 @@ TEST_F(ThumbnailCacheTest, SaveAndLoadRoundTrip) {
 
 TEST_F(ThumbnailCacheTest, LoadTakesAnyCellsPerRowAndIgnoresPartialCells) {
   PutDatabase({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg", "C:\\d.jpg"});
-  fake.files.Put(kNames, JoinLines({"C:\\d.jpg", "C:\\A.JPG", "C:\\b.jpg", "C:\\gone.jpg"}));
   fake.files.Put(kImages, Sheet({0x111111, 0x222222, 0x333333, 0x444444, 0x555555}, 3, 50, 20));
+  fake.files.Put(kNames, JoinLines({"C:\\d.jpg", "C:\\A.JPG", "C:\\b.jpg", "C:\\gone.jpg"}));
   int pumps = fake.pump.calls;
   Start();
   pumps = fake.pump.calls - pumps;
@@ -133,14 +136,25 @@ TEST_F(ThumbnailCacheTest, LoadTakesAnyCellsPerRowAndIgnoresPartialCells) {
 
 TEST_F(ThumbnailCacheTest, LinesWithoutCellsAreDroppedAndQueuedAgain) {
   PutDatabase({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"});
-  fake.files.Put(kNames, JoinLines({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"}));
   fake.files.Put(kImages, Sheet({0x111111}, 1));
+  fake.files.Put(kNames, JoinLines({"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"}));
   Start();
   EXPECT_EQ(state.ImageList.Count(), 1);
   EXPECT_EQ(state.ThumbFiles.Lines(), Lines{"C:\\a.jpg"});
   EXPECT_EQ(state.ListView1.Item(0).imageIndex, 0);
   EXPECT_EQ(state.ListView1.Item(1).imageIndex, -1);
   EXPECT_EQ(state.PendingThumbs.Lines(), (Lines{"C:\\b.jpg", "C:\\c.jpg"}));
+}
+
+// Found by fuzzing the image file: the picture was neither shown with a thumbnail nor queued.
+TEST_F(ThumbnailCacheTest, ACaseVariantLineWithoutACellIsQueuedAgain) {
+  PutDatabase({"C:\\a.jpg", "C:\\b.jpg", "C:\\\xE9t\xE9.jpg"});
+  fake.files.Put(kImages, Sheet({0x111111}, 1));
+  fake.files.Put(kNames, JoinLines({"C:\\b.jpg", "C:\\A.JPG", "C:\\\xC9T\xC9.JPG"}));
+  Start();
+  EXPECT_EQ(state.ThumbFiles.Lines(), Lines{"C:\\b.jpg"});
+  EXPECT_EQ(state.ListView1.Item(1).imageIndex, 0);
+  EXPECT_EQ(state.PendingThumbs.Lines(), (Lines{"C:\\a.jpg", "C:\\\xE9t\xE9.jpg"}));
 }
 
 TEST_F(ThumbnailCacheTest, AMissingOrDamagedFileIsAMissingCache) {
@@ -173,8 +187,8 @@ TEST_F(ThumbnailCacheTest, AMissingOrDamagedFileIsAMissingCache) {
     SCOPED_TRACE(c.name);
     ThumbnailFixture f;
     PutDatabase(f, {"C:\\a.jpg", "C:\\b.jpg"});
-    if (c.names) f.fake.files.Put(kNames, JoinLines({"C:\\a.jpg", "C:\\b.jpg"}));
     if (c.images) f.fake.files.Put(kImages, c.imageBytes);
+    if (c.names) f.fake.files.Put(kNames, JoinLines({"C:\\a.jpg", "C:\\b.jpg"}));
     if (c.unreadable) f.fake.files.failRead.insert(FakeFileSystem::Fold(kImages));
     Start(f);
     EXPECT_EQ(f.state.ListView1.Count(), 2);
@@ -263,8 +277,8 @@ TEST_F(ThumbnailCacheTest, EveryLayoutOfTheImageFileGivesTheSameCells) {
     SCOPED_TRACE(c.name);
     ThumbnailFixture f;
     PutDatabase(f, pictures);
-    f.fake.files.Put(kNames, JoinLines(pictures));
     f.fake.files.Put(kImages, c.file);
+    f.fake.files.Put(kNames, JoinLines(pictures));
     Start(f);
     ASSERT_EQ(f.state.ImageList.Count(), kCells);
     int wrong = 0;
@@ -275,6 +289,8 @@ TEST_F(ThumbnailCacheTest, EveryLayoutOfTheImageFileGivesTheSameCells) {
           wrong += ((p[2] << 16) | (p[1] << 8) | p[0]) != static_cast<int>(Pattern(k, x, y));
         }
     EXPECT_EQ(wrong, 0);
+    // Rows the cells use as they lie are at least half used.
+    EXPECT_LE(f.state.ImageList.SheetBytesInUse(), 2 * kCells * TImageList::kImageBytes);
     // Saved again unchanged, the file is what we write.
     f.state.ThumbsDirty = true;
     StoreCollection(f.state);
@@ -291,8 +307,8 @@ TEST_F(ThumbnailCacheTest, ASwitchBetweenCollectionsOfOneSizeShowsEachOnesOwnCel
       pictures.push_back("C:\\" + name + "\\" + std::to_string(k) + ".jpg");
       written.Add(cell.data(), 72 * 4);
     }
-    fake.files.Put(ThumbCacheNamePath("C:\\Velmora\\", name), JoinLines(pictures));
     fake.files.Put(ThumbCacheImagePath("C:\\Velmora\\", name), EncodeThumbImageFile(written));
+    fake.files.Put(ThumbCacheNamePath("C:\\Velmora\\", name), JoinLines(pictures));
     return pictures;
   };
   const Lines a = put("A", 0x0A), b = put("B", 0x0B);
@@ -323,8 +339,8 @@ TEST_F(ThumbnailCacheTest, PendingMessagesRunBeforeTheFirstCellAndEvery256th) {
     written.Add(cell.data(), 72 * 4);
   }
   PutDatabase(pictures);
-  fake.files.Put(kNames, JoinLines(pictures));
   fake.files.Put(kImages, EncodeThumbImageFile(written));
+  fake.files.Put(kNames, JoinLines(pictures));
   int pumps = fake.pump.calls;
   Start();
   EXPECT_EQ(fake.pump.calls - pumps, 3);
@@ -356,8 +372,8 @@ TEST_F(ThumbnailCacheTest, ACellIsTriedThreeTimesThenItAndTheRestCountAsMissing)
     ThumbnailFixture f;
     const Lines pictures{"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"};
     PutDatabase(f, pictures);
-    f.fake.files.Put(kNames, JoinLines(pictures));
     f.fake.files.Put(kImages, Sheet({0x111111, 0x222222, 0x333333}, 16));
+    f.fake.files.Put(kNames, JoinLines(pictures));
     f.state.ImageList.refuseAdds = c.refused;
     Start(f);
     EXPECT_EQ(f.state.ImageList.Count(), c.images);
@@ -368,14 +384,292 @@ TEST_F(ThumbnailCacheTest, ACellIsTriedThreeTimesThenItAndTheRestCountAsMissing)
 
 TEST_F(ThumbnailCacheTest, ExitDuringTheImageLoadLeavesWhatItFreed) {
   PutDatabase({"C:\\a.jpg", "C:\\b.jpg"});
-  fake.files.Put(kNames, JoinLines({"C:\\a.jpg", "C:\\b.jpg"}));
   fake.files.Put(kImages, Sheet({0x111111, 0x222222}, 2));
+  fake.files.Put(kNames, JoinLines({"C:\\a.jpg", "C:\\b.jpg"}));
   fake.pump.pending.push_back([&] {
     state.Closing = true;
     state.ThumbFiles.Clear();
   });
   Start();
   EXPECT_EQ(state.ImageList.Count(), 0);
+}
+
+// The grey that cell (band, column) of the hostile image files below holds.
+std::uint32_t HostileGrey(std::uint64_t band, std::uint64_t column) {
+  return 0x010101u * std::uint32_t(1 + (band * 7 + column) % 250);
+}
+
+// A run-length bitmap of 65520 x 4050 pixels (910 x 75 cells, 1 GiB decoded) in which `cells`
+// hold their HostileGrey and the others black, with padding enough for its declared size.
+std::string HostileRle(const std::vector<std::uint64_t>& cells) {
+  constexpr int kColumns = 910, kHeight = 75 * 54;
+  std::vector<std::uint32_t> palette(256);
+  for (std::uint32_t i = 0; i < 256; ++i) palette[i] = 0x010101u * i;
+  std::string data;
+  for (int y = 0; y < kHeight; ++y) {  // bottom-up
+    const std::uint64_t band = std::uint64_t(kHeight - 1 - y) / 54;
+    if (std::any_of(cells.begin(), cells.end(),
+                    [&](std::uint64_t c) { return c / kColumns == band; }))
+      for (std::uint64_t column = 0; column < kColumns; ++column) {
+        const bool held = std::count(cells.begin(), cells.end(), band * kColumns + column) > 0;
+        data += '\x48';  // 72 pixels of one index
+        data += static_cast<char>(held ? HostileGrey(band, column) & 0xFF : 0);
+      }
+    data += std::string("\0\0", 2);
+  }
+  data += std::string("\0\1", 2);
+  data.resize(std::size_t{3} << 20, '\0');
+  fixtures::BmpSpec spec;
+  spec.width = kColumns * 72;
+  spec.height = kHeight;
+  spec.bits = 8;
+  spec.compression = 1;
+  spec.palette = palette;
+  spec.pixels = data;
+  return fixtures::BmpFile(spec);
+}
+
+// The image file as we write it, `columns` by `rows` cells, with `cells` holding their
+// HostileGrey and the others black.
+std::string HostileOwnLayout(std::uint64_t columns, std::uint64_t rows,
+                             const std::vector<std::uint64_t>& cells) {
+  const std::uint64_t width = columns * 72, height = rows * 54, stride = width * 3;
+  std::string file = "BM" + fixtures::Le(std::uint32_t(54 + stride * height), 4) +
+                     fixtures::Le(0, 4) + fixtures::Le(54, 4) + fixtures::Le(40, 4) +
+                     fixtures::Le(std::uint32_t(width), 4) +
+                     fixtures::Le(std::uint32_t(height), 4) + fixtures::Le(1, 2) +
+                     fixtures::Le(24, 2) + std::string(24, '\0');
+  file.resize(54 + stride * height, '\0');
+  for (std::uint64_t cell : cells) {
+    const std::uint64_t band = cell / columns, column = cell % columns;
+    for (std::uint64_t y = 0; y < 54; ++y) {
+      const std::uint64_t fileRow = height - 1 - (band * 54 + y);
+      std::fill_n(file.begin() + std::ptrdiff_t(54 + fileRow * stride + column * 216), 216,
+                  static_cast<char>(HostileGrey(band, column) & 0xFF));
+    }
+  }
+  return file;
+}
+
+TEST_F(ThumbnailCacheTest, AHostilePairHoldsOnlyWhatTheCollectionBounds) {
+  constexpr std::uint64_t kLines = 100000;
+  Lines names;
+  for (std::uint64_t k = 0; k < kLines; ++k)
+    names.push_back("C:\\h\\" + std::to_string(k) + ".jpg");
+  const struct {
+    const char* name;
+    std::uint64_t columns, cellLine;  // a second line with an entry and a cell
+    std::string file;
+  } cases[] = {
+      {"run-length, 910 x 75 cells", 910, 60000, HostileRle({5, 60000})},
+      // Its bands are wider than a sheet: the cells are read on their own.
+      {"as we write it, 1100 x 4 cells", 1100, 4000, HostileOwnLayout(1100, 4, {5, 4000})},
+  };
+  const std::uint64_t budget = DecodeMemoryBudget();
+  SetDecodeMemoryBudget(std::uint64_t{64} << 20);  // a whole decode of the bitmap fails
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThumbnailFixture f;
+    const Lines kept{names[5], names[c.cellLine]};
+    PutDatabase(f, {names[5], names[c.cellLine], names[kLines - 1], "C:\\new.jpg"});
+    f.fake.files.Put(kImages, c.file);
+    f.fake.files.Put(kNames, JoinLines(names));
+    Start(f);
+    // Of the 4,100 lines the bound keeps, the ones past the cells go too.
+    EXPECT_EQ(f.state.ThumbFiles.Lines(), kept);
+    ASSERT_EQ(f.state.ImageList.Count(), 2);
+    EXPECT_LE(f.state.ImageList.SheetBytesInUse(), 2 * TImageList::kImageBytes);
+    EXPECT_EQ(CellColour(f.state.ImageList, 0), HostileGrey(0, 5));
+    EXPECT_EQ(CellColour(f.state.ImageList, 1),
+              HostileGrey(c.cellLine / c.columns, c.cellLine % c.columns));
+    EXPECT_EQ(f.state.ListView1.Item(0).imageIndex, 0);
+    EXPECT_EQ(f.state.ListView1.Item(1).imageIndex, 1);
+    EXPECT_EQ(f.state.PendingThumbs.Lines(), (Lines{"C:\\new.jpg", names[kLines - 1]}));
+    EXPECT_TRUE(f.state.ThumbsDirty);
+
+    // Exit writes the kept pair, small, and the next load takes it as it is.
+    StoreCollection(f.state);
+    EXPECT_EQ(SplitLines(f.fake.files.Get(kNames)), kept);
+    EXPECT_EQ(f.fake.files.Get(kImages).size(), 54u + 16 * 216 * 54);
+    LocateCollection(f.state);
+    LoadCollection(f.state);
+    ASSERT_EQ(f.state.ImageList.Count(), 2);
+    EXPECT_EQ(CellColour(f.state.ImageList, 0), HostileGrey(0, 5));
+    EXPECT_FALSE(f.state.ThumbsDirty);
+  }
+  SetDecodeMemoryBudget(budget);
+}
+
+TEST_F(ThumbnailCacheTest, ABoundDropKeepsTheNewestLinesOfRemovedPicturesWithTheirCells) {
+  // 4,100 lines for a collection of two entries (a bound of 4,098 lines, 4,096 to spare): the
+  // two oldest lines that give no entry its image go.
+  Lines names{"C:\\gone0.jpg", "C:\\a.jpg", "C:\\gone1.jpg", "C:\\a.jpg", "C:\\gone2.jpg"};
+  for (int k = 3; names.size() < 4099; ++k)
+    names.push_back("C:\\gone" + std::to_string(k) + ".jpg");
+  names.push_back("C:\\b.jpg");
+  std::vector<std::uint32_t> colours;
+  for (std::size_t k = 0; k < names.size(); ++k)
+    colours.push_back(0x000100u * std::uint32_t(k % 200 + 1) + std::uint32_t(k / 200));
+  PutDatabase({"C:\\a.jpg", "C:\\b.jpg"});
+  fake.files.Put(kImages, Sheet(colours, 64));
+  fake.files.Put(kNames, JoinLines(names));
+  Start();
+  // gone0 and the first a.jpg (a later line names it again) go; gone1 on stays.
+  ASSERT_EQ(state.ThumbFiles.Count(), 4098);
+  EXPECT_EQ(state.ThumbFiles[0], "C:\\gone1.jpg");
+  EXPECT_EQ(state.ThumbFiles[1], "C:\\a.jpg");
+  ASSERT_EQ(state.ImageList.Count(), 4098);
+  for (int j : {0, 1, 2, 4097})
+    EXPECT_EQ(CellColour(state.ImageList, j), colours[std::size_t(j) + 2]) << j;
+  EXPECT_EQ(state.ListView1.Item(0).imageIndex, 1);
+  EXPECT_EQ(state.ListView1.Item(1).imageIndex, 4097);
+  EXPECT_TRUE(state.PendingThumbs.Empty());
+  EXPECT_TRUE(state.ThumbsDirty);
+}
+
+TEST_F(ThumbnailCacheTest, AnEntryWhoseLineHasNoCellIsQueuedWhateverTheLinesCase) {
+  const struct {
+    const char* name;
+    Lines names;
+    int cells;
+    Lines queued;
+  } cases[] = {
+      {"case variant beyond the cells", {"C:\\a.jpg", "C:\\B.JPG"}, 1, {"C:\\b.jpg"}},
+      {"exact line beyond the cells", {"C:\\a.jpg", "C:\\b.jpg"}, 1, {"C:\\b.jpg"}},
+      {"case variant with a cell stays listed", {"C:\\a.jpg", "C:\\B.JPG"}, 2, {}},
+      {"a variant beyond the cells beside one with a cell",
+       {"C:\\a.jpg", "c:\\B.jpg", "C:\\b.JPG"},
+       2,
+       {}},
+      {"no image file", {"C:\\A.jpg", "C:\\B.JPG"}, 0, {"C:\\a.jpg", "C:\\b.jpg"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThumbnailFixture f;
+    PutDatabase(f, {"C:\\a.jpg", "C:\\b.jpg"});
+    if (c.cells > 0)
+      f.fake.files.Put(kImages,
+                       Sheet(std::vector<std::uint32_t>(std::size_t(c.cells), 0x111111), 1));
+    f.fake.files.Put(kNames, JoinLines(c.names));
+    Start(f);
+    EXPECT_EQ(f.state.ImageList.Count(), std::min<int>(c.cells, int(c.names.size())));
+    EXPECT_EQ(f.state.ThumbFiles.Count(), f.state.ImageList.Count());
+    EXPECT_EQ(f.state.PendingThumbs.Lines(), c.queued);
+  }
+}
+
+// The cache files of the default collection as they lie, with their write times.
+struct CacheSnapshot {
+  std::string step;
+  std::vector<std::tuple<std::string, std::string, std::uint64_t>> files;
+};
+
+TEST_F(ThumbnailCacheTest, ASaveCutShortAtAnyStepShowsNoPictureWithAnothersThumbnail) {
+  const Lines pictures{"C:\\c.bmp", "C:\\a.bmp", "C:\\b.bmp"};
+  const std::uint32_t colourOf[] = {0x0000CC, 0x0000AA, 0x0000BB};
+  // The pair an earlier save left: a, b, c in cells 0, 1, 2.
+  std::string oldImages, oldNames;
+  {
+    ThumbnailFixture f;
+    for (int i : {1, 2, 0}) f.PutPicture(pictures[std::size_t(i)], 40, 30, colourOf[i]);
+    PutDatabase(f, {pictures[1], pictures[2], pictures[0]});
+    Start(f);
+    for (int i = 0; i < 3; ++i) f.queue.Timer2Timer();
+    StoreCollection(f.state);
+    oldImages = f.fake.files.Get(kImages);
+    oldNames = f.fake.files.Get(kNames);
+  }
+  // The collection now in another order: a Refresh makes the cells c, a, b.
+  const auto refreshed = [&](ThumbnailFixture& f) {
+    for (int i = 0; i < 3; ++i) f.PutPicture(pictures[std::size_t(i)], 40, 30, colourOf[i]);
+    PutDatabase(f, pictures);
+    f.fake.files.Put(kImages, oldImages);
+    f.fake.files.Put(kNames, oldNames);
+    Start(f);
+    f.queue.LMDButton20Click();
+    for (int i = 0; i < 3; ++i) f.queue.Timer2Timer();
+    ASSERT_EQ(f.state.ThumbFiles.Lines(), pictures);
+  };
+  const auto snapshot = [](ThumbnailFixture& f, const std::string& step) {
+    CacheSnapshot s{step, {}};
+    for (const std::string& path : f.fake.files.Paths())
+      if (path.find("57183") != std::string::npos)
+        s.files.emplace_back(path, f.fake.files.Get(path), *f.fake.files.LastWriteTime(path));
+    return s;
+  };
+  // Loads the pair as it lay and counts the entries that show a thumbnail, each its own.
+  const auto shown = [&](const CacheSnapshot& s) {
+    ThumbnailFixture f;
+    PutDatabase(f, pictures);
+    for (const auto& [path, bytes, time] : s.files) {
+      f.fake.files.Put(path, bytes);
+      f.fake.files.SetLastWriteTime(path, time);
+    }
+    Start(f);
+    int count = 0;
+    for (int i = 0; i < 3; ++i) {
+      const int image = f.state.ListView1.Item(i).imageIndex;
+      if (image < 0) continue;
+      ++count;
+      EXPECT_EQ(CellColour(f.state.ImageList, image), colourOf[i]) << pictures[std::size_t(i)];
+    }
+    return count;
+  };
+
+  // A kill before each call of the save: the files as that call found them.
+  const struct {
+    const char* step;
+    int shown;
+  } kills[] = {
+      {"FileSystem::WriteWholeFile", 3},  // the image file's temporary: the old pair
+      {"FileSystem::MoveOver", 3},
+      {"FileSystem::WriteWholeFile", 0},  // the name file's temporary: a new image file
+      {"FileSystem::MoveOver", 0},
+      {"after the save", 3},
+  };
+  {
+    ThumbnailFixture f;
+    refreshed(f);
+    std::vector<CacheSnapshot> steps;
+    f.fake.calls.inside = [&](const std::string& call) {
+      if (call == "FileSystem::WriteWholeFile" || call == "FileSystem::MoveOver")
+        steps.push_back(snapshot(f, call));
+    };
+    StoreCollection(f.state);
+    f.fake.calls.inside = nullptr;
+    steps.push_back(snapshot(f, "after the save"));
+    ASSERT_EQ(steps.size(), std::size(kills));
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+      SCOPED_TRACE(k);
+      EXPECT_EQ(steps[k].step, kills[k].step);
+      EXPECT_EQ(shown(steps[k]), kills[k].shown);
+    }
+  }
+
+  // A write that fails at each step and the save goes on.
+  const struct {
+    const char* step;
+    std::string path;
+    bool midway;
+    int shown;
+  } failures[] = {
+      {"image file's temporary", std::string(kImages) + ".tmp", false, 3},
+      {"image file's temporary, half written", std::string(kImages) + ".tmp", true, 3},
+      {"image file's replace", kImages, false, 3},
+      {"name file's temporary", std::string(kNames) + ".tmp", false, 0},
+      {"name file's replace", kNames, false, 0},
+  };
+  for (const auto& c : failures) {
+    SCOPED_TRACE(c.step);
+    ThumbnailFixture f;
+    refreshed(f);
+    (c.midway ? f.fake.files.failWriteMidway : f.fake.files.failWrite)
+        .insert(FakeFileSystem::Fold(c.path));
+    StoreCollection(f.state);
+    f.fake.files.failWrite.clear();
+    f.fake.files.failWriteMidway.clear();
+    EXPECT_EQ(shown(snapshot(f, c.step)), c.shown);
+  }
 }
 
 }  // namespace

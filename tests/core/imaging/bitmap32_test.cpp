@@ -74,7 +74,8 @@ TEST(Bitmap32, SavesTheBmpLayoutByteForByte) {
   SetPixel(b, 0, 1, 0x0C0B0A09);
   SetPixel(b, 1, 1, 0x100F0E0D);
   FakeFileSystem files;
-  b.SaveToFile(files, "C:\\Windows\\Velmora.bmp");
+  FakeClock clock;
+  b.SaveToFile(files, clock, "C:\\Windows\\Velmora.bmp");
   const std::string want(
       "BM"
       "\x46\0\0\0"                        // file size 70
@@ -99,8 +100,9 @@ TEST(Bitmap32, FailedSaveLeavesTheExistingFile) {
   b.SetSize(4, 4);
   FakeFileSystem files;
   files.Put("C:\\Windows\\Velmora.bmp", "previous");
+  FakeClock clock;
   files.failWriteMidway.insert(FakeFileSystem::Fold("C:\\Windows\\Velmora.bmp.tmp"));
-  EXPECT_THROW(b.SaveToFile(files, "C:\\Windows\\Velmora.bmp"), Error);
+  EXPECT_THROW(b.SaveToFile(files, clock, "C:\\Windows\\Velmora.bmp"), Error);
   EXPECT_EQ(files.Get("C:\\Windows\\Velmora.bmp"), "previous");
   EXPECT_EQ(files.Paths().size(), 1u);
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "support/picture_fixtures.h"
 
 namespace velmora {
@@ -182,7 +185,76 @@ TEST(BmpReader, ReadsEveryLayout) {
     EXPECT_EQ(Argb(picture), c.want);
     EXPECT_EQ(picture.sourceBitsPerPixel, c.bits);
     EXPECT_EQ(picture.alphaFromSource, c.alpha);
+
+    // Band by band from a source, one row a band: the rows Read gives.
+    const auto bytes = Bytes(BmpFile(c.spec));
+    MemoryByteSource source(bytes);
+    const std::size_t stride = std::size_t{picture.width} * 4;
+    std::vector<std::uint8_t> banded(picture.bgra.size(), 0xEE);
+    ReadBmpBands(
+        source, 1,
+        [](std::uint32_t, std::uint32_t height) { return std::vector<bool>(height, true); },
+        [&](std::uint32_t band, const std::uint8_t* bgra) {
+          std::copy_n(bgra, stride, banded.begin() + std::ptrdiff_t(band * stride));
+        });
+    EXPECT_TRUE(std::equal(banded.begin(), banded.end(), picture.bgra.begin()));
   }
+}
+
+TEST(BmpReader, BandsAreOnlyTheWantedWholeOnesAndNeverTheWholePicture) {
+  // 4 x 5 pixels of 8 bits, each row its own index: bands of 2 rows, the last one partial.
+  const std::vector<std::uint32_t> rows = {1, 1, 1, 1, 2, 2, 2, 2, 3, 3,
+                                           3, 3, 4, 4, 4, 4, 0, 0, 0, 0};
+  for (const bool rle : {false, true}) {
+    SCOPED_TRACE(rle ? "RLE8" : "8 bits");
+    BmpSpec spec{.width = 4, .height = 5, .bits = 8, .palette = kPalette};
+    if (rle) {
+      spec.compression = 1;
+      spec.pixels = std::string(
+          "\004\000\000\000\004\004\000\000\004\003\000\000\004\002\000\000\004\001\000\001", 20);
+    } else {
+      spec.pixels = BmpRows(4, 8, rows, true);
+    }
+    const auto bytes = Bytes(BmpFile(spec));
+    MemoryByteSource source(bytes);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> got;  // band, its first pixel
+    ReadBmpBands(
+        source, 2,
+        [](std::uint32_t, std::uint32_t) {
+          return std::vector<bool>{false, true, true};
+        },
+        [&](std::uint32_t band, const std::uint8_t* bgra) {
+          std::uint32_t first = 0;
+          std::memcpy(&first, bgra + 4 * 4, 4);  // the band's second row
+          got.push_back({band, first});
+        });
+    EXPECT_EQ(got, (std::vector<std::pair<std::uint32_t, std::uint32_t>>{{1, kGrey}}));
+  }
+
+  // A run-length file declaring 65520 x 4050 pixels (1 GiB decoded): a band of it within a
+  // budget far below the whole picture's.
+  const std::uint64_t budget = DecodeMemoryBudget();
+  SetDecodeMemoryBudget(std::uint64_t{64} << 20);
+  BmpSpec huge{.width = 65520, .height = 4050, .bits = 8, .compression = 1, .palette = kPalette};
+  huge.pixels = std::string("\020\001\000\001", 4) + std::string(std::size_t{3} << 20, '\0');
+  const auto bytes = Bytes(BmpFile(huge));
+  MemoryByteSource source(bytes);
+  int bands = 0;
+  std::uint32_t bottomLeft = 0;
+  EXPECT_NO_THROW(ReadBmpBands(
+      source, 54,
+      [](std::uint32_t, std::uint32_t) {
+        std::vector<bool> wanted(75, false);
+        wanted[74] = true;
+        return wanted;
+      },
+      [&](std::uint32_t, const std::uint8_t* bgra) {
+        ++bands;
+        std::memcpy(&bottomLeft, bgra + std::size_t{53} * 65520 * 4, 4);
+      }));
+  SetDecodeMemoryBudget(budget);
+  EXPECT_EQ(bands, 1);
+  EXPECT_EQ(bottomLeft, kRed);
 }
 
 TEST(BmpReader, RefusesBrokenFiles) {

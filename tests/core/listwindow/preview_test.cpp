@@ -27,9 +27,9 @@ struct RecordingPreviewView : PreviewView {
 };
 
 struct RecordingWallpaper : PreviewWallpaper {
-  void RenderWallpaper(TBitmap32& source) override {
+  void RenderWallpaper(TBitmap32& source, const std::string& file) override {
     log.push_back("render " + std::to_string(source.Width()) + "x" +
-                  std::to_string(source.Height()));
+                  std::to_string(source.Height()) + " " + file);
   }
   void RenderPictureFile(const std::string& path) override { log.push_back("file " + path); }
   std::vector<std::string> log;
@@ -178,7 +178,8 @@ TEST_F(PreviewTest, ApplyPassesThePreviewBitmapOrTheWholeFileWhenDecodedReduced)
   fake.files.RemoveFile("C:\\B.jpg");
   preview.LMDButton1Click();
   EXPECT_EQ(wallpaper.log,
-            (Strings{"render 0x0", "render 1024x768", "file C:\\B.jpg", "render 128x96"}));
+            (Strings{"render 0x0 ", "render 1024x768 C:\\A.jpg", "file C:\\B.jpg",
+                      "render 128x96 C:\\B.jpg"}));
 }
 
 TEST_F(PreviewTest, AnEmptiedListLeavesNoPictureOfAnotherCollection) {
@@ -195,7 +196,7 @@ TEST_F(PreviewTest, AnEmptiedListLeavesNoPictureOfAnotherCollection) {
   EXPECT_TRUE(preview.Bitmap().Empty());
   EXPECT_TRUE(preview.Fitted({219, 142}).pixels.Empty());
   preview.LMDButton1Click();
-  EXPECT_EQ(wallpaper.log, Strings{"render 0x0"});  // nothing to apply
+  EXPECT_EQ(wallpaper.log, Strings{"render 0x0 "});  // nothing to apply
 
   // The next collection's first click loads its picture, even one of the same path.
   Fill({"B"});

@@ -4,6 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
+#include <vector>
+
+#include "support/case_search_check.h"
 
 namespace velmora {
 namespace {
@@ -25,6 +29,25 @@ TEST(FakeTextCompare, FoldsWindows1252Letters) {
   }
   EXPECT_LT(text.Compare("a", "A"), 0);
   EXPECT_LT(text.Compare("A", "b"), 0);
+}
+
+// Found by fuzzing the database: "ae" and a ligature each sorted before the other, so the
+// folder list's order hung on the order the lines came in, and a write-back changed the file.
+TEST(FakeTextCompare, CompareIsOneOrder) {
+  FakeTextCompare text;
+  const std::vector<std::string> all = TrickyCaseTexts();
+  const auto sign = [](int c) { return (c > 0) - (c < 0); };
+  for (const std::string& a : all)
+    for (const std::string& b : all) {
+      ASSERT_EQ(sign(text.Compare(a, b)), -sign(text.Compare(b, a))) << a << " / " << b;
+      ASSERT_EQ(text.Compare(a, b) == 0, a == b) << a << " / " << b;
+      if (text.Compare(a, b) > 0) continue;
+      for (const std::string& c : all) {
+        if (text.Compare(b, c) <= 0) {
+          ASSERT_LE(text.Compare(a, c), 0) << a << " / " << b << " / " << c;
+        }
+      }
+    }
 }
 
 TEST(FakeFileSystem, ReplaceAndRenameFollowWindowsRules) {

@@ -73,16 +73,44 @@ TEST_F(ScanTest, GoesDepthFirstAndSkipsDotHiddenSystemAndLinkedFolders) {
   for (const char* path :
        {"C:\\P\\a.jpg", "C:\\P\\z.jpg", "C:\\P\\x\\b.jpg", "C:\\P\\x\\y\\c.jpg", "C:\\P\\w\\d.jpg",
         "C:\\P\\.git\\e.jpg", "C:\\P\\._thumbs\\f.jpg", "C:\\P\\hid\\h.jpg", "C:\\P\\sys\\i.jpg",
-        "C:\\P\\loop\\j.jpg", "C:\\P\\cloud\\k.jpg"})
+        "C:\\P\\loop\\j.jpg", "C:\\P\\cloud\\k.jpg", "C:\\P\\untold\\l.jpg", "C:\\P\\dedup\\m.jpg",
+        "C:\\P\\mount\\n.jpg", "C:\\P\\symlink\\o.jpg"})
     Picture(path);
   fake.folders.AddFolder("C:\\P\\hid", kAttrHidden);
   fake.folders.AddFolder("C:\\P\\sys", kAttrSystem);
-  fake.folders.AddFolder("C:\\P\\loop", kAttrReparsePoint, 0xA0000003);   // a junction
+  fake.folders.AddFolder("C:\\P\\loop", kAttrReparsePoint, 0xA0000003);     // a junction
+  fake.folders.AddFolder("C:\\P\\mount", kAttrReparsePoint, 0xA0000003);    // a mount point
+  fake.folders.AddFolder("C:\\P\\symlink", kAttrReparsePoint, 0xA000000C);  // a symbolic link
+  fake.folders.AddFolder("C:\\P\\untold", kAttrReparsePoint, 0);  // a link whose tag is left 0
   fake.folders.AddFolder("C:\\P\\cloud", kAttrReparsePoint, 0x9000001A);  // a cloud placeholder
+  fake.folders.AddFolder("C:\\P\\dedup", kAttrReparsePoint, 0x80000013);  // deduplicated
   Scan("C:\\P");
-  EXPECT_EQ(Found(), (Paths{"C:\\P\\a.jpg", "C:\\P\\z.jpg", "C:\\P\\cloud\\k.jpg",
-                            "C:\\P\\w\\d.jpg", "C:\\P\\x\\b.jpg", "C:\\P\\x\\y\\c.jpg"}));
-  EXPECT_EQ(view.labs, (Paths{"C:\\P", "C:\\P\\cloud", "C:\\P\\w", "C:\\P\\x", "C:\\P\\x\\y"}));
+  EXPECT_EQ(Found(),
+            (Paths{"C:\\P\\a.jpg", "C:\\P\\z.jpg", "C:\\P\\cloud\\k.jpg", "C:\\P\\dedup\\m.jpg",
+                   "C:\\P\\w\\d.jpg", "C:\\P\\x\\b.jpg", "C:\\P\\x\\y\\c.jpg"}));
+  EXPECT_EQ(view.labs, (Paths{"C:\\P", "C:\\P\\cloud", "C:\\P\\dedup", "C:\\P\\w", "C:\\P\\x",
+                              "C:\\P\\x\\y"}));
+}
+
+// Links the listing shows as plain folders (a bind mount; a symbolic link on a system that does
+// not report it): the scan knows a folder by its identity and never enters one it is inside.
+TEST_F(ScanTest, NeverEntersAFolderItIsAlreadyInside) {
+  for (const char* path :
+       {"C:\\T\\a.jpg", "C:\\T\\s\\b.jpg", "C:\\T\\s\\t\\c.jpg", "C:\\Other\\d.jpg"})
+    Picture(path);
+  fake.folders.AddFolderLink("C:\\T\\s\\t\\up", "C:\\T");      // back to the top
+  fake.folders.AddFolderLink("C:\\T\\s\\self", "C:\\T\\s");    // to its own folder
+  fake.folders.AddFolderLink("C:\\T\\s\\t\\mid", "C:\\T\\s");  // to a folder between
+  // Beside the tree, reached twice side by side: not a loop, so followed both times.
+  fake.folders.AddFolderLink("C:\\T\\away", "C:\\Other");
+  fake.folders.AddFolderLink("C:\\T\\s\\again", "C:\\Other");
+  int listings = 0;
+  fake.folders.insideCall = [&] {
+    if (++listings > 200) throw PlatformError("FindFirstFileExA", 206);  // the loop, unstopped
+  };
+  Scan("C:\\T");
+  EXPECT_EQ(Found(), (Paths{"C:\\T\\a.jpg", "C:\\T\\away\\d.jpg", "C:\\T\\s\\b.jpg",
+                            "C:\\T\\s\\again\\d.jpg", "C:\\T\\s\\t\\c.jpg"}));
 }
 
 TEST_F(ScanTest, ADriveRootGetsNoSecondBackslash) {

@@ -72,6 +72,8 @@ TEST_F(OptionsTest, FirstStartWritesTheDefaultsAndArmsEverything) {
   EXPECT_EQ(*RunValue(), RegistryValue::String("\"C:\\Velmora\\velmora.exe\" startup"));
   EXPECT_EQ(fake.hotKeys.registered.size(), 1u);
   EXPECT_EQ(fake.hotKeys.registered.begin()->second.combination, kCtrlShiftW);
+  EXPECT_FALSE(fake.hotKeys.registered.begin()->second.repeats)
+      << "held keys would change the wallpaper again and again";
   EXPECT_EQ(options.ColorEdit.Text(), "clCream");
   EXPECT_TRUE(view.TimerEnabled(MainTimer::Timer3));
 

@@ -73,7 +73,6 @@ void SwitchFigures(bool images, Files where = Files::InMemory) {
       cached.push_back(lines.back());
     }
     lines.push_back(":endcol");
-    put(ThumbCacheNamePath(appDir, name), JoinLines(cached));
     if (images) {
       TImageList cells;
       std::vector<std::uint8_t> cell(std::size_t{kThumbWidth} * kThumbHeight * 4);
@@ -83,6 +82,7 @@ void SwitchFigures(bool images, Files where = Files::InMemory) {
       }
       put(ThumbCacheImagePath(appDir, name), EncodeThumbImageFile(cells));
     }
+    put(ThumbCacheNamePath(appDir, name), JoinLines(cached));  // after its image file
   }
   put(appDir + "VelmoraSettings.dat", JoinLines(lines));
 

@@ -25,6 +25,9 @@ struct ListingProbe : FolderListing {
     if (after) after();
     return found;
   }
+  std::optional<FolderIdentity> IdentityOf(const std::string& folder) override {
+    return real.IdentityOf(folder);
+  }
   Win32FolderListing real;
   int calls = 0;
   std::function<void()> after;
@@ -83,6 +86,34 @@ TEST_F(SearchWindowTest, ScansARealTreeDepthFirstAndCloses) {
   // The window is reused: the same folder again adds nothing.
   EXPECT_EQ(search.ShowModal(), SearchDone);
   EXPECT_EQ(state.ListView1.Count(), 3);
+}
+
+// Made by scripts/test.sh, since the system's symbolic links cannot be made from inside under
+// Wine: top.jpg, a\\one.jpg, a\\b\\two.png, and the links a\\b\\up (to a) and a\\root (to the
+// top, by its full path).
+constexpr char kLinkLoop[] = "C:\\velmora-link-loop";
+
+TEST_F(SearchWindowTest, ALoopOfSymbolicLinksAddsExactlyTheRealFiles) {
+  const std::string r = kLinkLoop;
+  ASSERT_NE(::GetFileAttributesA((r + "\\a\\b\\up").c_str()), INVALID_FILE_ATTRIBUTES)
+      << "no link loop: scripts/test.sh makes it before it runs this program";
+  search.FolderToSearch = r;
+  EXPECT_EQ(search.ShowModal(), SearchDone);
+  EXPECT_EQ(Found(),
+            (std::vector<std::string>{r + "\\top.jpg", r + "\\a\\one.jpg", r + "\\a\\b\\two.png"}));
+  EXPECT_EQ(listing.calls, 6) << "two listings for each of the three real folders";
+
+  // Through a link, the identity is the folder's it names.
+  Win32FolderListing real;
+  const auto top = real.IdentityOf(r), a = real.IdentityOf(r + "\\a"),
+             b = real.IdentityOf(r + "\\a\\b\\");
+  ASSERT_TRUE(top && a && b);
+  EXPECT_NE(*top, *a);
+  EXPECT_NE(*a, *b);
+  EXPECT_EQ(real.IdentityOf(r + "\\a\\b\\up"), a);
+  EXPECT_EQ(real.IdentityOf(r + "\\a\\root"), top);
+  EXPECT_EQ(real.IdentityOf(r + "\\a\\root\\a\\b"), b);
+  EXPECT_EQ(real.IdentityOf(r + "\\missing"), std::nullopt);
 }
 
 TEST_F(SearchWindowTest, CancelEndsTheScanAtOnceAndKeepsWhatWasFound) {

@@ -210,6 +210,39 @@ TEST_F(MainWindowTest, CloseSentStraightToTheWindowRunsTheShutdownOnce) {
   EXPECT_TRUE(::PeekMessageA(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE));
 }
 
+// The system tells every top-level window, the hidden main window included, that the screen
+// changed; the DisplayChange timer then runs out about 1 s after the last such message.
+TEST_F(MainWindowTest, AScreenChangeReachesTheHiddenWindowAndItsTimerRunsOut) {
+  struct Recorder : ScreenChangeHandler {
+    explicit Recorder(MainFormView& view) : view(view) {}
+    void WMDisplayChange() override {
+      ++changes;
+      view.SetTimerEnabled(MainTimer::DisplayChange, true);
+    }
+    void DisplayChangeTimer() override {
+      ++ticks;
+      view.SetTimerEnabled(MainTimer::DisplayChange, false);
+    }
+    MainFormView& view;
+    int changes = 0, ticks = 0;
+  } recorder(window);
+  form.Link({.Screen = &recorder});
+  ASSERT_FALSE(::IsWindowVisible(window.Handle()));
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutA(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 720),
+                        SMTO_ABORTIFHUNG, 2000, &result);
+  EXPECT_EQ(recorder.changes, 1);
+  EXPECT_TRUE(window.TimerEnabled(MainTimer::DisplayChange));
+  const ULONGLONG deadline = ::GetTickCount64() + 5000;
+  MSG message;
+  while (recorder.ticks == 0 && ::GetTickCount64() < deadline) {
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+  }
+  EXPECT_EQ(recorder.ticks, 1);
+  EXPECT_FALSE(window.TimerEnabled(MainTimer::DisplayChange));
+}
+
 TEST_F(MainWindowTest, EndOfSessionSavesWhatTheUserDid) {
   state.ListView1.Add({"a.jpg", "C:\\a.jpg"});
   ::SendMessageA(window.Handle(), WM_ENDSESSION, FALSE, 0);  // the end was cancelled

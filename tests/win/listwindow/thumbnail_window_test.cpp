@@ -70,6 +70,7 @@ std::string Database() {
 
 TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
   FakeFileSystem files;
+  FakeClock clock;
   files.Put(std::string(kAppDir) + "VelmoraSettings.dat", Database());
   for (int i = 0; i < 3; ++i) {
     TBitmap32 picture;
@@ -81,7 +82,7 @@ TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
       px[2] = (kColours[i] >> 16) & 0xFF;
       px[3] = 255;
     }
-    picture.SaveToFile(files, kPictures[i]);
+    picture.SaveToFile(files, clock, kPictures[i]);
   }
   const std::string names = std::string(kAppDir) + "57183.thumb";
   const std::string images = std::string(kAppDir) + "57183.thumbmp";
@@ -159,6 +160,7 @@ TEST(ThumbnailWindowTest, EveryEntryOnScreenShowsItsOwnThumbnail) {
   constexpr int kPerCollection = 3000;
   std::map<std::string, std::uint32_t> colour;
   const auto put = [&](FakeFileSystem& files) {
+    FakeClock clock;
     std::vector<std::string> database;
     for (int c = 0; c < 2; ++c) {
       const std::string name = c == 0 ? "Alpha" : "Beta";
@@ -182,11 +184,11 @@ TEST(ThumbnailWindowTest, EveryEntryOnScreenShowsItsOwnThumbnail) {
           px[3] = 255;
         }
         cells.Add(picture.Bits(), 0);  // every row the same
-        if (c == 0) picture.SaveToFile(files, path);
+        if (c == 0) picture.SaveToFile(files, clock, path);
       }
       database.push_back(":endcol");
-      files.Put(ThumbCacheNamePath(kAppDir, name), JoinLines(names));
       files.Put(ThumbCacheImagePath(kAppDir, name), EncodeThumbImageFile(cells));
+      files.Put(ThumbCacheNamePath(kAppDir, name), JoinLines(names));
     }
     files.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(database));
   };
@@ -317,8 +319,8 @@ TEST(ThumbnailFigures, DISABLED_TenThousandCachedThumbnailsShowAtTheLoad) {
   }
   lines.push_back(":endcol");
   files.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(lines));
-  files.Put(std::string(kAppDir) + "57183.thumb", JoinLines(names));
   files.Put(std::string(kAppDir) + "57183.thumbmp", EncodeThumbImageFile(sheet.ImageList));
+  files.Put(std::string(kAppDir) + "57183.thumb", JoinLines(names));
   LARGE_INTEGER start;
   ::QueryPerformanceCounter(&start);
   ProgramRun run(&files);  // creation loads the collection

@@ -1,6 +1,7 @@
 // The tray icon's menu and its hold on the main window, and the modal windows it opens.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -57,12 +58,181 @@ TEST_F(TrayTest, CloseAndMinimizeOnlyHideTheMainWindowAndOpenBringsItBack) {
     if (command == SC_CLOSE)
       Command(kTrayOpen);
     else
-      ::SendMessageA(Tray(), kTrayNotification, 1, WM_LBUTTONDBLCLK);
+      ::SendMessageA(Tray(), kTrayNotification, MAKEWPARAM(500, 500),
+                     MAKELPARAM(WM_LBUTTONDBLCLK, kTrayIconId));
     EXPECT_TRUE(::IsWindowVisible(window.Handle()));
     EXPECT_FALSE(::IsIconic(window.Handle()));
   }
   EXPECT_EQ(fake.files.writes, 0);
   EXPECT_EQ(state.ListView1.Count(), 1);
+}
+
+// Runs inside the menu's modal loop, from a thread timer: where the menu is, then closes it.
+struct MenuProbe {
+  bool opened = false;
+  RECT at{};
+  static MenuProbe* current;
+  static void CALLBACK Tick(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    HWND menu = ::FindWindowA("#32768", nullptr);
+    if (menu && ::IsWindowVisible(menu)) {
+      current->opened = true;
+      ::GetWindowRect(menu, &current->at);
+    }
+    ::EndMenu();
+  }
+};
+MenuProbe* MenuProbe::current = nullptr;
+
+TEST_F(TrayTest, TheShellsEventsOpenTheMenuAtItsAnchorOrTheWindowAndNothingElse) {
+  struct Case {
+    const char* what;
+    UINT event;
+    bool menu, opens;
+  };
+  const Case cases[] = {
+      {"context menu (right button up, menu key)", WM_CONTEXTMENU, true, false},
+      {"double click", WM_LBUTTONDBLCLK, false, true},
+      {"Enter on the icon", NIN_KEYSELECT, false, true},
+      {"right button down", WM_RBUTTONDOWN, false, false},
+      {"right button up", WM_RBUTTONUP, false, false},
+      {"left button down", WM_LBUTTONDOWN, false, false},
+      {"left button up", WM_LBUTTONUP, false, false},
+      {"a click (select)", NIN_SELECT, false, false},
+      {"mouse move", WM_MOUSEMOVE, false, false},
+  };
+  const POINT anchor{300, 200};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::ShowWindow(window.Handle(), SW_HIDE);
+    MenuProbe probe;
+    MenuProbe::current = &probe;
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 300, &MenuProbe::Tick);
+    ::SendMessageA(Tray(), kTrayNotification, MAKEWPARAM(anchor.x, anchor.y),
+                   MAKELPARAM(c.event, kTrayIconId));
+    ::KillTimer(nullptr, timer);
+    EXPECT_EQ(probe.opened, c.menu);
+    if (probe.opened) {
+      const bool right = ::GetSystemMetrics(SM_MENUDROPALIGNMENT) != 0;
+      EXPECT_EQ(right ? probe.at.right : probe.at.left, anchor.x);
+      EXPECT_EQ(probe.at.top, anchor.y);
+    }
+    EXPECT_EQ(::IsWindowVisible(window.Handle()) != FALSE, c.opens);
+  }
+}
+
+// The notification area as a script: what each call was asked, and its answer.
+struct ShellScript {
+  struct Call {
+    DWORD message;
+    NOTIFYICONDATAA data;
+  };
+  std::vector<Call> calls;
+  // The answer to each call (true, or false with the error); by default every call works.
+  std::function<DWORD(DWORD message, const NOTIFYICONDATAA&)> refuse =
+      [](DWORD, const NOTIFYICONDATAA&) { return DWORD{0}; };
+  NotifyIconCall Seam() {
+    return [this](DWORD message, NOTIFYICONDATAA* data) {
+      calls.push_back({message, *data});
+      const DWORD error = refuse(message, *data);
+      if (!error) return TRUE;
+      ::SetLastError(error);
+      return FALSE;
+    };
+  }
+  // The calls as text: "delete", "add", "add window" (without the identity), "modify",
+  // "version 4".
+  std::vector<std::string> Log() const {
+    std::vector<std::string> log;
+    for (const Call& c : calls) {
+      std::string line = c.message == NIM_ADD      ? "add"
+                         : c.message == NIM_MODIFY ? "modify"
+                         : c.message == NIM_DELETE ? "delete"
+                         : c.message == NIM_SETVERSION
+                             ? "version " + std::to_string(c.data.uVersion)
+                             : "?";
+      if (c.message == NIM_ADD && !(c.data.uFlags & NIF_GUID)) line += " window";
+      log.push_back(line);
+    }
+    return log;
+  }
+};
+
+TEST_F(TrayTest, ARefusedIconIsAddedAgainOnTheTimerAndAtEachNewTaskbar) {
+  using Log = std::vector<std::string>;
+  struct Case {
+    const char* what;
+    int refusedAdds;  // the first so many adds fail
+    DWORD error;
+    bool modifyWorks;  // the shell took the icon although it timed out
+    int ticks;
+    Log want;
+    bool shown;
+  };
+  const Case cases[] = {
+      {"a shell not there yet",
+       4,
+       ERROR_FILE_NOT_FOUND,
+       false,
+       2,
+       {"delete", "add", "add window", "add", "add window", "add", "version 4"},
+       true},
+      {"a time-out, the icon taken",
+       1,
+       ERROR_TIMEOUT,
+       true,
+       1,
+       {"delete", "add", "modify", "version 4"},
+       true},
+      {"a time-out, the icon not taken",
+       1,
+       ERROR_TIMEOUT,
+       false,
+       1,
+       {"delete", "add", "modify", "add", "version 4"},
+       true},
+      {"no answer for two minutes", 1000, ERROR_TIMEOUT, false, 70, {}, false},
+  };
+  HICON icon = window.Tray()->Icon();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShellScript shell;
+    int adds = 0;
+    shell.refuse = [&](DWORD message, const NOTIFYICONDATAA&) -> DWORD {
+      if (message == NIM_ADD && adds++ < c.refusedAdds) return c.error;
+      if (message == NIM_MODIFY && !c.modifyWorks) return ERROR_TIMEOUT;
+      return 0;
+    };
+    TrayWindow tray(form, state);
+    tray.SetNotifyIconCall(shell.Seam());
+    tray.Create(nullptr);
+    tray.Activate(icon, nullptr);
+    for (int tick = 0; tick < c.ticks; ++tick)
+      ::SendMessageA(tray.Handle(), WM_TIMER, kTrayAddRetryTimer, 0);
+    EXPECT_EQ(tray.Shown(), c.shown);
+    if (!c.want.empty()) {
+      EXPECT_EQ(shell.Log(), c.want);
+    }
+    // The timer runs exactly while the icon is still to be added and time is left.
+    EXPECT_FALSE(::KillTimer(tray.Handle(), kTrayAddRetryTimer));
+    if (!c.shown) {
+      // One add at the start, one modify and one add for each of the 60 ticks, then no more.
+      EXPECT_EQ(shell.calls.size(), 2u + 2u * kTrayAddRetries);
+      // A new taskbar starts the retries again, and the icon it takes gets version 4 again.
+      adds = c.refusedAdds;
+      ::SendMessageA(tray.Handle(), ::RegisterWindowMessageA("TaskbarCreated"), 0, 0);
+      EXPECT_TRUE(tray.Shown());
+      EXPECT_EQ(shell.Log().back(), "version 4");
+    }
+    for (const ShellScript::Call& call : shell.calls) {
+      if (call.message != NIM_ADD && call.message != NIM_MODIFY) continue;
+      EXPECT_STREQ(call.data.szTip, "Velmora");
+      const UINT whole = NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP;
+      EXPECT_EQ(call.data.uFlags & whole, whole);
+      EXPECT_EQ(call.data.uCallbackMessage, kTrayNotification);
+      EXPECT_EQ(call.data.uID, kTrayIconId);
+    }
+  }
 }
 
 // Runs inside the About box's modal loop, from a thread timer.

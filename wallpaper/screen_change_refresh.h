@@ -1,0 +1,32 @@
+// The wallpaper fitted again to a screen that changed size (a new resolution, a laptop docked or
+// undocked, another primary monitor): the file this run applied last is rendered for the new
+// size once the changes have settled, 1 s after the last of them.
+//
+// Life: made by the composition root; lives to the end of the process. Runs on the UI thread,
+// entered through Dispatch by the main window's WM_DISPLAYCHANGE and its DisplayChange timer.
+#pragma once
+
+#include "core/app_state.h"
+#include "core/subsystem_calls.h"
+#include "wallpaper/change_cycle.h"
+
+namespace velmora {
+
+class ScreenChangeRefresh : public ScreenChangeHandler {
+ public:
+  // The references outlive this object.
+  ScreenChangeRefresh(AppState& state, ChangeCycle& cycle) : state_(state), cycle_(cycle) {}
+  ScreenChangeRefresh(const ScreenChangeRefresh&) = delete;
+  ScreenChangeRefresh& operator=(const ScreenChangeRefresh&) = delete;
+
+  // Starts the wait again: a burst of changes renders once, after the last.
+  void WMDisplayChange() override;
+  // The wait is over: stops the timer and renders the last applied file for the screen.
+  void DisplayChangeTimer() override;
+
+ private:
+  AppState& state_;
+  ChangeCycle& cycle_;
+};
+
+}  // namespace velmora
