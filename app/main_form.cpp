@@ -1,5 +1,7 @@
 #include "app/main_form.h"
 
+#include <algorithm>
+
 #include "app/startup.h"
 #include "base/path.h"
 #include "base/scope_exit.h"
@@ -34,13 +36,24 @@ void TMainForm::FormCreate() {
 
   LoadCollectionDatabase(state_);
 
-  state_.Combo.SetItemIndex(0);
-  state_.CurCollectionName = state_.Combo.Count() > 0 ? state_.Combo.Item(0) : std::string();
+  const int shown = RememberedCollectionIndex();
+  state_.Combo.SetItemIndex(shown);
+  state_.CurCollectionName = state_.Combo.Count() > 0 ? state_.Combo.Item(shown) : std::string();
   state_.Combo.SetText(state_.CurCollectionName);
 
   LocateCollection(state_);
   LoadCollection(state_);
   if (state_.view) state_.view->RegisterDropTarget();
+}
+
+// The collection shown at the last Exit, by its exact name; else the first.
+int TMainForm::RememberedCollectionIndex() const {
+  if (!state_.SettingsKey) return 0;
+  const auto value = state_.SettingsKey->ReadValue(kShownCollectionValue);
+  if (!value || value->type != kRegString) return 0;
+  const auto& names = state_.Combo.Items();
+  const auto it = std::find(names.begin(), names.end(), value->data);
+  return it == names.end() ? 0 : static_cast<int>(it - names.begin());
 }
 
 void TMainForm::FormClose() {
@@ -58,6 +71,9 @@ void TMainForm::FormClose() {
   state_.PendingThumbs.Clear();
   if (links_.Thumbnails) links_.Thumbnails->FreeThumbBitmap();
   if (links_.Settings) links_.Settings->WriteSettings();
+  if (state_.SettingsKey)
+    state_.SettingsKey->WriteValue(kShownCollectionValue,
+                                   RegistryValue::String(state_.CurCollectionName));
   state_.SettingsKey.reset();
 }
 
@@ -123,6 +139,9 @@ void TMainForm::LMDButton19Click(ListSender sender) {
 }
 void TMainForm::LMDButton18Click() {
   if (links_.List) links_.List->LMDButton18Click();
+}
+void TMainForm::ListView1SelectAll() {
+  if (links_.List) links_.List->SelectAll();
 }
 void TMainForm::LMDButton15Click() {
   if (links_.List) links_.List->LMDButton15Click();

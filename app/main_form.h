@@ -34,6 +34,10 @@ inline constexpr char kNoProgramFolderText[] =
 
 // The subsystems the main form's handlers call; non-owning, handed down by the composition root
 // (app/app_root.h). A missing one makes its handlers do nothing.
+// "Combo" under SettingsKey: the name of the collection shown at Exit, shown again at the next
+// start. A string value, written after the Options dialog's settings.
+inline constexpr char kShownCollectionValue[] = "Combo";
+
 struct MainFormLinks {
   SettingsWriter* Settings = nullptr;
   WallpaperChanger* Wallpaper = nullptr;
@@ -87,6 +91,8 @@ class TMainForm {
   void LMDButton17Click();
   void LMDButton16Click();
   void LMDButton2Click();
+  // Ctrl+A in the wallpaper list.
+  void ListView1SelectAll();
   void WMDropFiles(const std::vector<std::string>& names);
   // The user selected entry `index` of the collection box: the switch to that collection.
   void ComboSelect(int index);
@@ -122,6 +128,8 @@ class TMainForm {
   bool Closed() const { return closed_; }
 
  private:
+  int RememberedCollectionIndex() const;
+
   AppState& state_;
   MainFormLinks links_;
   bool appMessageInstalled_ = false;

@@ -18,6 +18,7 @@
 #include "platform/win32/win32_platform.h"
 #include "search/search_window.h"
 #include "settings/options_window.h"
+#include "ui/command_button.h"
 #include "ui/window_classes.h"
 #include "wallpaper/progress_window.h"
 
@@ -51,6 +52,7 @@ bool FilterMessage(AppState& state, TMainForm& form, MSG& message) {
   Dispatch(state, "AppMessage", [&] { handled = form.AppMessage(message.message); });
   if (handled) return true;
   if (message.message >= WM_KEYFIRST && message.message <= WM_KEYLAST) {
+    if (ClickFocusedButtonOnEnter(message)) return true;
     HWND root = ::GetAncestor(message.hwnd, GA_ROOT);
     if (root && ::IsDialogMessageA(root, &message)) return true;
   }
@@ -128,7 +130,10 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   about.SetIcons(icons.big.Get(), icons.small.Get());
   if (options) options->SetIcons(icons.big.Get(), icons.small.Get());
 
-  if (!StartsHidden(__argc, __argv)) main.ShowMainWindow();
+  if (!StartsHidden(__argc, __argv))
+    main.ShowMainWindow();
+  else
+    Dispatch(state, [&] { root.Scheduler.SignedIn(); });
 
   const int exitCode = win32.pump.Run();
   win32.pump.filter = nullptr;

@@ -82,7 +82,7 @@ const ControlSpec kControls[] = {
     {WC_BUTTONA, kIdLMDButton11, "Search All", kButton, 134, 19, 91, 16, kAutoSearchStrip,
      kButtonFont, Picture(ButtonGlyph::Magnifier)},
 
-    {WC_STATICA, kIdImage, "", SS_OWNERDRAW, 2, 2, 219, 142, kPreviewPanel, -1},
+    {WC_STATICA, kIdImage, "", SS_OWNERDRAW | SS_NOTIFY, 2, 2, 219, 142, kPreviewPanel, -1},
     {WC_BUTTONA, kIdLMDButton1, "Apply Wallpaper", kButton, 2, 162, 129, 16, kPreviewGroup,
      kButtonFont, Picture(ButtonGlyph::Check)},
     {WC_BUTTONA, kIdLMDButton2, "Delete File", kButton, 132, 162, 96, 16, kPreviewGroup,
@@ -491,6 +491,15 @@ void MainWindow::OnCommand(int id, int code) {
 LRESULT MainWindow::OnNotify(NMHDR& header) {
   if (header.idFrom == kIdListView1 && header.code == NM_DBLCLK) {
     form_.LMDButton1Click();
+    return 0;
+  }
+  if (header.idFrom == kIdListView1 && header.code == LVN_KEYDOWN) {
+    // Ctrl+A selects every picture; Delete takes the selected ones off the list, as Remove does.
+    const WORD key = reinterpret_cast<const NMLVKEYDOWN&>(header).wVKey;
+    const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, shift = ::GetKeyState(VK_SHIFT) < 0,
+               alt = ::GetKeyState(VK_MENU) < 0;
+    if (key == 'A' && ctrl && !shift && !alt) form_.ListView1SelectAll();
+    if (key == VK_DELETE && !ctrl && !shift && !alt) form_.LMDButton18Click();
     return 0;
   }
   if (header.idFrom == kIdListView1 && wallpapers_) return wallpapers_->OnNotify(header);

@@ -142,6 +142,15 @@ void WallpaperList::SetSelected(int index, bool selected) {
   Changed(index);
 }
 
+void WallpaperList::SelectAll() {
+  if (selectedCount_ == count_) return;
+  for (int i = 0; i < count_; ++i) slots_[SlotOf(i)]->entry.selected = true;
+  selectedCount_ = count_;
+  firstSelectedFloor_ = 0;
+  for (std::size_t k = 0; k < listeners_.size(); ++k) listeners_[k]->EntrySelected(0, true);
+  Reset();
+}
+
 void WallpaperList::SetImageIndex(int index, int imageIndex) {
   NodeAt(index).entry.imageIndex = imageIndex;
   Changed(index);

@@ -77,6 +77,9 @@ class WallpaperList {
   // Raises the select event when the flag changes.
   void SetSelected(int index, bool selected);
   void SetImageIndex(int index, int imageIndex);
+  // Ctrl+A: selects every entry as one change, raising a single select event (for the first
+  // entry) whatever the count; nothing when all are selected already.
+  void SelectAll();
 
   // One step of Move Up or Move Down: entry(from) and its neighbour entry(to) change places
   // (|from - to| = 1). The neighbour keeps its identity and flag; the entry from `from` arrives

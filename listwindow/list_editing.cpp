@@ -52,6 +52,8 @@ void WallpaperListEditor::LMDButton18Click() {
   }
 }
 
+void WallpaperListEditor::SelectAll() { state_.ListView1.SelectAll(); }
+
 void WallpaperListEditor::LMDButton15Click() {
   WallpaperList& list = state_.ListView1;
   const auto update = list.ScopedUpdate();
@@ -86,14 +88,28 @@ void WallpaperListEditor::LMDButton16Click() {
 }
 
 void WallpaperListEditor::LMDButton2Click() {
-  const DialogAnswer answer = state_.platform.dialogs->ShowMessageBox(
-      "Are you sure you want to delete this file from your disk?", "Confirm File Deletion",
-      kMbYesNo);
-  if (answer != DialogAnswer::Yes) return;
-  const int k = state_.ListView1.FirstSelectedIndex();
-  if (k < 0) return;
-  // Permanent, not into the recycle bin; a failure changes nothing and says nothing.
-  state_.platform.files->RemoveFile(state_.ListView1.Item(k).path);
+  constexpr char kCaption[] = "Confirm File Deletion";
+  Dialogs& dialogs = *state_.platform.dialogs;
+  // The question names the file, and the file it names is the one that goes, whatever the
+  // nested messages of the question did to the list meanwhile.
+  const int shown = state_.ListView1.FirstSelectedIndex();
+  std::string path = shown >= 0 ? state_.ListView1.Item(shown).path : std::string();
+  const std::string question = "Are you sure you want to delete this file from your disk?";
+  if (dialogs.ShowMessageBox(path.empty() ? question : question + "\n" + path, kCaption,
+                             kMbYesNo) != DialogAnswer::Yes)
+    return;
+  if (path.empty()) {
+    const int k = state_.ListView1.FirstSelectedIndex();
+    if (k < 0) return;
+    path = state_.ListView1.Item(k).path;
+  }
+  // Into the Recycle Bin; a failure changes nothing and says nothing. The entry stays.
+  FileSystem& files = *state_.platform.files;
+  if (files.RecycleFile(path) != RecycleResult::NoRecycleBin) return;
+  if (dialogs.ShowMessageBox("This drive has no Recycle Bin: the file will be deleted "
+                             "permanently.\n" + path,
+                             kCaption, kMbYesNo) == DialogAnswer::Yes)
+    files.RemoveFile(path);
 }
 
 void WallpaperListEditor::WMDropFiles(const std::vector<std::string>& names) {

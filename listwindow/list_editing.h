@@ -38,6 +38,7 @@ class WallpaperListEditor : public WallpaperListListener {
   void LMDButton17Click();  // "Move Up"
   void LMDButton16Click();  // "Move Down"
   void LMDButton2Click();   // "Delete File": the first selected entry's file, after a question
+  void SelectAll();         // Ctrl+A in the list
   // The names of a drop, in drop order; each enters at the first selected entry.
   void WMDropFiles(const std::vector<std::string>& names);
 

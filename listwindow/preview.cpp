@@ -86,6 +86,23 @@ void WallpaperPreview::EntrySelected(int index, bool selected) {
   Dispatch(state_, "TMainForm.ListView1SelectItem", [&] { ListView1SelectItem(index, selected); });
 }
 
+// An emptied list (a switch, New, Delete, every entry removed) leaves nothing to preview.
+void WallpaperPreview::EntryDeleted(const WallpaperEntry&, int) {
+  if (state_.ListView1.Count() > 0 || lastPreviewItem_ == 0) return;
+  picture_.bitmap.SetSize(0, 0);
+  picture_.width = picture_.height = picture_.bitsPerPixel = 0;
+  path_.clear();
+  lastPreviewItem_ = 0;
+  imageInfo_.clear();
+  fileNameLabel_.clear();
+  ++pictureGeneration_;
+  if (view_) {
+    view_->SetImageInfo(imageInfo_);
+    view_->SetFileNameLabel(fileNameLabel_);
+    view_->PreviewChanged();
+  }
+}
+
 void WallpaperPreview::ListView1SelectItem(int index, bool selected) {
   if (state_.MovingItems || !selected) return;
   const WallpaperList& list = state_.ListView1;
@@ -116,8 +133,9 @@ void WallpaperPreview::LMDButton1Click() {
   if (!wallpaper_) return;
   TBitmap32& bitmap = picture_.bitmap;
   // A reduced decode is not the picture: the wallpaper is made from the whole file, as a change
-  // to it would be.
-  if (!bitmap.Empty() && (bitmap.Width() != picture_.width || bitmap.Height() != picture_.height))
+  // to it would be; once the file is gone (Delete File), the shown pixels are all there is.
+  if (!bitmap.Empty() && (bitmap.Width() != picture_.width || bitmap.Height() != picture_.height) &&
+      state_.platform.files->IsFile(path_))
     wallpaper_->RenderPictureFile(path_);
   else
     wallpaper_->RenderWallpaper(bitmap, path_);

@@ -109,6 +109,7 @@ class WallpaperPreview : public WallpaperListListener {
 
  private:
   void EntrySelected(int index, bool selected) override;
+  void EntryDeleted(const WallpaperEntry& entry, int index) override;
 
   AppState& state_;
   PreviewLoader loader_;

@@ -28,9 +28,9 @@ struct ThumbnailFrames {
 inline constexpr int kThumbnailWidth = 72, kThumbnailHeight = 54;
 
 // The frames of an entry whose thumbnail box (imageWidth by imageHeight) has its top-left corner
-// at (left, top) in the list's view coordinates, the list being scrolled down by originY and
-// listHeight pixels high; none for an entry far above or below the visible area. The frame's
-// distances from the box (not the 1-pixel rings that hug it) grow with the DPI, as the layout.
+// at (left, top), less originY (0 for client coordinates), in a list listHeight pixels high; none
+// for an entry far above or below the visible area. The frame's distances from the box (not the
+// 1-pixel rings that hug it) grow with the DPI, as the layout.
 std::optional<ThumbnailFrames> ThumbnailFramesAt(int left, int top, int originY, int listHeight,
                                                  int imageWidth, int imageHeight, int dpi = 96);
 

@@ -19,6 +19,7 @@ VirtualListBinding::Model WallpaperModel(WallpaperList& list, std::function<int(
   model.count = [&list] { return list.Count(); };
   model.selected = [&list](int i) { return list.Selected(i); };
   model.setSelected = [&list](int i, bool on) { list.SetSelected(i, on); };
+  model.selectAll = [&list] { list.SelectAll(); };
   model.text = [&list](int i, int column) -> const std::string* {
     if (i < 0 || i >= list.Count()) return nullptr;
     const WallpaperEntry& entry = list.Item(i);
@@ -70,21 +71,25 @@ LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& dra
   HWND list = binding_.Control();
   if ((::GetWindowLongPtrA(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_ICON) return CDRF_DODEFAULT;
   if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (draw.nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) return DrawUnfocusedSelection(draw);
   if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
 
   const int index = static_cast<int>(draw.nmcd.dwItemSpec);
-  POINT position{}, origin{};
-  if (!::SendMessageA(list, LVM_GETITEMPOSITION, index, reinterpret_cast<LPARAM>(&position)))
+  // The thumbnail box, in client coordinates as the list draws it: the image list's size centred
+  // in the entry's icon rectangle (the item position's meaning differs between list versions).
+  RECT icon{LVIR_ICON, 0, 0, 0};
+  if (!::SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&icon)))
     return CDRF_DODEFAULT;
-  ::SendMessageA(list, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
   RECT client{};
   ::GetClientRect(list, &client);
   int iw = kThumbnailWidth, ih = kThumbnailHeight;
   if (auto images =
           reinterpret_cast<HIMAGELIST>(::SendMessageA(list, LVM_GETIMAGELIST, LVSIL_NORMAL, 0)))
     ::ImageList_GetIconSize(images, &iw, &ih);
-  const std::optional<ThumbnailFrames> frames = ThumbnailFramesAt(
-      position.x, position.y, origin.y, client.bottom, iw, ih, static_cast<int>(DpiOf(list)));
+  const int left = icon.left + (icon.right - icon.left - iw) / 2;
+  const int top = icon.top + (icon.bottom - icon.top - ih) / 2;
+  const std::optional<ThumbnailFrames> frames =
+      ThumbnailFramesAt(left, top, 0, client.bottom, iw, ih, static_cast<int>(DpiOf(list)));
   if (!frames) return CDRF_DODEFAULT;
 
   const HDC dc = draw.nmcd.hdc;
@@ -96,6 +101,35 @@ LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& dra
   ::SelectObject(dc, ::GetStockObject(DC_PEN));
   Polyline(dc, frames->wide, shadow, highlight);
   Polyline(dc, frames->tight, shadow, highlight);
+  const bool unfocusedSelection =
+      (draw.nmcd.uItemState & CDIS_SELECTED) && ::GetFocus() != binding_.Control();
+  return unfocusedSelection ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+}
+
+// Without the focus the list draws a selection in the button face colour, which is also its
+// background here; so the caption of a selected entry is drawn again in the highlight colours,
+// over what the list drew, whether or not the list has the focus.
+LRESULT WallpaperListWindow::DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw) {
+  HWND list = binding_.Control();
+  const int index = static_cast<int>(draw.nmcd.dwItemSpec);
+  if (::GetFocus() == list || index < 0 || index >= state_.ListView1.Count() ||
+      !state_.ListView1.Selected(index))
+    return CDRF_DODEFAULT;
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  if (!::SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&label)))
+    return CDRF_DODEFAULT;
+  const HDC dc = draw.nmcd.hdc;
+  const ScopedSavedDc saved(dc);
+  ::FillRect(dc, &label, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+  if (auto font = reinterpret_cast<HFONT>(::SendMessageA(list, WM_GETFONT, 0, 0)))
+    ::SelectObject(dc, font);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_HIGHLIGHTTEXT));
+  RECT text = label;
+  ::InflateRect(&text, -ScaleForDpi(2, DpiOf(list)), 0);
+  const std::string& caption = state_.ListView1.Item(index).caption;
+  ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
+              DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS | DT_EDITCONTROL | DT_NOPREFIX);
   return CDRF_DODEFAULT;
 }
 

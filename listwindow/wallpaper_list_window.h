@@ -40,6 +40,7 @@ class WallpaperListWindow {
  private:
   // `ListView1AdvancedCustomDrawItem`: the thumbnail frames before the list draws an entry.
   LRESULT ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& draw);
+  LRESULT DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw);
 
   AppState& state_;
   ImageListWindow* images_ = nullptr;

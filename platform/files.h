@@ -40,6 +40,9 @@ class MemoryByteSource : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
+// What became of a file sent to the Recycle Bin.
+enum class RecycleResult { Recycled, NoRecycleBin, Failed };
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -63,6 +66,12 @@ class FileSystem {
   virtual void MoveOver(const std::string& from, const std::string& to) = 0;
   // false when the file did not exist or could not be deleted.
   virtual bool RemoveFile(const std::string& path) = 0;
+  // Into the Recycle Bin, from where the user can restore it. NoRecycleBin (nothing done) where
+  // its drive has none (removable and network drives), so the caller can ask about deleting it
+  // for good; this default knows of no Recycle Bin.
+  virtual RecycleResult RecycleFile(const std::string& /*path*/) {
+    return RecycleResult::NoRecycleBin;
+  }
   // Never replaces an existing `to`; false when the rename did not happen.
   virtual bool MoveTo(const std::string& from, const std::string& to) = 0;
   // Copies the file with its last write time, replacing `to` if it exists.

@@ -48,7 +48,9 @@ run_wine() {
 loop="$WINEPREFIX/drive_c/velmora-link-loop"
 rm -rf "$loop" && mkdir -p "$loop/a/b" && touch "$loop/top.jpg" "$loop/a/one.jpg" "$loop/a/b/two.png"
 ln -s .. "$loop/a/b/up" && ln -s "$loop" "$loop/a/root"
-run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1
+# Delete File's Recycle Bin lands in a folder of the build, not in the user's own trash.
+rm -rf "$ROOT/build/wine-trash" && mkdir -p "$ROOT/build/wine-trash"
+XDG_DATA_HOME="$ROOT/build/wine-trash" run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1
 if [[ -f "$ROOT/build/win64/velmora_e2e_tests.exe" ]]; then
   # They wipe the program's settings in the prefix they run in, so they run only in one of this
   # tree's own, which the marker names.

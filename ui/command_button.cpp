@@ -236,4 +236,17 @@ int CommandButtonChrome(UINT dpi, bool smallestGap) {
          ScaleForDpi(smallestGap ? kSmallestGap : kGlyphGap, dpi);
 }
 
+bool ClickFocusedButtonOnEnter(const MSG& message) {
+  if (message.message != WM_KEYDOWN || message.wParam != VK_RETURN || !message.hwnd) return false;
+  char className[16] = {};
+  if (!::GetClassNameA(message.hwnd, className, sizeof className) ||
+      ::lstrcmpiA(className, "Button") != 0)
+    return false;
+  if ((::GetWindowLongPtrA(message.hwnd, GWL_STYLE) & BS_TYPEMASK) != BS_OWNERDRAW ||
+      !::IsWindowEnabled(message.hwnd))
+    return false;
+  ::SendMessageA(message.hwnd, BM_CLICK, 0, 0);
+  return true;
+}
+
 }  // namespace velmora

@@ -44,6 +44,10 @@ void DrawCommandButton(const DRAWITEMSTRUCT& item, const ButtonLook& look, UINT 
 // picture's usual gap or with the smallest one it shrinks to.
 int CommandButtonChrome(UINT dpi, bool smallestGap);
 
+// Enter on a focused command button clicks it, as Space does; the dialog manager would send the
+// default id instead, since an owner-drawn button is no push button to it. True when taken.
+bool ClickFocusedButtonOnEnter(const MSG& message);
+
 // The picture alone, fitted into `box`.
 void DrawButtonGlyph(HDC dc, ButtonGlyph glyph, const RECT& box, bool enabled);
 

@@ -46,10 +46,50 @@ void VirtualListBinding::ItemsReset() {
   Syncing guard(syncing_);
   const int count = model_.count();
   ::SendMessageA(list_, LVM_SETITEMCOUNT, count, LVSICF_NOSCROLL);
-  SetState(-1, false);
-  for (int i = 0; i < count; ++i)
-    if (model_.selected(i)) SetState(i, true);
+  ArrangeForCount(count);
+  int selected = 0;
+  for (int i = 0; i < count; ++i) selected += model_.selected(i) ? 1 : 0;
+  SetState(-1, count > 0 && selected == count);
+  if (selected < count)
+    for (int i = 0; i < count && selected > 0; ++i)
+      if (model_.selected(i)) {
+        SetState(i, true);
+        --selected;
+      }
   ::InvalidateRect(list_, nullptr, TRUE);
+}
+
+VirtualListBinding::~VirtualListBinding() {
+  if (arrangeTimer_) ::KillTimer(list_, kArrangeTimer);
+  ::RemovePropA(list_, kBindingProperty);
+}
+
+// An icon view places only the entries it knew; a new count needs the places made again, or the
+// new entries pile up in the first one and stay out of the scroll range. A batch is laid out at
+// once; entries that arrive one by one (a scan) are laid out at most every 50 ms.
+void VirtualListBinding::ArrangeForCount(int count) {
+  if (count == arrangedCount_ || (::GetWindowLongPtrA(list_, GWL_STYLE) & LVS_TYPEMASK) != LVS_ICON)
+    return;
+  if (count == arrangedCount_ + 1 && ::GetTickCount64() - arrangedAt_ < kArrangeEveryMs) {
+    if (!arrangeTimer_) {
+      ::SetPropA(list_, kBindingProperty, this);
+      arrangeTimer_ = ::SetTimer(list_, kArrangeTimer, kArrangeEveryMs, &ArrangeLater) != 0;
+    }
+    return;
+  }
+  ::SendMessageA(list_, LVM_ARRANGE, LVA_DEFAULT, 0);
+  ::SendMessageA(list_, LVM_SETITEMCOUNT, count, 0);  // the scroll range of the new places
+  arrangedCount_ = count;
+  arrangedAt_ = ::GetTickCount64();
+}
+
+void CALLBACK VirtualListBinding::ArrangeLater(HWND list, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(list, id);
+  auto* self = static_cast<VirtualListBinding*>(::GetPropA(list, kBindingProperty));
+  if (!self) return;
+  self->arrangeTimer_ = false;
+  self->arrangedAt_ = 0;
+  self->ArrangeForCount(self->model_.count());
 }
 
 void VirtualListBinding::ItemChanged(int index) {
@@ -79,6 +119,7 @@ void VirtualListBinding::ControlSelected(int first, int last, bool selected) {
   Syncing guard(syncing_);
   const int count = model_.count();
   if (first < 0) {
+    if (selected && model_.selectAll) return model_.selectAll();
     first = 0;
     last = count - 1;
   }

@@ -25,6 +25,8 @@ class VirtualListBinding : public ListObserver {
     std::function<int()> count;
     std::function<bool(int)> selected;
     std::function<void(int, bool)> setSelected;
+    // Selects every item as one change; optional (else item by item).
+    std::function<void()> selectAll;
     // The text of an item's column (0: caption, 1: path); null when there is none.
     std::function<const std::string*(int index, int column)> text;
     // The item's image index, asked when the control draws it; -1 for none.
@@ -32,6 +34,10 @@ class VirtualListBinding : public ListObserver {
   };
   VirtualListBinding(HWND list, Model model, TextCompare& compare)
       : list_(list), model_(std::move(model)), compare_(compare) {}
+
+  ~VirtualListBinding() override;
+  VirtualListBinding(const VirtualListBinding&) = delete;
+  VirtualListBinding& operator=(const VirtualListBinding&) = delete;
 
   HWND Control() const { return list_; }
 
@@ -46,6 +52,11 @@ class VirtualListBinding : public ListObserver {
   LRESULT OnNotify(NMHDR& header);
 
  private:
+  static constexpr UINT_PTR kArrangeTimer = 0x7E1A;  // clear of the list view's own timers
+  static constexpr UINT kArrangeEveryMs = 50;
+  static constexpr char kBindingProperty[] = "VelmoraListBinding";
+  void ArrangeForCount(int count);
+  static void CALLBACK ArrangeLater(HWND list, UINT, UINT_PTR id, DWORD);
   // The control changed the selection of items first..last (-1: every item).
   void ControlSelected(int first, int last, bool selected);
   void SetState(int index, bool selected);
@@ -57,6 +68,9 @@ class VirtualListBinding : public ListObserver {
   bool syncing_ = false;
   int holds_ = 0;
   bool pending_ = false;
+  int arrangedCount_ = 0;  // the count the control last laid its entries out for
+  ULONGLONG arrangedAt_ = 0;
+  bool arrangeTimer_ = false;
 };
 
 // Holds a binding for a scope.

@@ -43,6 +43,10 @@ std::int64_t ElapsedSeconds(double now, double then) {
 
 }  // namespace
 
+void ChangeScheduler::SignedIn() {
+  if (settings_.ChangeOrder() == ChangeOrderMode::WindowsStart) ChangeWallpaper();
+}
+
 void ChangeScheduler::Timer3Timer() {
   Timer3Pause pause(state_.view);
   // The buffers of the last change are kept for the next one only while changes come quickly.

@@ -290,6 +290,14 @@ bool FakeFileSystem::RemoveFile(const std::string& path) {
   return files_.erase(Fold(path)) != 0;
 }
 
+RecycleResult FakeFileSystem::RecycleFile(const std::string& path) {
+  Inside("FileSystem::RecycleFile");
+  if (!recycleBin) return RecycleResult::NoRecycleBin;
+  if (!files_.erase(Fold(path))) return RecycleResult::Failed;
+  recycled.push_back(path);
+  return RecycleResult::Recycled;
+}
+
 bool FakeFileSystem::MoveTo(const std::string& from, const std::string& to) {
   Inside("FileSystem::MoveTo");
   auto it = files_.find(Fold(from));

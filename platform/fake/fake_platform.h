@@ -69,6 +69,7 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
   void MoveOver(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
+  RecycleResult RecycleFile(const std::string& path) override;
   bool MoveTo(const std::string& from, const std::string& to) override;
   void CopyOver(const std::string& from, const std::string& to) override;
   void CreateFolder(const std::string& path) override;
@@ -104,6 +105,8 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   // access denied, as in the Windows folder for a user who is not elevated.
   std::set<std::string> deniedFolders;
   int reads = 0, writes = 0;  // an open for reading counts as a read
+  bool recycleBin = true;     // false: no drive has a Recycle Bin
+  std::vector<std::string> recycled;  // the paths sent to the Recycle Bin, in order
 
   static std::string Fold(const std::string& path);
 

@@ -54,9 +54,17 @@ struct InputBox {
   const std::string* caption;
   const std::string* prompt;
   std::string* value;
+  std::string shown;           // the field's text as the box first showed it
   HWND previous;               // the window that was active, to centre on and give back
   std::vector<HWND> disabled;  // the program's other windows, disabled while the box is up
 };
+
+std::string EditText(HWND edit) {
+  std::string text(static_cast<size_t>(::GetWindowTextLengthA(edit)) + 1, '\0');
+  text.resize(static_cast<size_t>(
+      std::max(0, ::GetWindowTextA(edit, text.data(), static_cast<int>(text.size())))));
+  return text;
+}
 
 void EnableOthers(InputBox& box) {
   for (HWND window : box.disabled)
@@ -89,9 +97,12 @@ INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
       ::SetWindowLongPtrA(dialog, DWLP_USER, lParam);
       ::SetWindowTextA(dialog, box->caption->c_str());
       ::SetDlgItemTextA(dialog, kPromptId, box->prompt->c_str());
+      ::SetDlgItemTextA(dialog, IDOK, "OK");
+      ::SetDlgItemTextA(dialog, IDCANCEL, "Cancel");
       HWND edit = ::GetDlgItem(dialog, kEditId);
       ::SendMessageA(edit, EM_LIMITTEXT, kMaxLength, 0);
       ::SetWindowTextA(edit, box->value->c_str());
+      box->shown = EditText(edit);
       ::SendMessageA(edit, EM_SETSEL, 0, -1);
       CenterOver(dialog, box->previous);
       ::SetFocus(edit);
@@ -100,10 +111,11 @@ INT_PTR CALLBACK InputBoxProcedure(HWND dialog, UINT message, WPARAM wParam, LPA
     case WM_COMMAND: {
       const int id = LOWORD(wParam);
       if (id != IDOK && id != IDCANCEL) return FALSE;
+      // The limit holds only for typing: a longer name given to the box comes back whole, and
+      // byte for byte as given when the field still shows what it showed at first.
       if (id == IDOK) {
-        char text[kMaxLength + 2] = {};
-        ::GetDlgItemTextA(dialog, kEditId, text, sizeof text);
-        *box->value = text;
+        std::string text = EditText(::GetDlgItem(dialog, kEditId));
+        if (text != box->shown) *box->value = std::move(text);
       }
       // Before the box goes, so that activation returns to the window the user came from.
       EnableOthers(*box);
@@ -154,7 +166,7 @@ bool Win32Dialogs::InputQuery(const std::string& caption, const std::string& pro
   t.Item(0x0080, BS_PUSHBUTTON | WS_TABSTOP, 0, 129, 40, 50, 14, IDCANCEL);
 
   std::string answer = value;
-  InputBox box{&caption, &prompt, &answer, ::GetActiveWindow(), {}};
+  InputBox box{&caption, &prompt, &answer, {}, ::GetActiveWindow(), {}};
   // Owned by the application window, the owner of all the program's windows; the others are
   // disabled as under the program's own modal windows.
   HWND owner = box.previous;

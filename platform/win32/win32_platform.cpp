@@ -2,7 +2,9 @@
 
 #include <windows.h>
 // The headers below need windows.h first.
+#include <shellapi.h>
 #include <shlobj.h>
+#include <shlwapi.h>
 
 #include <algorithm>
 #include <vector>
@@ -234,6 +236,30 @@ void Win32FileSystem::MoveOver(const std::string& from, const std::string& to) {
 
 bool Win32FileSystem::RemoveFile(const std::string& path) {
   return ::DeleteFileA(path.c_str()) != 0;
+}
+
+RecycleResult Win32FileSystem::RecycleFile(const std::string& path) {
+  const int n = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
+                                      nullptr, 0);
+  if (n <= 0) return RecycleResult::Failed;
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
+  // Windows gives fixed drives a Recycle Bin; a delete with undo elsewhere would be for good.
+  std::wstring root = wide;
+  root.resize(std::max<std::size_t>(root.size(), MAX_PATH));
+  if (!::PathStripToRootW(root.data())) return RecycleResult::NoRecycleBin;
+  SHQUERYRBINFO bin{};
+  bin.cbSize = sizeof bin;
+  if (::GetDriveTypeW(root.c_str()) != DRIVE_FIXED || FAILED(::SHQueryRecycleBinW(root.c_str(), &bin)))
+    return RecycleResult::NoRecycleBin;
+  wide.push_back(L'\0');  // a list of names, ended by an empty one
+  SHFILEOPSTRUCTW operation{};
+  operation.wFunc = FO_DELETE;
+  operation.pFrom = wide.c_str();
+  operation.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SILENT;
+  return ::SHFileOperationW(&operation) == 0 && !operation.fAnyOperationsAborted
+             ? RecycleResult::Recycled
+             : RecycleResult::Failed;
 }
 
 bool Win32FileSystem::MoveTo(const std::string& from, const std::string& to) {

@@ -31,6 +31,7 @@ class Win32FileSystem : public FileSystem {
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
   void MoveOver(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
+  RecycleResult RecycleFile(const std::string& path) override;
   bool MoveTo(const std::string& from, const std::string& to) override;
   void CopyOver(const std::string& from, const std::string& to) override;
   void CreateFolder(const std::string& path) override;

@@ -136,5 +136,36 @@ TEST(ChangeE2E, ADueSchedulerAppliesTheCollectionsOnlyPicture) {
   ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
 }
 
+// "Windows start": the start at sign-in (the Run value's "startup") changes the wallpaper once.
+TEST(ChangeE2E, TheSignInStartChangesInTheWindowsStartOrder) {
+  ProgramFolder folder;
+  const std::string picture = folder.Path() + "picture.bmp";
+  WriteFileBytes(picture, SmallBmp(64, 32));
+  WriteFileBytes(folder.Path() + "VelmoraSettings.dat",
+                 "*Test\r\n:enddir\r\n" + picture + "\r\n:endcol\r\n");
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
+  HKEY key = nullptr;
+  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
+                              nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  SetDword(key, "Check1", 0);
+  SetDword(key, "Radio1", 1);
+  ::RegCloseKey(key);
+  char windows[MAX_PATH] = {};
+  ::GetWindowsDirectoryA(windows, MAX_PATH);
+  const std::string wallpaper = std::string(windows) + "\\Velmora.bmp";
+  ::DeleteFileA(wallpaper.c_str());
+
+  Program program(folder, "startup");
+  HWND main = WaitForWindow(program.Id(), kMainClass, /*visible=*/false);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(WaitUntil(20000, [&] { return FileSize(wallpaper) > 54 && ReadLastTime() > 0; }))
+      << "no wallpaper at the sign-in start";
+  DWORD_PTR ignored = 0;
+  ::SendMessageTimeoutA(main, WM_CLOSE, 0, 0, SMTO_ABORTIFHUNG, 10000, &ignored);
+  EXPECT_TRUE(program.WaitForExit(15000));
+  ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
+}
+
 }  // namespace
 }  // namespace velmora

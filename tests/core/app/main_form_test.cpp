@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/dispatcher.h"
 #include "support/app_fixture.h"
 
@@ -31,6 +33,46 @@ TEST_F(MainFormTest, CreationSetsUpTheProcessAndShowsTheFirstCollection) {
   EXPECT_EQ(state.Combo.ItemIndex(), 0);
   EXPECT_EQ(state.CurCollectionLine, 4);
   EXPECT_EQ(view.log.back(), "drop target");
+}
+
+TEST_F(MainFormTest, CreationShowsTheCollectionShownAtTheLastExit) {
+  const struct {
+    const char* what;
+    std::optional<RegistryValue> remembered;
+    const char* shown;
+    int index;
+  } cases[] = {
+      {"remembered and there", RegistryValue::String("b"), "b", 1},
+      {"never remembered", std::nullopt, "A", 0},
+      {"gone since", RegistryValue::String("gone"), "A", 0},
+      {"another case only", RegistryValue::String("B"), "A", 0},
+      {"not a text", RegistryValue::Dword(1), "A", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    AppFixture app;
+    app.fake.files.Put(kDatabase,
+                       "*b\r\n:enddir\r\nC:\\1.jpg\r\n:endcol\r\n*A\r\n:enddir\r\n:endcol\r\n");
+    app.state.SettingsKey = app.fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
+    if (c.remembered) app.state.SettingsKey->WriteValue(kShownCollectionValue, *c.remembered);
+    TMainForm main(app.state);
+    main.FormCreate();
+    EXPECT_EQ(app.state.CurCollectionName, c.shown);
+    EXPECT_EQ(app.state.Combo.ItemIndex(), c.index);
+    EXPECT_EQ(app.state.Combo.Text(), c.shown);
+    EXPECT_EQ(app.state.ListView1.Count(), c.index == 1 ? 1 : 0);
+  }
+}
+
+TEST_F(MainFormTest, ExitRemembersTheShownCollectionAfterTheSettings) {
+  fake.files.Put(kDatabase, "*A\r\n:enddir\r\n:endcol\r\n*b\r\n:enddir\r\n:endcol\r\n");
+  state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
+  form.FormCreate();
+  form.ComboSelect(1);
+  form.LMDButton6Click();
+  const RegistryValue* remembered = fake.registry.Find(kSettingsKeyPath, kShownCollectionValue);
+  ASSERT_NE(remembered, nullptr);
+  EXPECT_EQ(*remembered, RegistryValue::String("b"));
 }
 
 TEST_F(MainFormTest, AnUnreadableDatabaseEndsCreationAndIsNotWrittenAtClose) {

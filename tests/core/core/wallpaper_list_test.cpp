@@ -153,6 +153,25 @@ TEST(WallpaperListTest, EventsComeAtOnceAndTheViewOnceAtTheEndOfTheOutermostBrac
   list.SetObserver(nullptr);
 }
 
+TEST(WallpaperListTest, SelectAllIsOneSelectEventAndOneViewReset) {
+  WallpaperList list;
+  Recorder recorder(list);
+  for (const char* p : {"C:\\a.jpg", "C:\\b.jpg", "C:\\c.jpg"}) list.Add({"", p});
+  list.SetSelected(2, true);
+  list.AddListener(&recorder);
+  list.SetObserver(&recorder);
+  list.SelectAll();
+  EXPECT_EQ(recorder.log, (Log{"select 0 on", "view reset"}));
+  EXPECT_EQ(list.SelectedCount(), 3);
+  EXPECT_EQ(list.FirstSelectedIndex(), 0);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(list.Selected(i));
+  recorder.log.clear();
+  list.SelectAll();  // all selected already
+  EXPECT_TRUE(recorder.log.empty());
+  list.RemoveListener(&recorder);
+  list.SetObserver(nullptr);
+}
+
 TEST(WallpaperListTest, ClearDeletesFromTheLastEntryAndOutOfRangeIndexesThrow) {
   WallpaperList list;
   Recorder recorder(list);

@@ -193,7 +193,7 @@ TEST_F(ListEditingTest, DroppedNamesEnterAtTheFirstSelectedEntryCutAt255Characte
   EXPECT_EQ(editor.Caption(), "Wallpaper List - 6 images");
 }
 
-TEST_F(ListEditingTest, DeleteFileAsksThenDeletesTheFirstSelectedFileOnly) {
+TEST_F(ListEditingTest, DeleteFileAsksNamingTheFileThenRecyclesTheFirstSelectedOnly) {
   fake.files.Put("C:\\A", "a");
   fake.files.Put("C:\\B", "b");
   Fill("A B* C*");
@@ -202,18 +202,46 @@ TEST_F(ListEditingTest, DeleteFileAsksThenDeletesTheFirstSelectedFileOnly) {
   EXPECT_TRUE(fake.files.IsFile("C:\\B"));
   editor.LMDButton2Click();
   EXPECT_FALSE(fake.files.IsFile("C:\\B"));
+  EXPECT_EQ(fake.files.recycled, std::vector<std::string>{"C:\\B"});
   EXPECT_TRUE(fake.files.IsFile("C:\\A"));
   EXPECT_EQ(fake.dialogs.log.back(),
             "message Confirm File Deletion: Are you sure you want to delete this file from your "
-            "disk?");
+            "disk?\nC:\\B");
   EXPECT_EQ(Shown(), "A B* C*");  // the entry stays
 
   fake.dialogs.messageAnswers = {DialogAnswer::Yes};
-  editor.LMDButton2Click();  // C has no file: nothing happens
+  editor.LMDButton2Click();  // B's file is gone: nothing happens
+  EXPECT_EQ(fake.files.recycled.size(), 1u);
   state.ListView1.Clear();
   fake.dialogs.messageAnswers = {DialogAnswer::Yes};
   editor.LMDButton2Click();  // nothing selected
+  EXPECT_EQ(fake.dialogs.log.back(),
+            "message Confirm File Deletion: Are you sure you want to delete this file from your "
+            "disk?");
   EXPECT_TRUE(fake.files.IsFile("C:\\A"));
+}
+
+TEST_F(ListEditingTest, DeleteFileWithoutARecycleBinAsksAgainBeforeDeletingForGood) {
+  const struct {
+    const char* what;
+    DialogAnswer second;
+    bool kept;
+  } cases[] = {{"No keeps the file", DialogAnswer::No, true},
+               {"Yes deletes it for good", DialogAnswer::Yes, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    state.ListView1.Clear();
+    fake.files.Put("E:\\B", "b");
+    fake.files.recycleBin = false;
+    state.ListView1.SetSelected(state.ListView1.Add({"B", "E:\\B"}), true);
+    fake.dialogs.messageAnswers = {DialogAnswer::Yes, c.second};
+    editor.LMDButton2Click();
+    EXPECT_EQ(fake.files.IsFile("E:\\B"), c.kept);
+    EXPECT_TRUE(fake.files.recycled.empty());
+    EXPECT_EQ(fake.dialogs.log.back(),
+              "message Confirm File Deletion: This drive has no Recycle Bin: the file will be "
+              "deleted permanently.\nE:\\B");
+  }
 }
 
 }  // namespace

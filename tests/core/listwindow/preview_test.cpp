@@ -170,10 +170,39 @@ TEST_F(PreviewTest, ApplyPassesThePreviewBitmapOrTheWholeFileWhenDecodedReduced)
   Click(0);
   preview.LMDButton1Click();
   reduced = true;
+  fake.files.Put("C:\\B.jpg", "the picture");
   Click(1);
   EXPECT_EQ(view.imageInfo, "1024 x 768      True Color");  // the picture's own size
   preview.LMDButton1Click();
-  EXPECT_EQ(wallpaper.log, (Strings{"render 0x0 ", "render 1024x768 C:\\A.jpg", "file C:\\B.jpg"}));
+  // Delete File took the file: the reduced pixels shown are what is left to apply.
+  fake.files.RemoveFile("C:\\B.jpg");
+  preview.LMDButton1Click();
+  EXPECT_EQ(wallpaper.log,
+            (Strings{"render 0x0 ", "render 1024x768 C:\\A.jpg", "file C:\\B.jpg",
+                      "render 128x96 C:\\B.jpg"}));
+}
+
+TEST_F(PreviewTest, AnEmptiedListLeavesNoPictureOfAnotherCollection) {
+  Fill({"A", "B"});
+  Click(1);
+  const int changes = view.changes;
+  state.ListView1.Delete(0);  // one entry left: the preview stays
+  EXPECT_EQ(view.fileName, "C:\\B.jpg");
+  state.ListView1.Clear();
+  EXPECT_EQ(view.changes, changes + 1);
+  EXPECT_EQ(view.imageInfo, "");
+  EXPECT_EQ(view.fileName, "");
+  EXPECT_EQ(preview.LastPreviewItem(), 0u);
+  EXPECT_TRUE(preview.Bitmap().Empty());
+  EXPECT_TRUE(preview.Fitted({219, 142}).pixels.Empty());
+  preview.LMDButton1Click();
+  EXPECT_EQ(wallpaper.log, Strings{"render 0x0 "});  // nothing to apply
+
+  // The next collection's first click loads its picture, even one of the same path.
+  Fill({"B"});
+  Click(0);
+  EXPECT_EQ(loads, (Strings{"C:\\B.jpg", "C:\\B.jpg"}));
+  EXPECT_EQ(view.fileName, "C:\\B.jpg");
 }
 
 TEST(FitPreviewTest, FitsBySmallerRatioCentredAndEnlarged) {

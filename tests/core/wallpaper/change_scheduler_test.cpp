@@ -111,5 +111,24 @@ TEST_F(ChangeSchedulerTest, AFailingChangeIsTriedAgainAtEveryTickWithTheTimerOn)
   EXPECT_FALSE(fake.files.Has(kWallpaper));
 }
 
+// "Windows start": one change at the sign-in start, in that order only; the ticks never change.
+TEST_F(ChangeSchedulerTest, TheSignInStartChangesOnceInTheWindowsStartOrderOnly) {
+  const struct {
+    int order;
+    std::size_t changes;
+  } cases[] = {{0, 0}, {1, 1}, {2, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("order " + std::to_string(c.order));
+    settings.changeOrder = c.order;
+    LastTimeAgo(10 * 86400.0);
+    const std::size_t before = loads.size();
+    Dispatch(state, [&] { scheduler.SignedIn(); });
+    EXPECT_EQ(loads.size() - before, c.changes);
+    if (c.order == 1) {
+      EXPECT_FALSE(Tick()) << "a tick changed in the Windows start order";
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmora

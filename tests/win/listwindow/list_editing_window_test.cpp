@@ -6,14 +6,18 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
+#include <set>
 #include <string>
+#include <utility>
 
 #include "app/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "shell_fixture.h"
 #include "support/steady_tray.h"
+#include "ui/command_button.h"
 
 namespace velmora {
 namespace {
@@ -169,20 +173,133 @@ TEST_F(ListEditingWindowTest, ADroppedNameOutsideTheCodePageIsKeptByANameThatOpe
   EXPECT_TRUE(opens) << kept << " names no file";
 }
 
-TEST_F(ListEditingWindowTest, DeleteFileRemovesTheRealFile) {
+// The test script points Wine's Recycle Bin at a folder of the build (XDG_DATA_HOME), where the
+// recycled file must arrive.
+TEST_F(ListEditingWindowTest, DeleteFileSendsTheRealFileToTheRecycleBin) {
   char folder[MAX_PATH] = {};
   ::GetTempPathA(MAX_PATH, folder);
-  const std::string path = std::string(folder) + "velmora_delete_file_test.jpg";
+  const std::string name = "velmora_delete_file_test.jpg";
+  const std::string path = std::string(folder) + name;
   files.WriteWholeFile(path, "not really a picture");
   ASSERT_TRUE(files.IsFile(path));
-  state.ListView1.Add({"velmora_delete_file_test.jpg", path});
+  state.ListView1.Add({name, path});
   Select(0, true);
   fake.dialogs.messageAnswers = {DialogAnswer::No, DialogAnswer::Yes};
   Click(kIdLMDButton2);
   EXPECT_TRUE(files.IsFile(path));
   Click(kIdLMDButton2);
   EXPECT_FALSE(files.IsFile(path));
-  EXPECT_EQ(Shown(), "velmora_delete_file_test.jpg*");  // the entry stays
+  EXPECT_EQ(fake.dialogs.messageAnswers.size(), 0u);
+  EXPECT_EQ(Shown(), name + "*");  // the entry stays
+
+  char trash[MAX_PATH] = {};
+  if (::GetEnvironmentVariableA("XDG_DATA_HOME", trash, MAX_PATH) == 0)
+    GTEST_SKIP() << "no Recycle Bin folder of the test's own";
+  std::string recycled = std::string("Z:") + trash + "/Trash/files/" + name;
+  std::replace(recycled.begin(), recycled.end(), '/', '\\');
+  EXPECT_TRUE(files.IsFile(recycled)) << recycled;
+  ::DeleteFileA(recycled.c_str());
+}
+
+// The keys as the list view passes them on, with the thread's Ctrl key held or not.
+void PressKey(HWND control, WPARAM key, bool ctrl) {
+  BYTE keys[256] = {};
+  ::GetKeyboardState(keys);
+  keys[VK_CONTROL] = ctrl ? 0x80 : 0;
+  ::SetKeyboardState(keys);
+  ::SendMessageA(control, WM_KEYDOWN, key, 1);
+  ::SendMessageA(control, WM_KEYUP, key, 0xC0000001);
+  keys[VK_CONTROL] = 0;
+  ::SetKeyboardState(keys);
+}
+
+struct SelectEvents : WallpaperListListener {
+  void EntrySelected(int, bool) override { ++count; }
+  int count = 0;
+};
+
+TEST_F(ListEditingWindowTest, CtrlASelectsEveryPictureAtOnceAndDeleteRemovesTheSelectedOnes) {
+  constexpr int kCount = 100000;
+  state.ListView1.BeginUpdate();
+  for (int i = 0; i < kCount; ++i)
+    state.ListView1.Add({std::to_string(i), "C:\\pictures\\" + std::to_string(i) + ".jpg"});
+  state.ListView1.EndUpdate();
+  SelectEvents events;
+  state.ListView1.AddListener(&events);
+  ::SetFocus(list);
+  PressKey(list, 'A', true);
+  EXPECT_EQ(state.ListView1.SelectedCount(), kCount);
+  EXPECT_EQ(events.count, 1) << "one selection change, so one preview load";
+  EXPECT_EQ(::SendMessageA(list, LVM_GETSELECTEDCOUNT, 0, 0), kCount);
+  PressKey(list, 'A', false);  // a plain A is type-ahead, not a selection of all
+  EXPECT_EQ(events.count, 1);
+
+  Select(-1, false);
+  Select(3, true);
+  Select(5, true);
+  PressKey(list, VK_DELETE, false);
+  EXPECT_EQ(state.ListView1.Count(), kCount - 2);
+  EXPECT_EQ(state.ListView1.Item(3).path, "C:\\pictures\\4.jpg");
+  EXPECT_EQ(state.ListView1.SelectedCount(), 0);
+  PressKey(list, VK_DELETE, true);  // Ctrl+Delete is not the key
+  EXPECT_EQ(state.ListView1.Count(), kCount - 2);
+  state.ListView1.RemoveListener(&events);
+}
+
+TEST_F(ListEditingWindowTest, EnterOnAFocusedButtonClicksIt) {
+  for (const char* name : {"A", "B", "C"}) state.ListView1.Add({name, std::string("C:\\") + name});
+  Select(0, true);
+  HWND next = window.Control(kIdLMDButton15);
+  ::SetFocus(next);
+  MSG enter{next, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+  EXPECT_TRUE(ClickFocusedButtonOnEnter(enter));
+  EXPECT_EQ(Shown(), "A B* C");
+  MSG other{next, WM_KEYDOWN, 'X', 1, 0, {}};
+  EXPECT_FALSE(ClickFocusedButtonOnEnter(other));
+  MSG inList{list, WM_KEYDOWN, VK_RETURN, 1, 0, {}};
+  EXPECT_FALSE(ClickFocusedButtonOnEnter(inList));
+}
+
+// Pictures added to a list that already shows some (Add Directory, a scan, Insert) get places of
+// their own, inside the range the list scrolls over.
+TEST_F(ListEditingWindowTest, AddingToAShownListLaysTheNewEntriesOut) {
+  ::SetWindowPos(window.Handle(), nullptr, 0, 0, 1000, 700, SWP_NOMOVE | SWP_NOZORDER);
+  ::ShowWindow(window.Handle(), SW_SHOWNOACTIVATE);
+  for (int i = 0; i < 20; ++i) state.ListView1.Add({std::to_string(i), "C:\\" + std::to_string(i)});
+  ::UpdateWindow(list);
+  state.ListView1.BeginUpdate();
+  for (int i = 20; i < 2020; ++i)
+    state.ListView1.Add({std::to_string(i), "C:\\" + std::to_string(i)});
+  state.ListView1.EndUpdate();
+  ::UpdateWindow(list);
+  std::set<std::pair<LONG, LONG>> places;
+  RECT view{};
+  ::SendMessageA(list, LVM_GETVIEWRECT, 0, reinterpret_cast<LPARAM>(&view));
+  SCROLLINFO scroll{};
+  scroll.cbSize = sizeof scroll;
+  scroll.fMask = SIF_RANGE | SIF_PAGE;
+  ASSERT_TRUE(::GetScrollInfo(list, SB_VERT, &scroll));
+  for (int i = 0; i < state.ListView1.Count(); ++i) {
+    POINT p{};
+    ::SendMessageA(list, LVM_GETITEMPOSITION, i, reinterpret_cast<LPARAM>(&p));
+    places.insert({p.x, p.y});
+  }
+  EXPECT_EQ(places.size(), 2020u) << "entries share places";
+  RECT last{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, 2019, reinterpret_cast<LPARAM>(&last)));
+  EXPECT_LE(last.bottom, scroll.nMax + 1 + 8) << "the last entry is out of scroll range";
+
+  // End selects the last entry and scrolls it into view.
+  ::SetFocus(list);
+  ::SendMessageA(list, WM_KEYDOWN, VK_END, 1);
+  ::UpdateWindow(list);
+  EXPECT_TRUE(state.ListView1.Selected(2019));
+  RECT client{};
+  ::GetClientRect(list, &client);
+  RECT shown{LVIR_BOUNDS, 0, 0, 0};
+  ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, 2019, reinterpret_cast<LPARAM>(&shown)));
+  EXPECT_GE(shown.top, 0);
+  EXPECT_LE(shown.bottom, client.bottom);
 }
 
 }  // namespace

@@ -139,14 +139,80 @@ TEST_F(PreviewWindowTest, ButtonsLightUpUnderTheMouseAndThePreviewKeepsThemLit) 
   EXPECT_EQ(root.Hover.HotButton(), 0);  // a group box is no button
 }
 
-TEST_F(PreviewWindowTest, TheListDrawsTheFramesBeforeItsEntries) {
+// The pointer moved by the X server, so that the system itself finds the window under it.
+TEST_F(PreviewWindowTest, ThePreviewPictureKeepsAButtonLitUnderARealMouse) {
+  ::SetWindowPos(window.Handle(), HWND_TOPMOST, 0, 0, 900, 650, SWP_SHOWWINDOW);
+  ::SetForegroundWindow(window.Handle());
+  const auto moveOnto = [&](HWND control) {
+    RECT r{};
+    ::GetWindowRect(control, &r);
+    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    for (int n = 0; n < 20; ++n) {
+      MSG message;
+      while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+      ::Sleep(10);
+    }
+  };
+  moveOnto(window.Control(kIdLMDButton5));
+  ASSERT_EQ(root.Hover.HotButton(), kIdLMDButton5) << "the pointer did not reach the button";
+  moveOnto(window.Control(kIdImage));
+  EXPECT_EQ(root.Hover.HotButton(), kIdLMDButton5);
+  moveOnto(list);
+  EXPECT_EQ(root.Hover.HotButton(), 0);
+  ::SetWindowPos(window.Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+TEST_F(PreviewWindowTest, TheListDrawsTheFramesBeforeItsEntriesScrolledOrNot) {
   // The thumbnails' image list, as the program has it.
   const HIMAGELIST images = ::ImageList_Create(72, 54, ILC_COLOR32, 0, 1);
   ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
-  state.ListView1.Add({"x.bmp", picture});
-  POINT position{}, origin{};
-  ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMPOSITION, 0, reinterpret_cast<LPARAM>(&position)));
-  ::SendMessageA(list, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(&origin));
+  for (int i = 0; i < 300; ++i) state.ListView1.Add({std::to_string(i) + ".bmp", picture});
+  RECT client{};
+  ::GetClientRect(list, &client);
+  const HDC screen = ::GetDC(list);
+  const HDC memory = ::CreateCompatibleDC(screen);
+  const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+  ::ReleaseDC(list, screen);
+  const HGDIOBJ old = ::SelectObject(memory, bitmap);
+  const int d = ScaleForDpi(8, DpiOf(list));
+  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+  for (const int scroll : {0, 450}) {
+    SCOPED_TRACE("scrolled by " + std::to_string(scroll));
+    ::SendMessageA(list, LVM_SCROLL, 0, scroll);
+    ::SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                   PRF_CLIENT | PRF_ERASEBKGND);
+    int checked = 0;
+    for (int i = 0; i < state.ListView1.Count(); ++i) {
+      // The entry's thumbnail box as the list itself places it, in client coordinates.
+      RECT box{LVIR_ICON, 0, 0, 0};
+      ::SendMessageA(list, LVM_GETITEMRECT, i, reinterpret_cast<LPARAM>(&box));
+      const int x0 = box.left + (box.right - box.left - 72) / 2;
+      const int y0 = box.top + (box.bottom - box.top - 54) / 2;
+      if (y0 < 0 || y0 + 54 > client.bottom || x0 - d < 0) continue;
+      SCOPED_TRACE("entry " + std::to_string(i) + " at " + std::to_string(x0) + "," +
+                   std::to_string(y0));
+      // Left of the thumbnail box, where the list draws nothing itself: the dark sides of the
+      // wide frame, of the ring and of the tight frame, and none between them.
+      EXPECT_EQ(::GetPixel(memory, x0 - d, y0 + 20), shadow);
+      EXPECT_EQ(::GetPixel(memory, x0 - 2, y0 + 20), shadow);
+      EXPECT_EQ(::GetPixel(memory, x0 - 1, y0 + 20), shadow);
+      EXPECT_NE(::GetPixel(memory, x0 - 4, y0 + 20), shadow);
+      ++checked;
+    }
+    EXPECT_GT(checked, 2);
+  }
+  ::ImageList_Destroy(images);
+  ::SelectObject(memory, old);
+  ::DeleteObject(bitmap);
+  ::DeleteDC(memory);
+}
+
+// The list's background is the button face, the colour an unfocused list gives its selection.
+TEST_F(PreviewWindowTest, ASelectionStaysVisibleWithoutTheFocus) {
+  for (const char* name : {"first", "second"}) state.ListView1.Add({name, picture});
+  Select(1, true);
+  ::SetFocus(window.Control(kIdLMDButton15));
+  ASSERT_NE(::GetFocus(), list);
   RECT client{};
   ::GetClientRect(list, &client);
   const HDC screen = ::GetDC(list);
@@ -156,16 +222,20 @@ TEST_F(PreviewWindowTest, TheListDrawsTheFramesBeforeItsEntries) {
   const HGDIOBJ old = ::SelectObject(memory, bitmap);
   ::SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
                  PRF_CLIENT | PRF_ERASEBKGND);
-  const int x0 = position.x, y0 = position.y - origin.y;
-  const int d = ScaleForDpi(8, DpiOf(list));
-  // Left of the thumbnail box, where the list draws nothing itself: the dark sides of the wide
-  // frame, of the ring and of the tight frame, and none between them.
-  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
-  EXPECT_EQ(::GetPixel(memory, x0 - d, y0 + 20), shadow) << "entry at " << x0 << "," << y0;
-  EXPECT_EQ(::GetPixel(memory, x0 - 2, y0 + 20), shadow);
-  EXPECT_EQ(::GetPixel(memory, x0 - 1, y0 + 20), shadow);
-  EXPECT_NE(::GetPixel(memory, x0 - 4, y0 + 20), shadow);
-  ::ImageList_Destroy(images);
+  const auto highlighted = [&](const RECT& r) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x)
+        n += ::GetPixel(memory, x, y) == ::GetSysColor(COLOR_HIGHLIGHT) ? 1 : 0;
+    return n;
+  };
+  // Read after the paint, which lays the entries out.
+  RECT label{LVIR_LABEL, 0, 0, 0}, unselected{LVIR_LABEL, 0, 0, 0};
+  ASSERT_TRUE(::SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&label)));
+  ::SendMessageA(list, LVM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&unselected));
+  EXPECT_GT(highlighted(label), (label.right - label.left) * (label.bottom - label.top) / 4)
+      << "the selected caption is not drawn in the highlight colour";
+  EXPECT_EQ(highlighted(unselected), 0);
   ::SelectObject(memory, old);
   ::DeleteObject(bitmap);
   ::DeleteDC(memory);

@@ -131,5 +131,48 @@ TEST_F(InputBoxTest, EachWayOfLeavingAnswers) {
   }
 }
 
+TEST_F(InputBoxTest, ButtonsAreNamedForScreenReadersAndTheKeyboard) {
+  std::string captions;
+  BoxDriver driver([&](HWND box) {
+    captions = TextOf(::GetDlgItem(box, IDOK)) + "|" + TextOf(::GetDlgItem(box, IDCANCEL));
+    ::SendMessageA(box, WM_COMMAND, IDCANCEL, 0);
+  });
+  std::string value = "Holiday";
+  dialogs.InputQuery("Rename Collection", "Enter Collection Name", value);
+  EXPECT_EQ(captions, "OK|Cancel");
+}
+
+// A unique-name suffix can make a name longer than the typing limit; OK on it unchanged must not
+// rename the collection to a cut name.
+TEST_F(InputBoxTest, NameLongerThanTheTypingLimitComesBackWhole) {
+  const struct {
+    const char* what;
+    std::function<void(HWND)> act;
+    std::string given, want;
+  } cases[] = {
+      {"unchanged", [](HWND) {}, std::string(255, 'n') + " (2)", std::string(255, 'n') + " (2)"},
+      {"a byte the code page has no character for", [](HWND) {},
+       "Holiday \x81 300 " + std::string(280, 'h'), "Holiday \x81 300 " + std::string(280, 'h')},
+      {"its end typed away",
+       [](HWND box) {
+         HWND edit = ::GetDlgItem(box, kEditId);
+         ::SendMessageA(edit, EM_SETSEL, 256, -1);
+         ::SendMessageA(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(""));
+       },
+       std::string(300, 'n'), std::string(256, 'n')},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ::SetActiveWindow(main_);
+    BoxDriver driver([&](HWND box) {
+      c.act(box);
+      ::SendMessageA(::GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
+    });
+    std::string value = c.given;
+    EXPECT_TRUE(dialogs.InputQuery("Rename Collection", "Enter Collection Name", value));
+    EXPECT_EQ(value, c.want);
+  }
+}
+
 }  // namespace
 }  // namespace velmora
