@@ -75,6 +75,17 @@ class DiskFiles : public FileSystem {
   }
   void CreateFolder(const std::string&) override {}
   std::optional<std::uint64_t> LastWriteTime(const std::string&) override { return std::nullopt; }
+  std::optional<FileStamp> StampOf(const std::string& path) override {
+#ifdef _WIN32
+    struct _stat64 info {};
+    if (::_stat64(path.c_str(), &info) != 0) return std::nullopt;
+#else
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+#endif
+    return FileStamp{static_cast<std::uint64_t>(info.st_size),
+                     static_cast<std::uint64_t>(info.st_mtime)};
+  }
 
  private:
 #ifndef _WIN32

@@ -16,6 +16,8 @@ class Clock {
   virtual CivilTime LocalNow() = 0;
   // Milliseconds elapsed since midnight of the current day in UTC.
   virtual std::uint32_t UtcMillisecondsSinceMidnight() = 0;
+  // A steady count of microseconds from an arbitrary start, for measuring short spans of work.
+  virtual std::uint64_t SteadyMicroseconds() = 0;
 };
 
 }  // namespace velmora

@@ -29,6 +29,7 @@ class Win32FileSystem : public FileSystem {
   void CopyOver(const std::string& from, const std::string& to) override;
   void CreateFolder(const std::string& path) override;
   std::optional<std::uint64_t> LastWriteTime(const std::string& path) override;
+  std::optional<FileStamp> StampOf(const std::string& path) override;
 };
 
 class Win32Windowing : public Windowing {
@@ -56,6 +57,7 @@ class Win32Clock : public Clock {
  public:
   CivilTime LocalNow() override;
   std::uint32_t UtcMillisecondsSinceMidnight() override;
+  std::uint64_t SteadyMicroseconds() override;
 };
 
 // The thread's message loops: the run loop, the nested loops of modal windows and "let pending
