@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -76,15 +77,12 @@ class DiskFiles : public FileSystem {
   void CreateFolder(const std::string&) override {}
   std::optional<std::uint64_t> LastWriteTime(const std::string&) override { return std::nullopt; }
   std::optional<FileStamp> StampOf(const std::string& path) override {
-#ifdef _WIN32
-    struct _stat64 info {};
-    if (::_stat64(path.c_str(), &info) != 0) return std::nullopt;
-#else
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-#endif
-    return FileStamp{static_cast<std::uint64_t>(info.st_size),
-                     static_cast<std::uint64_t>(info.st_mtime)};
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    const auto time = std::filesystem::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return FileStamp{size, static_cast<std::uint64_t>(time.time_since_epoch().count())};
   }
 
  private:
