@@ -42,6 +42,13 @@ class ThumbnailQueueTest : public ::testing::Test, public ThumbnailFixture {
   void Tick() {
     Dispatch(state, [&] { queue.Timer2Timer(); });
   }
+  // What the shutdown sequence does to the queue's parts.
+  void Exit() {
+    state.Closing = true;
+    state.ThumbFiles.Clear();
+    state.PendingThumbs.Clear();
+    queue.FreeThumbBitmap();
+  }
   // Each picture made takes this long on the steady clock.
   void EachPictureTakes(std::uint64_t microseconds) {
     fake.calls.inside = [this, microseconds](const std::string& call) {
@@ -143,11 +150,7 @@ TEST_F(ThumbnailQueueTest, ExitWhileAPictureOfTheBatchIsMadeStopsTheBatch) {
   int stamps = 0;
   // Delivered inside the second picture's file calls, as a sent message is.
   fake.calls.inside = [&](const std::string& call) {
-    if (call != "FileSystem::StampOf" || ++stamps != 2) return;
-    state.Closing = true;
-    state.ThumbFiles.Clear();
-    state.PendingThumbs.Clear();
-    queue.FreeThumbBitmap();
+    if (call == "FileSystem::StampOf" && ++stamps == 2) Exit();
   };
   Tick();
   EXPECT_EQ(LastDispatchException(), nullptr);
@@ -241,12 +244,7 @@ TEST_F(ThumbnailQueueTest, ExitInsideTheFirstPumpEndsTheTickUntouched) {
   PutPicture("C:\\a.bmp");
   AddEntry("C:\\a.bmp");
   state.PendingThumbs.Add("C:\\a.bmp");
-  fake.pump.pending.push_back([&] {
-    state.Closing = true;
-    state.ThumbFiles.Clear();
-    state.PendingThumbs.Clear();
-    queue.FreeThumbBitmap();
-  });
+  fake.pump.pending.push_back([&] { Exit(); });
   Tick();
   EXPECT_EQ(LastDispatchException(), nullptr);
   EXPECT_EQ(state.ImageList.Count(), 0);
