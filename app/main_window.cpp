@@ -36,6 +36,10 @@ constexpr int kGroupSide = 2, kGroupTop = 14, kGroupBottom = 2;  // a group's co
 constexpr UINT_PTR kTimerIds[] = {1, 2, 3, 4};
 // Posted to itself to show a caption that changed inside an update bracket of the list.
 constexpr UINT kShowListCaption = WM_APP + 1;
+// Inside a bracket the caption is painted at most this often (each paint costs a few ms, a scan
+// adds an entry far faster); the timer shows the latest one when the interval has passed.
+constexpr UINT_PTR kListCaptionTimer = 5;
+constexpr ULONGLONG kListCaptionEveryMs = 50;
 constexpr UINT kTimerIntervals[] = {100, 10, 10000, 1000};
 
 // The regions of the layout that controls are placed in.
@@ -186,16 +190,34 @@ void MainWindow::SetGroupCaption(MainGroup group, const std::string& caption) {
 }
 
 // Inside an update bracket (Remove, Move, a folder scan) the caption changes with every entry;
-// the control shows the latest one when the messages next run.
+// the control shows the latest one when the messages next run, at most every 50 ms.
 void MainWindow::SetWallpaperListCaption(const std::string& caption) {
   if (!state_.ListView1.Updating()) {
     pendingListCaption_.clear();
+    if (listCaptionPosted_ && Handle()) ::KillTimer(Handle(), kListCaptionTimer);
+    listCaptionPosted_ = false;
     SetGroupCaption(MainGroup::WallpaperList, caption);
+    listCaptionShownAt_ = ::GetTickCount64();
     return;
   }
   pendingListCaption_ = caption;
-  if (!listCaptionPosted_ && Handle())
+  if (listCaptionPosted_ || !Handle()) return;
+  const ULONGLONG since = ::GetTickCount64() - listCaptionShownAt_;
+  if (since >= kListCaptionEveryMs)
     listCaptionPosted_ = ::PostMessageA(Handle(), kShowListCaption, 0, 0) != 0;
+  else
+    listCaptionPosted_ = ::SetTimer(Handle(), kListCaptionTimer,
+                                    static_cast<UINT>(kListCaptionEveryMs - since), nullptr) != 0;
+}
+
+void MainWindow::ShowPendingListCaption() {
+  ::KillTimer(Handle(), kListCaptionTimer);
+  listCaptionPosted_ = false;
+  if (!pendingListCaption_.empty()) {
+    SetGroupCaption(MainGroup::WallpaperList, pendingListCaption_);
+    listCaptionShownAt_ = ::GetTickCount64();
+  }
+  pendingListCaption_.clear();
 }
 
 MainWindow::Areas MainWindow::ComputeAreas() const {
@@ -414,6 +436,7 @@ void MainWindow::OnCreate() {
 
 void MainWindow::OnDestroy() {
   for (UINT_PTR id : kTimerIds) ::KillTimer(Handle(), id);
+  ::KillTimer(Handle(), kListCaptionTimer);
   timers_ = {};
   wallpapers_.reset();
   preview_.reset();
@@ -569,6 +592,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == kTimerIds[1]) form_.Timer2Timer();
       if (wParam == kTimerIds[2]) form_.Timer3Timer();
       if (wParam == kTimerIds[3]) form_.DisplayChangeTimer();
+      if (wParam == kListCaptionTimer) ShowPendingListCaption();
       return 0;
     case WM_DISPLAYCHANGE:
       // Sent to every top-level window, hidden ones included.
@@ -603,10 +627,7 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case kShowListCaption:
-      listCaptionPosted_ = false;
-      if (!pendingListCaption_.empty())
-        SetGroupCaption(MainGroup::WallpaperList, pendingListCaption_);
-      pendingListCaption_.clear();
+      ShowPendingListCaption();
       return 0;
   }
   return BaseWindow::HandleMessage(message, wParam, lParam);

@@ -119,6 +119,7 @@ class MainWindow : public BaseWindow, public MainFormView {
   void OnDrawItem(const DRAWITEMSTRUCT& item);
   bool OnSysCommand(WPARAM command, LPARAM lParam);
   void OnMouseOver(HWND control);
+  void ShowPendingListCaption();
 
   TMainForm& form_;
   std::unique_ptr<WallpaperListWindow> wallpapers_;  // ListView1
@@ -128,8 +129,9 @@ class MainWindow : public BaseWindow, public MainFormView {
   std::unique_ptr<HoverWindow> hover_;
   std::unique_ptr<TrayWindow> tray_;
   ScopedIcon trayIcon_;
-  std::string pendingListCaption_;  // set inside an update bracket of ListView1, shown after
-  bool listCaptionPosted_ = false;
+  std::string pendingListCaption_;    // set inside an update bracket of ListView1, shown after
+  bool listCaptionPosted_ = false;    // a message or the timer will show it
+  ULONGLONG listCaptionShownAt_ = 0;  // GetTickCount64 when the caption was last painted
   ScopedFont messageFont_, buttonFont_, captionFont_, infoFont_;
   std::array<bool, 4> timers_{};
   UINT columnsDpi_ = kBaseDpi;

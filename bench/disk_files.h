@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,6 +78,14 @@ class DiskFiles : public FileSystem {
   }
   void CreateFolder(const std::string&) override {}
   std::optional<std::uint64_t> LastWriteTime(const std::string&) override { return std::nullopt; }
+  std::optional<FileStamp> StampOf(const std::string& path) override {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    if (error) return std::nullopt;
+    const auto time = std::filesystem::last_write_time(path, error);
+    if (error) return std::nullopt;
+    return FileStamp{size, static_cast<std::uint64_t>(time.time_since_epoch().count())};
+  }
 
  private:
 #ifndef _WIN32
@@ -115,6 +124,11 @@ class DiskClock : public Clock {
   }
   void Wait(std::uint32_t milliseconds) override {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+  }
+  std::uint64_t SteadyMicroseconds() override {
+    using namespace std::chrono;
+    return static_cast<std::uint64_t>(
+        duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count());
   }
 };
 

@@ -60,6 +60,16 @@ class NullView : public MainFormView {
   bool timer2 = false;
 };
 
+// The fake's other times, with a real steady clock for the tick's budget.
+class SteadyClock : public FakeClock {
+ public:
+  std::uint64_t SteadyMicroseconds() override {
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(
+                                          std::chrono::steady_clock::now().time_since_epoch())
+                                          .count());
+  }
+};
+
 // 200 pictures through the queue as the program runs it: a tick every 10 ms of wall time while
 // worker threads decode ahead.
 void BM_QueueOf200x12MpxLongestTick(benchmark::State& s) {
@@ -67,9 +77,12 @@ void BM_QueueOf200x12MpxLongestTick(benchmark::State& s) {
   Photo12Mpx(kPictures);
   DiskFiles files;
   FakePlatform fake;
+  SteadyClock clock;
+  Platform platform = fake.View();
+  platform.clock = &clock;
   double longest = 0, seconds = 0, median = 0;
   for (auto _ : s) {
-    AppState state(fake.View());
+    AppState state(platform);
     NullView view;
     state.view = &view;
     TThumbnailQueue queue(state);

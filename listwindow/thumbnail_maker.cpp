@@ -56,6 +56,12 @@ namespace {
 
 ThumbnailResult MakeResult(FileSystem& files, const std::string& path) {
   ThumbnailResult result;
+  std::optional<FileStamp> stamp;
+  try {
+    stamp = files.StampOf(path);
+  } catch (...) {
+    stamp.reset();  // as for a missing file: the decode below fails too
+  }
   try {
     TBitmap32 bitmap;
     bitmap.SetSize(kThumbWidth, kThumbHeight);
@@ -66,6 +72,7 @@ ThumbnailResult MakeResult(FileSystem& files, const std::string& path) {
     // Any failure of the picture costs its entry; the queue does not care why.
     result = ThumbnailResult();
   }
+  result.stamp = stamp;
   return result;
 }
 
@@ -86,14 +93,11 @@ class ThreadedMaker : public ThumbnailMaker {
  public:
   ThreadedMaker(FileSystem& files, int workers, std::function<void()> start,
                 std::function<void()> end)
-      : files_(files), lookahead_(std::max(1, workers) * 2) {
-    for (int i = 0; i < std::max(1, workers); ++i)
-      threads_.emplace_back([this, start, end] {
-        if (start) start();
-        Work();
-        if (end) end();
-      });
-  }
+      : files_(files),
+        workers_(std::max(1, workers)),
+        lookahead_(workers_ * 2),
+        threadStart_(std::move(start)),
+        threadEnd_(std::move(end)) {}
   ~ThreadedMaker() override {
     {
       std::lock_guard lock(mutex_);
@@ -104,6 +108,7 @@ class ThreadedMaker : public ThumbnailMaker {
   }
 
   void Prefetch(const std::vector<std::string>& head) override {
+    if (!head.empty()) StartWorkers();
     std::lock_guard lock(mutex_);
     // Jobs not started that left the head are dropped; finished ones are kept a while, since a
     // path that was drawn again comes back to the head soon.
@@ -126,9 +131,28 @@ class ThreadedMaker : public ThumbnailMaker {
   }
 
   bool Ready(const std::string& path) override {
+    std::optional<FileStamp> made;
+    {
+      std::lock_guard lock(mutex_);
+      auto it = jobs_.find(path);
+      if (it == jobs_.end() || it->second.state != State::Done) return false;
+      made = it->second.result.stamp;
+    }
+    std::optional<FileStamp> now;
+    try {
+      now = files_.StampOf(path);
+    } catch (...) {
+      now.reset();
+    }
     std::lock_guard lock(mutex_);
     auto it = jobs_.find(path);
-    return it != jobs_.end() && it->second.state == State::Done;
+    if (it == jobs_.end() || it->second.state != State::Done) return false;
+    if (now == made) return true;
+    // Rewritten, replaced or gone since its decode began: make it again, first of all.
+    it->second = Job();
+    order_.push_front(path);
+    wake_.notify_one();
+    return false;
   }
 
   ThumbnailResult Take(const std::string& path) override {
@@ -160,6 +184,16 @@ class ThreadedMaker : public ThumbnailMaker {
     bool cancelled = false;
     ThumbnailResult result;
   };
+
+  void StartWorkers() {
+    if (!threads_.empty()) return;
+    for (int i = 0; i < workers_; ++i)
+      threads_.emplace_back([this] {
+        if (threadStart_) threadStart_();
+        Work();
+        if (threadEnd_) threadEnd_();
+      });
+  }
 
   void TrimFinished(const std::vector<std::string>& head) {
     std::size_t done = 0;
@@ -196,7 +230,9 @@ class ThreadedMaker : public ThumbnailMaker {
   }
 
   FileSystem& files_;
+  const int workers_;
   const int lookahead_;
+  const std::function<void()> threadStart_, threadEnd_;
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stop_ = false;

@@ -4,9 +4,13 @@
 // thread-safe), the threaded one makes the next few of the queue ahead on worker threads, so
 // the UI thread never waits for a decode.
 //
+// A thumbnail made ahead is handed out only while its file keeps the size and write time it had
+// when the decode began; otherwise it is made again (a vanished file then fails, as it should).
+//
 // Threads: every method is called on the UI thread. Worker threads touch only the file system
 // given to the threaded maker (which must be thread-safe, as the Win32 one is) and pictures of
-// their own; results are handed over under a mutex.
+// their own; results are handed over under a mutex. The workers start with the first Prefetch
+// that names a path, so a program that has nothing to make starts none.
 #pragma once
 
 #include <cstdint>
@@ -35,6 +39,7 @@ void MakeThumbnail(FileSystem& files, const std::string& path, TBitmap32& bitmap
 struct ThumbnailResult {
   bool ok = false;
   std::vector<std::uint8_t> bgra;  // kThumbWidth x kThumbHeight, rows top-down
+  std::optional<FileStamp> stamp;  // the file as it was when its decode began
 };
 
 class ThumbnailMaker {
@@ -42,7 +47,7 @@ class ThumbnailMaker {
   virtual ~ThumbnailMaker() = default;
   // The paths now at the head of the queue, head first: what is worth making ahead.
   virtual void Prefetch(const std::vector<std::string>& head) = 0;
-  // Whether Take(path) would return at once.
+  // Whether Take(path) would return at once with a result that is still true to its file.
   virtual bool Ready(const std::string& path) = 0;
   // The thumbnail of `path`; waits when it is not ready.
   virtual ThumbnailResult Take(const std::string& path) = 0;
@@ -54,8 +59,9 @@ class ThumbnailMaker {
 
 std::unique_ptr<ThumbnailMaker> MakeInlineThumbnailMaker(FileSystem& files);
 
-// `workers` threads (at least 1); each runs `threadStart` first and `threadEnd` last (COM on
-// Windows). The threads end when the maker is destroyed.
+// `workers` threads (at least 1), started by the first Prefetch of a path; each runs
+// `threadStart` first and `threadEnd` last (COM on Windows). The threads end when the maker is
+// destroyed.
 std::unique_ptr<ThumbnailMaker> MakeThreadedThumbnailMaker(FileSystem& files, int workers,
                                                            std::function<void()> threadStart = {},
                                                            std::function<void()> threadEnd = {});

@@ -12,6 +12,8 @@ namespace {
 // stays without a thumbnail and is queued again when it is drawn.
 constexpr int kMaxAddTries = 3;
 constexpr int kFullRepaintEvery = 20;
+// A tick applies the finished thumbnails at the head for this long, then lets messages run.
+constexpr std::uint64_t kTickBudgetMicroseconds = 8000;
 }  // namespace
 
 TThumbnailQueue::TThumbnailQueue(AppState& state)
@@ -74,43 +76,68 @@ void TThumbnailQueue::Tick() {
   if (s.Closing || s.PendingThumbs.Empty()) return;
   if (!HeadReady()) return;
 
+  // Every finished thumbnail at the head, in queue order, until the budget is spent; the list
+  // is painted and messages run once after them.
+  const std::uint64_t start = s.platform.clock->SteadyMicroseconds();
+  bool drawn = false;       // some picture was drawn, so the list has something to paint
+  bool brushClear = false;  // as the last picture drawn or failed left the list's brush
+  for (;;) {
+    switch (ApplyHead()) {
+      case Applied::Drawn:
+        drawn = brushClear = true;
+        break;
+      case Applied::Failed:
+        brushClear = false;
+        break;
+      case Applied::Skipped:
+        break;
+    }
+    if (s.Closing) break;
+    while (!s.PendingThumbs.Empty() && s.PendingThumbs.Head().empty()) s.PendingThumbs.RemoveHead();
+    if (s.PendingThumbs.Empty()) break;
+    if (s.platform.clock->SteadyMicroseconds() - start >= kTickBudgetMicroseconds) break;
+    if (!HeadReady()) break;
+  }
+  if (view && drawn) {
+    if (!brushClear) view->SetWallpaperListBrushSolid(false);
+    view->RepaintWallpaperListNow();
+    view->SetWallpaperListBrushSolid(true);
+  }
+  s.platform.pump->ProcessPendingMessages();
+}
+
+TThumbnailQueue::Applied TThumbnailQueue::ApplyHead() {
+  AppState& s = state_;
+  MainFormView* view = s.view;
   if (++s.RepaintCounter == kFullRepaintEvery) {
     s.RepaintCounter = 0;
     if (s.thumbnailView) s.thumbnailView->RepaintInFull();
   }
   const std::string path = s.PendingThumbs.Head();
   s.PendingThumbs.RemoveHead();
-  if (s.ThumbFiles.IndexOfNoCase(path) >= 0) return;
+  if (s.ThumbFiles.IndexOfNoCase(path) >= 0) return Applied::Skipped;
 
   const ThumbnailResult made = maker_->Take(path);
   if (!made.ok || !thumbBitmap_ || thumbBitmap_->Empty()) {
     const int i = s.ListView1.FindItemByPath(path);
     if (i >= 0) s.ListView1.Delete(i);
     if (view) view->SetWallpaperListBrushSolid(true);
-    return;
+    return Applied::Failed;
   }
   std::copy(made.bgra.begin(), made.bgra.end(), thumbBitmap_->Bits());
   if (view) view->SetWallpaperListBrushSolid(false);
-
-  if (!s.Closing) {
-    s.ThumbsDirty = true;
-    while (s.ThumbFiles.Count() < s.ImageList.Count()) s.ImageList.DeleteLast();
-    const int i = s.ListView1.FindItemByPath(path);
-    if (i >= 0) {
-      int idx = -1;
-      for (int tries = 0; tries < kMaxAddTries && idx < 0; ++tries)
-        idx = s.ImageList.Add(thumbBitmap_->Bits(), std::ptrdiff_t{thumbBitmap_->Width()} * 4);
-      if (idx >= 0) {
-        s.ListView1.SetImageIndex(i, idx);
-        s.ThumbFiles.Add(path);
-      }
-    }
-  }
-  if (view) {
-    view->RepaintWallpaperListNow();
-    view->SetWallpaperListBrushSolid(true);
-  }
-  s.platform.pump->ProcessPendingMessages();
+  if (s.Closing) return Applied::Drawn;
+  s.ThumbsDirty = true;
+  while (s.ThumbFiles.Count() < s.ImageList.Count()) s.ImageList.DeleteLast();
+  const int i = s.ListView1.FindItemByPath(path);
+  if (i < 0) return Applied::Drawn;  // the entry went meanwhile: the thumbnail is discarded
+  int idx = -1;
+  for (int tries = 0; tries < kMaxAddTries && idx < 0; ++tries)
+    idx = s.ImageList.Add(thumbBitmap_->Bits(), std::ptrdiff_t{thumbBitmap_->Width()} * 4);
+  if (idx < 0) return Applied::Drawn;
+  s.ListView1.SetImageIndex(i, idx);
+  s.ThumbFiles.Add(path);
+  return Applied::Drawn;
 }
 
 int TThumbnailQueue::ListView1GetImageIndex(int index) {

@@ -3,8 +3,9 @@
 // fails costs its entry; Refresh throws every thumbnail away and queues all entries again.
 //
 // The decoding is the maker's (thumbnail_maker.h): inline in tests, on worker threads in the
-// program. A tick applies at most one finished thumbnail, always the head's, with the effects
-// of making it in the tick itself; a tick whose head is not made yet ends without taking it.
+// program. A tick applies the finished thumbnails at the head one after another, in queue
+// order, each with the effects of making it, for up to 8 ms of the steady clock; it stops at
+// the first head not made yet. The list is painted and messages run once, after the last.
 // Timer2 rests while there is nothing to do and starts again when a path is queued.
 //
 // UI thread only. A tick lets pending messages run twice, so any handler (Exit included) can
@@ -37,7 +38,12 @@ class TThumbnailQueue : public ThumbnailQueue {
   const TBitmap32* ThumbBitmap() const { return thumbBitmap_.get(); }
 
  private:
+  // What taking the head came to: dropped unmade (it has its thumbnail), a picture that failed
+  // (its entry removed), or a picture drawn (added to ImageList unless its entry went).
+  enum class Applied { Skipped, Failed, Drawn };
+
   void Tick();
+  Applied ApplyHead();
   bool HeadReady();
   void Wake();
 

@@ -19,6 +19,8 @@ class Clock {
   // Blocks the thread for about this long; no messages run meanwhile. Only for short pauses
   // between retries.
   virtual void Wait(std::uint32_t milliseconds) = 0;
+  // A steady count of microseconds from an arbitrary start, for measuring short spans of work.
+  virtual std::uint64_t SteadyMicroseconds() = 0;
 };
 
 }  // namespace velmora

@@ -83,6 +83,16 @@ std::unique_ptr<ByteSource> FileSystem::OpenForReading(const std::string& path,
   return std::make_unique<OwnedByteSource>(ReadFileUpTo(path, maxBytes));
 }
 
+std::optional<FileStamp> FileSystem::StampOf(const std::string& path) {
+  const std::optional<std::uint64_t> time = LastWriteTime(path);
+  if (!time) return std::nullopt;
+  try {
+    return FileStamp{OpenForReading(path, ~std::uint64_t{0})->Size(), *time};
+  } catch (const PlatformError&) {
+    return std::nullopt;
+  }
+}
+
 void WriteFileReplacing(FileSystem& files, Clock& clock, const std::string& path,
                         std::string_view bytes) {
   ReplaceWhenComplete(files, clock, path, [&](const std::string& temporary) {

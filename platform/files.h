@@ -43,6 +43,12 @@ class MemoryByteSource : public ByteSource {
 // What became of a file sent to the Recycle Bin.
 enum class RecycleResult { Recycled, NoRecycleBin, Failed };
 
+struct FileStamp {
+  std::uint64_t size = 0;
+  std::uint64_t writeTime = 0;  // 100 ns steps
+  bool operator==(const FileStamp&) const = default;
+};
+
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
@@ -80,6 +86,8 @@ class FileSystem {
   virtual void CreateFolder(const std::string& path) = 0;
   // The file's last write time in 100 ns steps; nullopt when there is no such file.
   virtual std::optional<std::uint64_t> LastWriteTime(const std::string& path) = 0;
+  // The file's size and last write time in one look; nullopt when there is no such file.
+  virtual std::optional<FileStamp> StampOf(const std::string& path);
 };
 
 // How long a replace keeps trying while another program (antivirus, indexing, sync) holds the

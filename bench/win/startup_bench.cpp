@@ -3,6 +3,10 @@
 // measures from the start of the process until its main window is visible with all N names in
 // the collection box. Prints the median of the runs for each N; N = 0 runs without a database
 // (the default collection), the cost of starting the process alone.
+//
+// The reference is a bare window: this program started again with --bare, copied into a fresh
+// folder the same way, showing a top-level window with one combo box holding one name. Its runs
+// alternate with velmora.exe's, and each median is printed with its ratio to the bare one's.
 //   velmora_startup_bench.exe <velmora.exe> [runs] [N ...]
 #include <windows.h>
 
@@ -82,8 +86,9 @@ HWND MainWindowOf(DWORD pid) {
 }
 
 // Milliseconds from the process start to the shown window with `names` names; -1 on a timeout.
-double StartOnce(const std::string& exe, const std::string& folder, int names) {
-  std::string command = "\"" + exe + "\"";
+double StartOnce(const std::string& exe, const std::string& folder, int names,
+                 const char* arguments = "") {
+  std::string command = "\"" + exe + "\"" + arguments;
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -122,9 +127,48 @@ double StartOnce(const std::string& exe, const std::string& folder, int names) {
   return ms;
 }
 
+LRESULT CALLBACK BareWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DESTROY) {
+    ::PostQuitMessage(0);
+    return 0;
+  }
+  return ::DefWindowProcA(window, message, wParam, lParam);
+}
+
+// The reference: the least a program with a window and a filled combo box does.
+int RunBareWindow() {
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = BareWindowProc;
+  windowClass.hInstance = ::GetModuleHandleA(nullptr);
+  windowClass.hCursor = ::LoadCursorA(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = "BareStartupWindow";
+  ::RegisterClassA(&windowClass);
+  HWND window =
+      ::CreateWindowExA(0, windowClass.lpszClassName, "Bare", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                        CW_USEDEFAULT, 635, 419, nullptr, nullptr, windowClass.hInstance, nullptr);
+  HWND combo =
+      ::CreateWindowExA(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 8, 8, 200, 200,
+                        window, reinterpret_cast<HMENU>(kComboId), windowClass.hInstance, nullptr);
+  ::SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("Default"));
+  ::ShowWindow(window, SW_SHOWNORMAL);
+  MSG message;
+  while (::GetMessageA(&message, nullptr, 0, 0) > 0) {
+    ::TranslateMessage(&message);
+    ::DispatchMessageA(&message);
+  }
+  return 0;
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--bare") return RunBareWindow();
   if (argc < 2) {
     std::fprintf(stderr, "usage: %s <velmora.exe> [runs] [collections ...]\n", argv[0]);
     return 2;
@@ -136,11 +180,14 @@ int main(int argc, char** argv) {
   if (sizes.empty()) sizes = {0, 1000, 10000, 100000};
   velmora::KeepNotificationAreaShown();  // every start meets the same desktop
 
-  std::printf("%-12s %10s %10s %10s  (ms from process start to the filled, shown window)\n",
-              "collections", "median", "min", "max");
+  char self[MAX_PATH] = {};
+  ::GetModuleFileNameA(nullptr, self, MAX_PATH);
+  std::printf(
+      "%-12s %10s %10s %10s %10s %8s  (ms from process start to the filled, shown window)\n",
+      "collections", "median", "min", "max", "bare", "ratio");
   int serial = 0;
   for (int n : sizes) {
-    std::vector<double> times;
+    std::vector<double> times, bare;
     const std::string database = n > 0 ? Database(n) : std::string();
     for (int r = 0; r < runs; ++r) {
       const std::string folder = TempFolder(++serial);
@@ -155,14 +202,20 @@ int main(int argc, char** argv) {
       }
       times.push_back(StartOnce(exe, folder, n > 0 ? n : 1));
       RemoveFolder(folder);
+      const std::string bareFolder = TempFolder(++serial);
+      const std::string bareExe = bareFolder + "bare.exe";
+      ::CopyFileA(self, bareExe.c_str(), FALSE);
+      bare.push_back(StartOnce(bareExe, bareFolder, 1, " --bare"));
+      RemoveFolder(bareFolder);
     }
     std::sort(times.begin(), times.end());
     if (times.front() < 0) {
       std::printf("%-12d %10s\n", n, "timeout");
       continue;
     }
-    std::printf("%-12d %10.0f %10.0f %10.0f\n", n, times[times.size() / 2], times.front(),
-                times.back());
+    const double bareMedian = Median(bare);
+    std::printf("%-12d %10.0f %10.0f %10.0f %10.0f %8.2f\n", n, times[times.size() / 2],
+                times.front(), times.back(), bareMedian, times[times.size() / 2] / bareMedian);
     std::fflush(stdout);
   }
   return 0;

@@ -334,6 +334,13 @@ std::optional<std::uint64_t> FakeFileSystem::LastWriteTime(const std::string& pa
   return it->second.time;
 }
 
+std::optional<FileStamp> FakeFileSystem::StampOf(const std::string& path) {
+  Inside("FileSystem::StampOf");
+  auto it = files_.find(Fold(path));
+  if (it == files_.end()) return std::nullopt;
+  return FileStamp{it->second.bytes.size(), it->second.time};
+}
+
 std::vector<std::string> FakeFileSystem::Paths() const {
   std::vector<std::string> out;
   for (auto& [key, file] : files_) out.push_back(file.path);

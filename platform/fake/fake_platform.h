@@ -74,6 +74,7 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   void CopyOver(const std::string& from, const std::string& to) override;
   void CreateFolder(const std::string& path) override;
   std::optional<std::uint64_t> LastWriteTime(const std::string& path) override;
+  std::optional<FileStamp> StampOf(const std::string& path) override;
 
   // Test access. Paths compare without regard to case, as on Windows. Every write, and Put,
   // stamps the file with a time later than any before.
@@ -210,6 +211,11 @@ class FakeClock : public Clock, public FakeCallSite {
   CivilTime now{2026, 12, 20, 12, 0, 0, 0};
   std::uint32_t utcMsSinceMidnight = 43200000;
   std::vector<std::uint32_t> waits;
+  std::uint64_t SteadyMicroseconds() override {
+    Inside("Clock::SteadyMicroseconds");
+    return steadyMicroseconds;
+  }
+  std::uint64_t steadyMicroseconds = 0;
 };
 
 class FakeMessagePump : public MessagePump, public FakeCallSite {

@@ -285,6 +285,16 @@ std::optional<std::uint64_t> Win32FileSystem::LastWriteTime(const std::string& p
          data.ftLastWriteTime.dwLowDateTime;
 }
 
+std::optional<FileStamp> Win32FileSystem::StampOf(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!::GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return std::nullopt;
+  return FileStamp{(static_cast<std::uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow,
+                   (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+                       data.ftLastWriteTime.dwLowDateTime};
+}
+
 // ---------------------------------------------------------------------------------------------
 
 void Win32Windowing::EnumTopLevelWindows(const std::function<void(WindowHandle)>& visit) {
@@ -396,6 +406,15 @@ std::uint32_t Win32Clock::UtcMillisecondsSinceMidnight() {
 }
 
 void Win32Clock::Wait(std::uint32_t milliseconds) { ::Sleep(milliseconds); }
+
+std::uint64_t Win32Clock::SteadyMicroseconds() {
+  LARGE_INTEGER count{}, frequency{};
+  ::QueryPerformanceCounter(&count);
+  ::QueryPerformanceFrequency(&frequency);
+  const auto f = static_cast<std::uint64_t>(frequency.QuadPart);
+  const auto c = static_cast<std::uint64_t>(count.QuadPart);
+  return c / f * 1000000 + c % f * 1000000 / f;
+}
 
 void Win32MessagePump::Deliver(MSG& message) {
   if (filter && filter(message)) return;

@@ -36,6 +36,7 @@ class Win32FileSystem : public FileSystem {
   void CopyOver(const std::string& from, const std::string& to) override;
   void CreateFolder(const std::string& path) override;
   std::optional<std::uint64_t> LastWriteTime(const std::string& path) override;
+  std::optional<FileStamp> StampOf(const std::string& path) override;
 };
 
 class Win32Windowing : public Windowing {
@@ -64,6 +65,7 @@ class Win32Clock : public Clock {
   CivilTime LocalNow() override;
   std::uint32_t UtcMillisecondsSinceMidnight() override;
   void Wait(std::uint32_t milliseconds) override;
+  std::uint64_t SteadyMicroseconds() override;
 };
 
 // The thread's message loops: the run loop, the nested loops of modal windows and "let pending

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <set>
 #include <thread>
 
 #include "core/dispatcher.h"
@@ -39,20 +42,35 @@ class ThumbnailQueueTest : public ::testing::Test, public ThumbnailFixture {
   void Tick() {
     Dispatch(state, [&] { queue.Timer2Timer(); });
   }
+  // What the shutdown sequence does to the queue's parts.
+  void Exit() {
+    state.Closing = true;
+    state.ThumbFiles.Clear();
+    state.PendingThumbs.Clear();
+    queue.FreeThumbBitmap();
+  }
+  // Each picture made takes this long on the steady clock.
+  void EachPictureTakes(std::uint64_t microseconds) {
+    fake.calls.inside = [this, microseconds](const std::string& call) {
+      if (call == "FileSystem::StampOf") fake.clock.steadyMicroseconds += microseconds;
+    };
+  }
 };
 
-TEST_F(ThumbnailQueueTest, MakesOneThumbnailPerTickOverWhite) {
+TEST_F(ThumbnailQueueTest, MakesEveryReadyThumbnailOfTheTickOverWhiteThenPaintsOnce) {
   for (const char* p : {"C:\\a.bmp", "C:\\b.bmp"}) {
     PutPicture(p, 10, 10, 0xFF0000);
     AddEntry(p);
     state.PendingThumbs.Add(p);
   }
   Tick();
-  EXPECT_EQ(state.ImageList.Count(), 1);
-  EXPECT_EQ(state.ThumbFiles.Lines(), Lines{"C:\\a.bmp"});
+  EXPECT_EQ(state.ImageList.Count(), 2);
+  EXPECT_EQ(state.ThumbFiles.Lines(), (Lines{"C:\\a.bmp", "C:\\b.bmp"}));
   EXPECT_EQ(state.ListView1.Item(0).imageIndex, 0);
-  EXPECT_EQ(state.ListView1.Item(1).imageIndex, -1);
+  EXPECT_EQ(state.ListView1.Item(1).imageIndex, 1);
   EXPECT_TRUE(state.ThumbsDirty);
+  EXPECT_EQ(view.log, (Lines{"brush clear", "brush clear", "repaint", "brush solid"}));
+  EXPECT_EQ(fake.pump.calls, 2);  // before the first and after the last
   // A square picture fills columns 9 to 63; the rest stays white.
   const ImageView image = state.ImageList.Image(0);
   const auto pixel = [&](int x, int y) {
@@ -63,11 +81,82 @@ TEST_F(ThumbnailQueueTest, MakesOneThumbnailPerTickOverWhite) {
   EXPECT_EQ(pixel(8, 20), 0xFFFFFF);
   EXPECT_EQ(pixel(36, 20), 0xFF0000);
   EXPECT_EQ(pixel(70, 20), 0xFFFFFF);
-  Tick();
-  EXPECT_EQ(state.ThumbFiles.Lines(), (Lines{"C:\\a.bmp", "C:\\b.bmp"}));
-  EXPECT_EQ(state.ListView1.Item(1).imageIndex, 1);
-  EXPECT_EQ(Count("brush clear"), 2);
   EXPECT_TRUE(view.timers[MainTimer::Timer2]);  // the last full repaint is still due
+}
+
+TEST_F(ThumbnailQueueTest, ATickStopsOnceItsBudgetIsSpent) {
+  for (int i = 0; i < 7; ++i) {
+    const std::string p = "C:\\p" + std::to_string(i) + ".bmp";
+    PutPicture(p);
+    AddEntry(p);
+    state.PendingThumbs.Add(p);
+  }
+  EachPictureTakes(3000);  // the third passes 8 ms
+  std::vector<int> made;
+  for (int tick = 0; tick < 3; ++tick) {
+    const int pumps = fake.pump.calls;
+    Tick();
+    made.push_back(state.ImageList.Count());
+    EXPECT_EQ(fake.pump.calls - pumps, 2) << "tick " << tick;
+  }
+  EXPECT_EQ(made, (std::vector<int>{3, 6, 7}));
+  EXPECT_EQ(Count("repaint"), 3);
+}
+
+// A maker whose results are ready only for the paths it is told.
+class ScriptedMaker : public ThumbnailMaker {
+ public:
+  explicit ScriptedMaker(FileSystem& files) : inline_(MakeInlineThumbnailMaker(files)) {}
+  void Prefetch(const std::vector<std::string>&) override {}
+  bool Ready(const std::string& path) override { return ready.count(path) != 0; }
+  ThumbnailResult Take(const std::string& path) override {
+    taken.push_back(path);
+    return inline_->Take(path);
+  }
+  void Cancel() override {}
+  int Lookahead() const override { return 4; }
+  std::set<std::string> ready;
+  Lines taken;
+
+ private:
+  std::unique_ptr<ThumbnailMaker> inline_;
+};
+
+TEST_F(ThumbnailQueueTest, TheBatchKeepsQueueOrderAndStopsAtAHeadNotMadeYet) {
+  for (const char* p : {"C:\\a.bmp", "C:\\b.bmp", "C:\\c.bmp"}) {
+    PutPicture(p);
+    AddEntry(p);
+    state.PendingThumbs.Add(p);
+  }
+  auto owned = std::make_unique<ScriptedMaker>(fake.files);
+  ScriptedMaker& maker = *owned;
+  queue.SetMaker(std::move(owned));
+  maker.ready = {"C:\\a.bmp", "C:\\c.bmp"};
+  Tick();
+  EXPECT_EQ(maker.taken, Lines{"C:\\a.bmp"});
+  EXPECT_EQ(state.PendingThumbs.Lines(), (Lines{"C:\\b.bmp", "C:\\c.bmp"}));
+  maker.ready.insert("C:\\b.bmp");
+  Tick();
+  EXPECT_EQ(maker.taken, (Lines{"C:\\a.bmp", "C:\\b.bmp", "C:\\c.bmp"}));
+  EXPECT_EQ(state.ThumbFiles.Lines(), maker.taken);
+}
+
+TEST_F(ThumbnailQueueTest, ExitWhileAPictureOfTheBatchIsMadeStopsTheBatch) {
+  for (const char* p : {"C:\\a.bmp", "C:\\b.bmp", "C:\\c.bmp"}) {
+    PutPicture(p);
+    AddEntry(p);
+    state.PendingThumbs.Add(p);
+  }
+  int stamps = 0;
+  // Delivered inside the second picture's file calls, as a sent message is.
+  fake.calls.inside = [&](const std::string& call) {
+    if (call == "FileSystem::StampOf" && ++stamps == 2) Exit();
+  };
+  Tick();
+  EXPECT_EQ(LastDispatchException(), nullptr);
+  EXPECT_EQ(stamps, 2);
+  EXPECT_EQ(state.ImageList.Count(), 1);
+  EXPECT_EQ(state.ListView1.Item(state.ListView1.Count() - 1).imageIndex, -1);
 }
 
 TEST_F(ThumbnailQueueTest, DrawnEntriesJumpToTheHeadLastDrawnFirst) {
@@ -81,10 +170,10 @@ TEST_F(ThumbnailQueueTest, DrawnEntriesJumpToTheHeadLastDrawnFirst) {
   EXPECT_EQ(state.PendingThumbs.Lines(),
             (Lines{"C:\\4.bmp", "C:\\3.bmp", "C:\\1.bmp", "C:\\2.bmp"}));
   Tick();
-  EXPECT_EQ(state.ThumbFiles.Lines(), Lines{"C:\\4.bmp"});
+  EXPECT_EQ(state.ThumbFiles.Lines(), (Lines{"C:\\4.bmp", "C:\\3.bmp", "C:\\1.bmp", "C:\\2.bmp"}));
   // An entry with its thumbnail is not queued again.
   queue.ListView1GetImageIndex(3);
-  EXPECT_EQ(state.PendingThumbs.Count(), 3);
+  EXPECT_TRUE(state.PendingThumbs.Empty());
 }
 
 TEST_F(ThumbnailQueueTest, RepaintsInFullAtThe20thAnd40thPathAndWhenTheQueueEmpties) {
@@ -94,13 +183,17 @@ TEST_F(ThumbnailQueueTest, RepaintsInFullAtThe20thAnd40thPathAndWhenTheQueueEmpt
     AddEntry(p);
     state.PendingThumbs.Add(p);
   }
-  std::vector<int> fullAfter;
-  for (int tick = 1; tick <= 52; ++tick) {
-    const int before = Count("full repaint");
-    Tick();
-    if (Count("full repaint") > before) fullAfter.push_back(tick);
+  // Seven a tick, so the 20th and 40th paths fall inside ticks: the count runs on across them.
+  EachPictureTakes(1200);
+  std::vector<int> fullBefore;  // thumbnails made before each full repaint
+  for (int tick = 1; tick <= 9; ++tick) Tick();
+  int made = 0;
+  for (const std::string& line : view.log) {
+    made += line == "brush clear";
+    if (line == "full repaint") fullBefore.push_back(made);
   }
-  EXPECT_EQ(fullAfter, (std::vector<int>{20, 40, 51}));
+  EXPECT_EQ(fullBefore, (std::vector<int>{19, 39, 50}));
+  EXPECT_EQ(Count("repaint"), 8);
   EXPECT_EQ(state.ImageList.Count(), 50);
   EXPECT_EQ(state.RepaintCounter, 0);
   // Nothing left to do: Timer2 rests until a path is queued.
@@ -120,14 +213,10 @@ TEST_F(ThumbnailQueueTest, APictureThatFailsCostsItsEntry) {
     state.PendingThumbs.Add(p);
   }
   Tick();
-  Tick();
-  EXPECT_EQ(Paths(), (Lines{"C:\\good.bmp", "C:\\gone.bmp"}));
-  EXPECT_EQ(view.log.back(), "brush solid");
-  EXPECT_EQ(state.ImageList.Count(), 0);
-  Tick();
+  EXPECT_EQ(Paths(), Lines{"C:\\good.bmp"});  // the last a missing file
   EXPECT_EQ(state.ListView1.Item(0).imageIndex, 0);
-  Tick();  // a missing file
-  EXPECT_EQ(Paths(), Lines{"C:\\good.bmp"});
+  EXPECT_EQ(view.log, (Lines{"brush solid", "brush solid", "brush clear", "brush solid",
+                             "brush clear", "repaint", "brush solid"}));
   EXPECT_EQ(LastDispatchException(), nullptr);
 }
 
@@ -155,12 +244,7 @@ TEST_F(ThumbnailQueueTest, ExitInsideTheFirstPumpEndsTheTickUntouched) {
   PutPicture("C:\\a.bmp");
   AddEntry("C:\\a.bmp");
   state.PendingThumbs.Add("C:\\a.bmp");
-  fake.pump.pending.push_back([&] {
-    state.Closing = true;
-    state.ThumbFiles.Clear();
-    state.PendingThumbs.Clear();
-    queue.FreeThumbBitmap();
-  });
+  fake.pump.pending.push_back([&] { Exit(); });
   Tick();
   EXPECT_EQ(LastDispatchException(), nullptr);
   EXPECT_EQ(state.ImageList.Count(), 0);
@@ -235,6 +319,77 @@ TEST(ThreadedThumbnailMakerTest, MakesTheHeadAheadWithTheSameResult) {
   EXPECT_EQ(a.bgra, direct.bgra);
   EXPECT_FALSE(maker->Take("C:\\bad.bmp").ok);
   EXPECT_FALSE(maker->Ready("C:\\a.bmp"));  // taken
+}
+
+std::uint32_t CentrePixel(const std::vector<std::uint8_t>& bgra) {
+  const std::uint8_t* p = bgra.data() + (std::size_t(27) * 72 + 36) * 4;
+  return (p[2] << 16) | (p[1] << 8) | p[0];
+}
+
+TEST(ThreadedThumbnailMakerTest, AResultMadeAheadOfAFileChangedSinceIsMadeAgain) {
+  FakeFileSystem files;
+  files.Put("C:\\same.bmp", ThumbnailFixture::Picture(30, 20, 0x0000FF));
+  files.Put("C:\\rewritten.bmp", ThumbnailFixture::Picture(30, 20, 0x00FF00));
+  files.Put("C:\\touched.bmp", ThumbnailFixture::Picture(30, 20, 0x00FF00));
+  files.Put("C:\\gone.bmp", ThumbnailFixture::Picture(30, 20, 0x00FF00));
+  const Lines paths{"C:\\same.bmp", "C:\\rewritten.bmp", "C:\\touched.bmp", "C:\\gone.bmp"};
+  auto maker = MakeThreadedThumbnailMaker(files, 1);
+  const auto waitAll = [&] {
+    for (const std::string& p : paths)
+      while (!maker->Ready(p)) std::this_thread::yield();
+  };
+  maker->Prefetch(paths);
+  waitAll();
+  // The worker rests now: change the files under the finished results.
+  const int reads = files.reads;
+  files.Put("C:\\rewritten.bmp", ThumbnailFixture::Picture(30, 20, 0xFF0000));
+  files.SetLastWriteTime("C:\\touched.bmp", 1);
+  files.RemoveFile("C:\\gone.bmp");
+  waitAll();
+  EXPECT_EQ(files.reads - reads, 3);  // the unchanged one is not read again
+  EXPECT_EQ(CentrePixel(maker->Take("C:\\same.bmp").bgra), 0x0000FFu);
+  EXPECT_EQ(CentrePixel(maker->Take("C:\\rewritten.bmp").bgra), 0xFF0000u);
+  EXPECT_TRUE(maker->Take("C:\\touched.bmp").ok);
+  EXPECT_FALSE(maker->Take("C:\\gone.bmp").ok);
+}
+
+TEST(ThreadedThumbnailMakerTest, StartsNoWorkerBeforeAPathIsWanted) {
+  FakeFileSystem files;
+  files.Put("C:\\a.bmp", ThumbnailFixture::Picture(30, 20));
+  std::atomic<int> started{0};
+  auto maker = MakeThreadedThumbnailMaker(files, 3, [&] { ++started; });
+  maker->Prefetch({});
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(started.load(), 0);
+  maker->Prefetch({"C:\\a.bmp"});
+  while (!maker->Ready("C:\\a.bmp")) std::this_thread::yield();
+  maker.reset();  // joins them all
+  EXPECT_EQ(started.load(), 3);
+}
+
+TEST_F(ThumbnailQueueTest, AFileRewrittenOrRemovedAfterItsDecodeAheadGetsWhatItIsNow) {
+  for (const char* p : {"C:\\a.bmp", "C:\\b.bmp", "C:\\c.bmp"}) {
+    PutPicture(p, 40, 30, 0x00FF00);
+    AddEntry(p);
+    state.PendingThumbs.Add(p);
+  }
+  auto owned = MakeThreadedThumbnailMaker(fake.files, 1);
+  ThumbnailMaker& maker = *owned;
+  queue.SetMaker(std::move(owned));
+  maker.Prefetch(state.PendingThumbs.Lines(3));
+  for (const char* p : {"C:\\a.bmp", "C:\\b.bmp", "C:\\c.bmp"})
+    while (!maker.Ready(p)) std::this_thread::yield();
+  PutPicture("C:\\a.bmp", 40, 30, 0xFF0000);
+  fake.files.RemoveFile("C:\\b.bmp");
+  for (int tick = 0; tick < 10000 && !state.PendingThumbs.Empty(); ++tick) {
+    Tick();
+    std::this_thread::yield();
+  }
+  EXPECT_EQ(Paths(), (Lines{"C:\\a.bmp", "C:\\c.bmp"}));
+  ASSERT_EQ(state.ThumbFiles.Lines(), (Lines{"C:\\a.bmp", "C:\\c.bmp"}));
+  const ImageView a = state.ImageList.Image(state.ListView1.Item(0).imageIndex);
+  const std::uint8_t* p = a.Pixel(36, 27);
+  EXPECT_EQ((p[2] << 16) | (p[1] << 8) | p[0], 0xFF0000);
 }
 
 }  // namespace

@@ -68,9 +68,17 @@ class ListEditingWindowTest : public ::testing::Test {
     }
     return out;
   }
-  std::string GroupCaption() {
+  void Pump() {
     MSG message;
-    while (::PeekMessageA(&message, window.Handle(), 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+    while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageA(&message);
+  }
+  // The caption as shown once its interval has passed.
+  std::string GroupCaption() {
+    const ULONGLONG end = ::GetTickCount64() + 120;
+    while (::GetTickCount64() < end) {
+      Pump();
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
     char text[64] = {};
     ::GetWindowTextA(window.Control(kIdGroupBoxes + static_cast<int>(MainGroup::WallpaperList)),
                      text, sizeof text);
@@ -118,6 +126,32 @@ TEST_F(ListEditingWindowTest, GroupBoxesAreControlsNamedByTheirCaptions) {
   ::GetWindowTextA(window.Control(kIdGroupBoxes + static_cast<int>(MainGroup::Preview)), text,
                    sizeof text);
   EXPECT_STREQ(text, "Preview");
+}
+
+// The group box's WM_SETTEXT count, by a subclass of the real control.
+LRESULT CALLBACK CountSetText(HWND window, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR,
+                              DWORD_PTR counter) {
+  if (message == WM_SETTEXT) ++*reinterpret_cast<int*>(counter);
+  return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+TEST_F(ListEditingWindowTest, AScanPaintsTheCountAtMostEvery50MsAndAlwaysTheLast) {
+  HWND box = window.Control(kIdGroupBoxes + static_cast<int>(MainGroup::WallpaperList));
+  int setText = 0;
+  ASSERT_TRUE(::SetWindowSubclass(box, CountSetText, 1, reinterpret_cast<DWORD_PTR>(&setText)));
+  const ULONGLONG start = ::GetTickCount64();
+  state.ListView1.BeginUpdate();
+  for (int i = 0; i < 400; ++i) {  // as a scan adds: an entry, then the messages run
+    state.ListView1.Add({"p.jpg", "C:\\p" + std::to_string(i) + ".jpg"});
+    Pump();
+    if (i % 50 == 0) ::Sleep(20);
+  }
+  state.ListView1.EndUpdate();
+  const ULONGLONG elapsed = ::GetTickCount64() - start;
+  EXPECT_EQ(GroupCaption(), "Wallpaper List - 400 images");
+  EXPECT_GE(setText, 2);
+  EXPECT_LE(static_cast<ULONGLONG>(setText), elapsed / 50 + 3) << "in " << elapsed << " ms";
+  ::RemoveWindowSubclass(box, CountSetText, 1);
 }
 
 // A drop as the shell hands it over: DROPFILES followed by the wide names, ending in two NULs.

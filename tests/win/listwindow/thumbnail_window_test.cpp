@@ -254,8 +254,10 @@ TEST(ThumbnailWindowTest, EveryEntryOnScreenShowsItsOwnThumbnail) {
       Dispatch(run.state, [&] { run.form.Timer2Timer(); });
       if (n % 10 == 9) ::Sleep(1);
     }
-    EXPECT_LT(run.state.ImageList.Count(), 2 * static_cast<int>(onScreen.size()))
-        << "the entries on screen come first";
+    // A tick makes many, so the order shows in the image numbers.
+    for (const auto& [index, rgb] : onScreen)
+      EXPECT_LT(run.state.ListView1.Item(index).imageIndex, 2 * static_cast<int>(onScreen.size()))
+          << "the entries on screen come first";
     expectOwnThumbnails("thumbnails made again", kPerCollection);
     Dispatch(run.state, [&] { run.form.LMDButton6Click(); });
   }
