@@ -70,7 +70,7 @@ void ChangeCycle::RenderAgainForScreen() {
     return f.empty() || !state_.platform.files->IsFile(f);
   });
   const bool different = !files.empty() && std::any_of(files.begin(), files.end(),
-                                                        [&](auto& f) { return f != files[0]; });
+                                                       [&](auto& f) { return f != files[0]; });
   if (different && settings_.Monitors() == MonitorMode::PerMonitor) {
     if (const auto layout = renderer_.SpreadLayout()) {
       RenderPerMonitor(*layout, files, {}, RenderKind::SameForNewScreen);
@@ -119,8 +119,8 @@ void ChangeCycle::RenderPerMonitor(const MonitorLayout& layout,
     const std::string& path = files[i % files.size()];
     // Each picture is released once it is on the wallpaper.
     TBitmap32 bitmap;
-    PictureSize full =
-        loader_(path, bitmap, progress, renderer_.DrawSizeFor({AreaWidth(monitor), AreaHeight(monitor)}));
+    PictureSize full = loader_(path, bitmap, progress,
+                               renderer_.DrawSizeFor({AreaWidth(monitor), AreaHeight(monitor)}));
     if (full.width == 0 || full.height == 0)
       full = {static_cast<std::uint32_t>(bitmap.Width()),
               static_cast<std::uint32_t>(bitmap.Height())};

@@ -15,7 +15,8 @@ int Wrap(int value, int extent) {
 }  // namespace
 
 MonitorLayout ArrangeMonitors(std::vector<MonitorRect> monitors) {
-  std::erase_if(monitors, [](const MonitorRect& m) { return m.right <= m.left || m.bottom <= m.top; });
+  std::erase_if(monitors,
+                [](const MonitorRect& m) { return m.right <= m.left || m.bottom <= m.top; });
   MonitorLayout layout;
   if (monitors.empty()) return layout;
   auto primary = std::find_if(monitors.begin(), monitors.end(),

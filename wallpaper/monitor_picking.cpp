@@ -33,8 +33,7 @@ std::vector<int> MonitorPicker::Pick(const std::vector<bool>& portraitMonitors, 
   return picks;
 }
 
-int MonitorPicker::NextFile(bool portrait, int count, int& lastIndex,
-                            const std::vector<int>& used,
+int MonitorPicker::NextFile(bool portrait, int count, int& lastIndex, const std::vector<int>& used,
                             const std::function<bool(int, bool)>& matches) {
   // The candidates: the items passed over before, then the list onwards from the last one.
   std::vector<int> candidates;

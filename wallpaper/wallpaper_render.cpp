@@ -104,7 +104,8 @@ Placement PlaceOnScreen(WallpaperPosition mode, int pw, int ph, ScreenSize scree
 DrawSizeFn WallpaperRenderer::WallpaperDrawSize() const {
   const WallpaperPosition mode = settings_.PositionMode();
   if (mode != WallpaperPosition::ScaledResize && mode != WallpaperPosition::Stretch) return {};
-  if (const auto layout = SpreadLayout()) return SpreadDrawSize(*layout, mode, settings_.Monitors());
+  if (const auto layout = SpreadLayout())
+    return SpreadDrawSize(*layout, mode, settings_.Monitors());
   const ScreenSize screen = state_.platform.desktop->PrimaryScreenSize();
   return [mode, screen](PictureSize full) {
     const TRect rect =

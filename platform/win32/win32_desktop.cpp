@@ -44,7 +44,8 @@ std::vector<MonitorRect> Win32Desktop::Monitors() {
     info.cbSize = sizeof info;
     if (!::GetMonitorInfoA(handle, &info)) continue;
     const RECT& r = info.rcMonitor;
-    monitors.push_back({r.left, r.top, r.right, r.bottom, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+    monitors.push_back(
+        {r.left, r.top, r.right, r.bottom, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
   }
   return monitors;
 }

@@ -139,10 +139,8 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
     int firstId, count;
     RECT frame;
   } groups[] = {
-      {kIdRadio1, 3, {8, 8, 157, 89}},
-      {kIdRadio3, 3, {8, 102, 157, 183}},
-      {kIdRadio2, 2, {170, 8, 321, 73}},
-      {kIdRadio4, 4, {170, 88, 321, 183}},
+      {kIdRadio1, 3, {8, 8, 157, 89}},      {kIdRadio3, 3, {8, 102, 157, 183}},
+      {kIdRadio2, 2, {170, 8, 321, 73}},    {kIdRadio4, 4, {170, 88, 321, 183}},
       {kIdRadio5, 3, {170, 217, 321, 320}},
   };
   for (const auto& g : groups) {
@@ -173,9 +171,9 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
 }
 
 TEST_F(OptionsWindowTest, TabGoesThroughTheControlsInTheirOrder) {
-  const std::vector<int> want = {kIdRadio1 + 0, kIdRadio3 + 0,   kIdSpin1,      kIdSpin2,
-                                 kIdSpin3,      kIdRadio4 + 3,   kIdRadio5 + 2, kIdRadio2 + 0,
-                                 kIdCheck1,     kIdCheck2,       kIdOptionsClose, kIdHotKey1,
+  const std::vector<int> want = {kIdRadio1 + 0, kIdRadio3 + 0, kIdSpin1,        kIdSpin2,
+                                 kIdSpin3,      kIdRadio4 + 3, kIdRadio5 + 2,   kIdRadio2 + 0,
+                                 kIdCheck1,     kIdCheck2,     kIdOptionsClose, kIdHotKey1,
                                  kIdColorEdit,  kIdCheck3};
   ::ShowWindow(Dialog(), SW_SHOWNA);
   std::vector<int> have;

@@ -29,7 +29,8 @@ class OptionsTest : public ::testing::Test, public AppFixture {
     fake.registry.Key(kSettingsKeyPath)[name] = value;
   }
   void StoreAll(const std::uint32_t (&values)[std::size(kNames)]) {
-    for (std::size_t i = 0; i < std::size(kNames); ++i) Store(kNames[i], RegistryValue::Dword(values[i]));
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+      Store(kNames[i], RegistryValue::Dword(values[i]));
   }
   std::uint32_t Stored(const char* key, const char* name) {
     const RegistryValue* v = fake.registry.Find(key, name);
@@ -134,7 +135,8 @@ TEST_F(OptionsTest, AValueOfAnotherTypeStopsTheLoadThere) {
     s.view = &v;
     s.SettingsKey = fresh.registry.OpenCurrentUserKey(kSettingsKeyPath);
     auto& values = fresh.registry.Key(kSettingsKeyPath);
-    for (std::size_t i = 0; i < std::size(kNames); ++i) values[kNames[i]] = RegistryValue::Dword(kOthers[i]);
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+      values[kNames[i]] = RegistryValue::Dword(kOthers[i]);
     values["Check2"] = RegistryValue::Dword(1);
     values.erase("Spin3");  // still filled in: the fill runs before any read
     values[kNames[c.at]] = c.bad;

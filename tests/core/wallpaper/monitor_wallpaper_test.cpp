@@ -30,12 +30,12 @@ struct MonitorFixture : EngineFixture {
       const int i = state.ListView1.Count();
       const int w = o == 'P' ? 6 : 8, h = o == 'P' ? 8 : 6;
       const std::string path = "C:\\pics\\p" + std::to_string(i) + ".bmp";
-      fake.files.Put(path, fixtures::BmpFile({.width = w,
-                                              .height = h,
-                                              .bits = 24,
-                                              .pixels = fixtures::BmpRows(
-                                                  w, 24, std::vector<std::uint32_t>(w * h, ColorOf(i)),
-                                                  true)}));
+      fake.files.Put(path, fixtures::BmpFile(
+                               {.width = w,
+                                .height = h,
+                                .bits = 24,
+                                .pixels = fixtures::BmpRows(
+                                    w, 24, std::vector<std::uint32_t>(w * h, ColorOf(i)), true)}));
       state.ListView1.Add({FileNamePart(path), path});
     }
   }
@@ -65,8 +65,8 @@ struct MonitorFixture : EngineFixture {
 
 TEST(MonitorLayout, ThePrimaryComesFirstThenLeftToRightAndTheBoundsHoldThemAll) {
   const MonitorRect above{-4, -9, 12, 0, false};
-  const MonitorLayout layout = ArrangeMonitors({kPortraitRight, above, kPortraitLeft, kPrimary,
-                                                {30, 0, 30, 9, false}});  // empty: dropped
+  const MonitorLayout layout = ArrangeMonitors(
+      {kPortraitRight, above, kPortraitLeft, kPrimary, {30, 0, 30, 9, false}});  // empty: dropped
   const std::vector<MonitorRect> want{kPrimary, kPortraitLeft, above, kPortraitRight};
   EXPECT_EQ(layout.monitors, want);
   EXPECT_EQ(layout.bounds, (MonitorRect{-9, -9, 25, 16, false}));
@@ -88,7 +88,9 @@ TEST(MonitorLayout, MonitorsLeftOfOrAboveThePrimaryWrapAroundToTheFarEdge) {
       {"left", kPortraitLeft, {{16, 0}, {24, 15}}, {{0, 0}, {15, 8}}},
       {"above", {0, -9, 16, 0, false}, {{0, 9}, {15, 17}}, {{0, 0}, {15, 8}}},
       // Straddling the primary's left edge: its left part at the far right, the rest at the left.
-      {"above, across the edge", {-4, -9, 12, 0, false}, {{16, 9}, {19, 17}, {0, 9}, {11, 17}},
+      {"above, across the edge",
+       {-4, -9, 12, 0, false},
+       {{16, 9}, {19, 17}, {0, 9}, {11, 17}},
        {{0, 0}, {15, 8}}},
   };
   for (const Case& c : cases) {
@@ -104,7 +106,8 @@ TEST(MonitorLayout, MonitorsLeftOfOrAboveThePrimaryWrapAroundToTheFarEdge) {
         for (int x = 0; x < b->Width(); ++x) b->ScanLine(y)[4 * x + (b == &red ? 2 : 0)] = 255;
     PlaceWrapped(red, kPrimary, layout, wallpaper);
     PlaceWrapped(blue, c.other, layout, wallpaper);
-    for (auto [x, y] : c.other_) EXPECT_EQ(MonitorFixture::At(wallpaper, x, y), 0xFFu) << x << "," << y;
+    for (auto [x, y] : c.other_)
+      EXPECT_EQ(MonitorFixture::At(wallpaper, x, y), 0xFFu) << x << "," << y;
     for (auto [x, y] : c.primary)
       EXPECT_EQ(MonitorFixture::At(wallpaper, x, y), 0xFF0000u) << x << "," << y;
   }
@@ -217,7 +220,9 @@ TEST(PictureAcrossMonitors, OnePictureCoversTheVirtualScreenEachMonitorShowingIt
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 25; ++x) pixels.push_back(0x010203u * static_cast<std::uint32_t>(x + 1));
   f.fake.files.Put("C:\\pics\\wide.bmp",
-                   fixtures::BmpFile({.width = 25, .height = 16, .bits = 24,
+                   fixtures::BmpFile({.width = 25,
+                                      .height = 16,
+                                      .bits = 24,
                                       .pixels = fixtures::BmpRows(25, 24, pixels, true)}));
   f.state.ListView1.Add({"wide", "C:\\pics\\wide.bmp"});
   f.realCycle.ChangeWallpaper();
