@@ -192,6 +192,16 @@ TEST(PicturePerMonitor, RandomDrawsFindEachMonitorItsOrientation) {
   EXPECT_EQ(one.Shown({kPrimary, kPortraitRight}), (std::vector<int>{0, 0}));
 }
 
+TEST(PicturePerMonitor, APictureAppliedFromThePreviewGoesOnEveryMonitorFittedToEach) {
+  MonitorFixture f;
+  f.AddPictures("LP");
+  f.realCycle.LastWallpaperIndex = 0;
+  f.realCycle.RenderPictureFile(f.state.ListView1.Item(1).path);
+  EXPECT_EQ(f.Shown({kPrimary, kPortraitRight}), (std::vector<int>{1, 1}));
+  EXPECT_EQ(f.realCycle.LastWallpaperIndex, 0);
+  EXPECT_EQ(f.Wallpaper().Width(), 25);
+}
+
 TEST(PicturePerMonitor, WithOneMonitorBothModesWriteWhatTheSamePictureModeWrites) {
   for (int mode : {1, 2}) {
     MonitorFixture f;
