@@ -26,6 +26,7 @@ class OptionsWallpaperSettings : public WallpaperSettings {
   int PeriodMinutes() override { return options_.Spin1.Value(); }
   int PeriodHours() override { return options_.Spin2.Value(); }
   int PeriodDays() override { return options_.Spin3.Value(); }
+  MonitorMode Monitors() override { return MonitorModeFromIndex(options_.Radio5.ItemIndex()); }
 
  private:
   TOptions& options_;

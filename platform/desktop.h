@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/windowing.h"
 
@@ -16,6 +17,13 @@ inline constexpr int kColorBackground = 1;
 struct ScreenSize {
   int width = 0;
   int height = 0;
+};
+
+// A monitor's rectangle on the virtual screen; right and bottom are outside it.
+struct MonitorRect {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  bool primary = false;
+  friend bool operator==(const MonitorRect&, const MonitorRect&) = default;
 };
 
 class Desktop {
@@ -32,6 +40,8 @@ class Desktop {
   virtual WindowHandle FindTopLevelWindow(const std::string& className) = 0;
   // The primary screen in pixels.
   virtual ScreenSize PrimaryScreenSize() = 0;
+  // Every monitor of the desktop, in the system's order.
+  virtual std::vector<MonitorRect> Monitors() = 0;
 };
 
 }  // namespace velmora

@@ -51,6 +51,17 @@ ln -s .. "$loop/a/b/up" && ln -s "$loop" "$loop/a/root"
 # Delete File's Recycle Bin lands in a folder of the build, not in the user's own trash.
 rm -rf "$ROOT/build/wine-trash" && mkdir -p "$ROOT/build/wine-trash"
 XDG_DATA_HOME="$ROOT/build/wine-trash" run_wine "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1
+# The wallpaper over two monitors, on a desktop of two (in a prefix of its own, whose monitors
+# come from Xinerama).
+(
+  export WINEPREFIX="$ROOT/build/wineprefix-monitors"
+  n=70
+  while [[ -e /tmp/.X11-unix/X$n || -e /tmp/.X11-unix/X$((n + 1)) ]]; do n=$((n + 2)); done
+  trap 'wineserver -k || true; bash "$ROOT/scripts/two-monitors.sh" stop $n' EXIT
+  screens=$(bash "$ROOT/scripts/two-monitors.sh" start $n "$WINEPREFIX")
+  DISPLAY=$(sed -n 's/^DISPLAY=\([^ ]*\).*/\1/p' <<<"$screens") VELMORA_TWO_MONITORS=1 \
+    wine64 "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1 --gtest_filter='TwoMonitors.*'
+)
 if [[ -f "$ROOT/build/win64/velmora_e2e_tests.exe" ]]; then
   # They wipe the program's settings in the prefix they run in, so they run only in one of this
   # tree's own, which the marker names.

@@ -53,6 +53,7 @@ constexpr SettingValue kSettingValues[] = {
     {"Spin2", 1, LoadInteger<&TOptions::Spin2>, StoreInteger<&TOptions::Spin2>},
     {"Spin3", 1, LoadInteger<&TOptions::Spin3>, StoreInteger<&TOptions::Spin3>},
     {"Hotkey", 24663, LoadShortcut, StoreShortcut},  // Ctrl+Shift+W
+    {"Radio5", 0, LoadIndex<&TOptions::Radio5>, StoreIndex<&TOptions::Radio5>},
 };
 
 std::uint32_t ReadDword(RegistryKey& key, const char* name) {
@@ -73,6 +74,10 @@ TOptions::TOptions(AppState& state, WallpaperChanger* changer)
       Radio2("Auto Wallpaper Selection", {"Next file", "Random"}, 0),
       Radio3("Time Period", {"\t  minutes", "\t  hours", "\t  days"}, 0),
       Radio4("Wallpaper Position", {"Scaled resize", "Centered", "Tiled", "Stretch"}, 0),
+      Radio5("Multiple Monitors",
+             {"Same picture on every monitor", "A picture for each monitor",
+              "One picture across all monitors"},
+             0),
       Spin1(1, 1000, 1),
       Spin2(1, 100, 1),
       Spin3(1, 30, 1),

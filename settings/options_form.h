@@ -41,7 +41,7 @@ class TOptions : public SettingsWriter {
   // controls, then hot key, colour, Run value and Timer3. A value of another type stops it there:
   // that control and those after it keep their defaults and nothing later happens.
   void FormCreate();
-  // Writes the eleven values in their fixed order; the first failing write ends it.
+  // Writes the values in their fixed order; the first failing write ends it.
   void WriteSettings() override;
 
   // The user's changes.
@@ -53,6 +53,7 @@ class TOptions : public SettingsWriter {
 
   OptionCheckBox Check1, Check2, Check3;
   OptionRadioGroup Radio1, Radio2, Radio3, Radio4;
+  OptionRadioGroup Radio5;  // "Multiple Monitors"
   OptionSpinEdit Spin1, Spin2, Spin3;
   OptionHotKey HotKey1;
   OptionColorEdit ColorEdit;

@@ -22,6 +22,12 @@ namespace {
 
 constexpr int kClientWidth = 506, kClientHeight = 190;
 constexpr int kDividerX = 336, kDividerTop = 8, kDividerBottom = 183;
+// "Multiple Monitors" under "Wallpaper Position" once that has its five items (88 + 5 x 19 + 19
+// high), 15 below as "Wallpaper Position" sits under "Auto Wallpaper Selection"; its items take
+// two lines each.
+constexpr int kRadio5Top = 88 + 5 * 19 + 19 + 15, kRadio5ItemHeight = 28;
+constexpr int kRadio5Bottom = kRadio5Top + 14 + 3 * kRadio5ItemHeight + 5;
+constexpr int kGrownClientHeight = kRadio5Bottom + 7, kGrownDividerBottom = kRadio5Bottom;
 constexpr int kSpinButtonWidth = 16;
 constexpr int kPageStep = 10;
 
@@ -46,6 +52,7 @@ constexpr Group kGroups[] = {
     {kIdRadio2, {170, 8, 170 + 151, 8 + 65}},
     {kIdRadio3, {8, 102, 8 + 149, 102 + 81}},
     {kIdRadio4, {170, 88, 170 + 151, 88 + 95}},
+    {kIdRadio5, {170, kRadio5Top, 170 + 151, kRadio5Bottom}},
 };
 
 // The items of a radio group share its height below the caption evenly; the layout is made for a
@@ -75,6 +82,12 @@ const ControlSpec kControls[] = {
     {WC_BUTTONA, kIdRadio4 + 1, "Centered", kRadio, 178, 121, 141, 19},
     {WC_BUTTONA, kIdRadio4 + 2, "Tiled", kRadio, 178, 140, 141, 19},
     {WC_BUTTONA, kIdRadio4 + 3, "Stretch", kRadio, 178, 159, 141, 19},
+    {WC_BUTTONA, kIdRadio5 + 0, "Same picture on every monitor", kFirstRadio | BS_MULTILINE, 178,
+     kRadio5Top + 14, 141, kRadio5ItemHeight},
+    {WC_BUTTONA, kIdRadio5 + 1, "A picture for each monitor", kRadio | BS_MULTILINE, 178,
+     kRadio5Top + 14 + kRadio5ItemHeight, 141, kRadio5ItemHeight},
+    {WC_BUTTONA, kIdRadio5 + 2, "One picture across all monitors", kRadio | BS_MULTILINE, 178,
+     kRadio5Top + 14 + 2 * kRadio5ItemHeight, 141, kRadio5ItemHeight},
     {WC_BUTTONA, kIdRadio2 + 0, "Next file", kFirstRadio, 178, 22, 141, 23},
     {WC_BUTTONA, kIdRadio2 + 1, "Random", kRadio, 178, 45, 141, 23},
     {WC_BUTTONA, kIdCheck1, "Start Velmora with Windows", kCheck, 352, 12, 183, 19, kRightColumn},
@@ -176,7 +189,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
 
   void DpiChanged() override {
     MakeFonts();
-    SetClientSize(kClientWidth, kClientHeight);
+    SetClientSize(kClientWidth, std::max(kClientHeight, kGrownClientHeight));
     PlaceAllControls();
     // Where a caption does not fit even so (a large font at a high DPI), the window widens.
     int shortfall = 0;
@@ -207,8 +220,8 @@ class OptionsWindow : public DialogWindow, public OptionsView {
  private:
   HWND Control(int id) const { return ::GetDlgItem(Handle(), id); }
 
-  std::array<OptionRadioGroup*, 4> Groups() {
-    return {&form_.Radio1, &form_.Radio2, &form_.Radio3, &form_.Radio4};
+  std::array<OptionRadioGroup*, 5> Groups() {
+    return {&form_.Radio1, &form_.Radio2, &form_.Radio3, &form_.Radio4, &form_.Radio5};
   }
 
   void OnCreate() {
@@ -437,7 +450,8 @@ class OptionsWindow : public DialogWindow, public OptionsView {
       DrawGroupBox(dc, ScaleRect(b.left, b.top, b.right - b.left, b.bottom - b.top, Dpi()),
                    groups[g]->Caption, font_.Get(), Dpi());
     }
-    RECT divider = ScaleRect(kDividerX, kDividerTop, 2, kDividerBottom - kDividerTop, Dpi());
+    const int dividerBottom = std::max(kDividerBottom, kGrownDividerBottom);
+    RECT divider = ScaleRect(kDividerX, kDividerTop, 2, dividerBottom - kDividerTop, Dpi());
     ::DrawEdge(dc, &divider, EDGE_ETCHED, BF_LEFT);
   }
 

@@ -21,6 +21,7 @@ enum OptionsControlId : int {
   kIdRadio3 = 2300,
   kIdRadio3Words = 2310,  // the unit words after Radio3's spin edits, + the item's index
   kIdRadio4 = 2400,
+  kIdRadio5 = 2450,
   kIdSpin1 = 2501,  // the spin edits' edit boxes
   kIdSpin2 = 2502,
   kIdSpin3 = 2503,

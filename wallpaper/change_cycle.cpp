@@ -1,6 +1,20 @@
 #include "wallpaper/change_cycle.h"
 
+#include <algorithm>
+
+#include "imaging/picture_header_size.h"
+
 namespace velmora {
+
+ChangeCycle::ChangeCycle(AppState& state, WallpaperSettings& settings, PictureLoader loader,
+                         WallpaperRenderer& renderer)
+    : state_(state),
+      settings_(settings),
+      loader_(std::move(loader)),
+      renderer_(renderer),
+      headerSize_([&files = *state.platform.files](const std::string& path) {
+        return PictureFileHeaderSize(files, path);
+      }) {}
 
 void ChangeCycle::ChangeWallpaper() {
   const int count = state_.ListView1.Count();
@@ -8,7 +22,12 @@ void ChangeCycle::ChangeWallpaper() {
   if (count < 2) LastWallpaperIndex = -1;
   if (count == 0) return;
 
-  if (settings_.SelectionMode() == WallpaperSelection::NextFile) {
+  std::optional<MonitorLayout> layout;
+  std::vector<std::string> perMonitor;
+  if (settings_.Monitors() == MonitorMode::PerMonitor) layout = renderer_.SpreadLayout();
+  if (layout) {
+    perMonitor = PickPerMonitor(*layout, count);
+  } else if (settings_.SelectionMode() == WallpaperSelection::NextFile) {
     ++LastWallpaperIndex;
   } else {
     int r;
@@ -27,7 +46,10 @@ void ChangeCycle::ChangeWallpaper() {
     progress_->RepaintProgressNow();
     progress = [this](std::uint8_t percentDone) { LoadProgress(percentDone); };
   }
-  LoadAndRender(state_.ListView1.Item(LastWallpaperIndex).path, bitmap, progress);
+  if (layout)
+    RenderPerMonitor(*layout, perMonitor, progress, RenderKind::Change);
+  else
+    LoadAndRender(state_.ListView1.Item(LastWallpaperIndex).path, bitmap, progress);
 
   if (settings_.ShowProgressWindow()) {
     // One pass over the pending messages, then hide: the wait never outlasts the queue. Whatever
@@ -43,6 +65,18 @@ void ChangeCycle::RenderPictureFile(const std::string& path) {
 }
 
 void ChangeCycle::RenderAgainForScreen() {
+  std::vector<std::string> files = renderer_.LastAppliedFiles();
+  std::erase_if(files, [this](const std::string& f) {
+    return f.empty() || !state_.platform.files->IsFile(f);
+  });
+  const bool different = !files.empty() && std::any_of(files.begin(), files.end(),
+                                                       [&](auto& f) { return f != files[0]; });
+  if (different && settings_.Monitors() == MonitorMode::PerMonitor) {
+    if (const auto layout = renderer_.SpreadLayout()) {
+      RenderPerMonitor(*layout, files, {}, RenderKind::SameForNewScreen);
+      return;
+    }
+  }
   const std::string path = renderer_.LastAppliedFile();
   if (path.empty() || !state_.platform.files->IsFile(path)) return;
   TBitmap32 bitmap;
@@ -56,6 +90,44 @@ void ChangeCycle::LoadAndRender(const std::string& path, TBitmap32& bitmap,
     full = {static_cast<std::uint32_t>(bitmap.Width()),
             static_cast<std::uint32_t>(bitmap.Height())};
   renderer_.Render(bitmap, full, path, kind);
+}
+
+std::vector<std::string> ChangeCycle::PickPerMonitor(const MonitorLayout& layout, int count) {
+  std::vector<bool> portrait;
+  for (const MonitorRect& m : layout.monitors)
+    portrait.push_back(IsPortrait(AreaWidth(m), AreaHeight(m)));
+  const auto portraitOf = [this](int index) -> std::optional<bool> {
+    const auto size = headerSize_(state_.ListView1.Item(index).path);
+    if (!size) return std::nullopt;
+    return IsPortrait(static_cast<int>(size->width), static_cast<int>(size->height));
+  };
+  const auto random = [this](int n) { return Random(state_, n); };
+  std::vector<std::string> files;
+  for (int index : picker_.Pick(portrait, count, settings_.SelectionMode(), LastWallpaperIndex,
+                                random, portraitOf))
+    files.push_back(state_.ListView1.Item(index).path);
+  return files;
+}
+
+void ChangeCycle::RenderPerMonitor(const MonitorLayout& layout,
+                                   const std::vector<std::string>& files,
+                                   const ProgressFn& progress, RenderKind kind) {
+  TBitmap32 wallpaper = renderer_.NewSpreadWallpaper(layout);
+  std::vector<std::string> shown;
+  for (std::size_t i = 0; i < layout.monitors.size(); ++i) {
+    const MonitorRect& monitor = layout.monitors[i];
+    const std::string& path = files[i % files.size()];
+    // Each picture is released once it is on the wallpaper.
+    TBitmap32 bitmap;
+    PictureSize full = loader_(path, bitmap, progress,
+                               renderer_.DrawSizeFor({AreaWidth(monitor), AreaHeight(monitor)}));
+    if (full.width == 0 || full.height == 0)
+      full = {static_cast<std::uint32_t>(bitmap.Width()),
+              static_cast<std::uint32_t>(bitmap.Height())};
+    renderer_.PlaceOnMonitor(wallpaper, layout, bitmap, full, monitor);
+    shown.push_back(path);
+  }
+  renderer_.ApplySpread(wallpaper, std::move(shown), kind);
 }
 
 void ChangeCycle::LoadProgress(std::uint8_t percentDone) {

@@ -8,9 +8,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/subsystem_calls.h"
+#include "wallpaper/monitor_picking.h"
 #include "wallpaper/picture_file_loader.h"
 #include "wallpaper/progress_view.h"
 #include "wallpaper/wallpaper_render.h"
@@ -22,8 +25,7 @@ class ChangeCycle : public WallpaperChanger {
  public:
   // The references outlive the cycle.
   ChangeCycle(AppState& state, WallpaperSettings& settings, PictureLoader loader,
-              WallpaperRenderer& renderer)
-      : state_(state), settings_(settings), loader_(std::move(loader)), renderer_(renderer) {}
+              WallpaperRenderer& renderer);
   ChangeCycle(const ChangeCycle&) = delete;
   ChangeCycle& operator=(const ChangeCycle&) = delete;
 
@@ -42,6 +44,11 @@ class ChangeCycle : public WallpaperChanger {
   // file was applied or it is gone; a file that no longer decodes throws.
   void RenderAgainForScreen();
 
+  // A picture file's size from its header alone, nullopt when it does not read; by default the
+  // picture service's header readers.
+  using HeaderSizeFn = std::function<std::optional<PictureSize>(const std::string& path)>;
+  void SetHeaderSizeReader(HeaderSizeFn reader) { headerSize_ = std::move(reader); }
+
   // The ListView1 index last chosen, -1 when none; survives collection switches.
   int LastWallpaperIndex = -1;
 
@@ -51,11 +58,18 @@ class ChangeCycle : public WallpaperChanger {
   void LoadAndRender(const std::string& path, TBitmap32& bitmap, const ProgressFn& progress,
                      RenderKind kind = RenderKind::Change);
 
+  // Each monitor's picture file loaded for that monitor, on one wallpaper.
+  void RenderPerMonitor(const MonitorLayout& layout, const std::vector<std::string>& files,
+                        const ProgressFn& progress, RenderKind kind);
+  std::vector<std::string> PickPerMonitor(const MonitorLayout& layout, int count);
+
   AppState& state_;
   WallpaperSettings& settings_;
   PictureLoader loader_;
   WallpaperRenderer& renderer_;
   ProgressView* progress_ = nullptr;
+  MonitorPicker picker_;
+  HeaderSizeFn headerSize_;
 };
 
 }  // namespace velmora

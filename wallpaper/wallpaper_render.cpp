@@ -52,6 +52,42 @@ struct Placement {
   TRect rect;
 };
 
+Placement PlaceOnScreen(WallpaperPosition mode, int pw, int ph, ScreenSize screen);
+
+// The areas a spread wallpaper draws one picture into: the virtual screen, or each monitor.
+std::vector<ScreenSize> SpreadAreas(const MonitorLayout& layout, MonitorMode monitors) {
+  if (monitors == MonitorMode::Spanning)
+    return {{AreaWidth(layout.bounds), AreaHeight(layout.bounds)}};
+  std::vector<ScreenSize> areas;
+  for (const MonitorRect& m : layout.monitors) areas.push_back({AreaWidth(m), AreaHeight(m)});
+  return areas;
+}
+
+// A picture shown on every area is decoded for the largest drawing of it.
+DrawSizeFn SpreadDrawSize(const MonitorLayout& layout, WallpaperPosition mode,
+                          MonitorMode monitors) {
+  return [mode, areas = SpreadAreas(layout, monitors)](PictureSize full) {
+    PictureSize draw;
+    for (const ScreenSize area : areas) {
+      const TRect rect =
+          PlaceOnScreen(mode, static_cast<int>(full.width), static_cast<int>(full.height), area)
+              .rect;
+      draw.width = std::max(draw.width, static_cast<std::uint32_t>(rect.Right - rect.Left));
+      draw.height = std::max(draw.height, static_cast<std::uint32_t>(rect.Bottom - rect.Top));
+    }
+    return draw;
+  };
+}
+
+void FillBitmap(TBitmap32& bitmap, std::uint32_t color) {
+  const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(color >> 16),
+                                 static_cast<std::uint8_t>(color >> 8),
+                                 static_cast<std::uint8_t>(color), 255};
+  std::uint8_t* p = bitmap.Bits();
+  const std::size_t bytes = static_cast<std::size_t>(bitmap.Width()) * bitmap.Height() * 4;
+  for (std::size_t i = 0; i < bytes; i += 4) std::copy(pixel, pixel + 4, p + i);
+}
+
 Placement PlaceOnScreen(WallpaperPosition mode, int pw, int ph, ScreenSize screen) {
   ScreenSize size{std::max(screen.width, 1), std::max(screen.height, 1)};
   TRect rect{0, 0, size.width, size.height};
@@ -68,6 +104,8 @@ Placement PlaceOnScreen(WallpaperPosition mode, int pw, int ph, ScreenSize scree
 DrawSizeFn WallpaperRenderer::WallpaperDrawSize() const {
   const WallpaperPosition mode = settings_.PositionMode();
   if (mode != WallpaperPosition::ScaledResize && mode != WallpaperPosition::Stretch) return {};
+  if (const auto layout = SpreadLayout())
+    return SpreadDrawSize(*layout, mode, settings_.Monitors());
   const ScreenSize screen = state_.platform.desktop->PrimaryScreenSize();
   return [mode, screen](PictureSize full) {
     const TRect rect =
@@ -89,6 +127,10 @@ void WallpaperRenderer::Render(TBitmap32& source, PictureSize picture, const std
   if (source.Empty()) return;
   // After the shutdown sequence (a change that ran nested inside it) nothing more is written.
   if (!state_.SettingsKey) throw Error("the settings key is closed");
+  if (const auto layout = SpreadLayout()) {
+    RenderSpread(*layout, source, picture, file, kind);
+    return;
+  }
   Platform& platform = state_.platform;
   std::string path;
 
@@ -111,8 +153,84 @@ void WallpaperRenderer::Render(TBitmap32& source, PictureSize picture, const std
 
   ApplyDesktopWallpaper(path, settings_.PositionMode() == Tiled);
   lastAppliedFile_ = file;
+  lastAppliedFiles_ = {file};
 
   if (kind == RenderKind::Change) WriteLastTime(*state_.SettingsKey, platform.clock->LocalNow());
+}
+
+std::optional<MonitorLayout> WallpaperRenderer::SpreadLayout() const {
+  if (settings_.Monitors() == MonitorMode::SamePicture) return std::nullopt;
+  MonitorLayout layout = ArrangeMonitors(state_.platform.desktop->Monitors());
+  if (layout.monitors.size() < 2) return std::nullopt;
+  return layout;
+}
+
+DrawSizeFn WallpaperRenderer::DrawSizeFor(ScreenSize area) const {
+  const WallpaperPosition mode = settings_.PositionMode();
+  if (mode == WallpaperPosition::Centered || mode == WallpaperPosition::Tiled) return {};
+  MonitorLayout one;
+  one.monitors = {{0, 0, area.width, area.height, true}};
+  return SpreadDrawSize(one, mode, MonitorMode::PerMonitor);
+}
+
+TBitmap32 WallpaperRenderer::NewSpreadWallpaper(const MonitorLayout& layout) const {
+  TBitmap32 wallpaper;
+  wallpaper.SetSize(AreaWidth(layout.bounds), AreaHeight(layout.bounds));
+  FillBitmap(wallpaper, settings_.BackgroundColor());
+  return wallpaper;
+}
+
+void WallpaperRenderer::PlaceOnMonitor(TBitmap32& wallpaper, const MonitorLayout& layout,
+                                       TBitmap32& source, PictureSize picture,
+                                       const MonitorRect& area) {
+  if (source.Empty()) return;
+  const ScreenSize size{AreaWidth(area), AreaHeight(area)};
+  TBitmap32 shown;
+  shown.SetSize(size.width, size.height);
+  FillBitmap(shown, settings_.BackgroundColor());
+  const WallpaperPosition mode = settings_.PositionMode();
+  if (mode == WallpaperPosition::Tiled) {
+    for (int y = 0; y < size.height; y += source.Height())
+      for (int x = 0; x < size.width; x += source.Width()) CopyClipped(source, shown, x, y);
+  } else if (mode == WallpaperPosition::Centered) {
+    CopyClipped(source, shown, (size.width - source.Width()) / 2,
+                (size.height - source.Height()) / 2);
+  } else {
+    // Fitted as for a screen of the area's size, then centred on it as the desktop would.
+    const auto [fitted, rect] = PlaceOnScreen(mode, static_cast<int>(picture.width),
+                                              static_cast<int>(picture.height), size);
+    TBitmap32 drawn;
+    drawn.SetSize(fitted.width, fitted.height);
+    source.SetStretchFilter(TStretchFilter::Spline);
+    source.DrawTo(drawn, rect);
+    if (&source == preview_) source.SetStretchFilter(TStretchFilter::Linear);
+    CopyClipped(drawn, shown, (size.width - fitted.width) / 2, (size.height - fitted.height) / 2);
+  }
+  PlaceWrapped(shown, area, layout, wallpaper);
+}
+
+void WallpaperRenderer::ApplySpread(const TBitmap32& wallpaper, std::vector<std::string> files,
+                                    RenderKind kind) {
+  if (!state_.SettingsKey) throw Error("the settings key is closed");
+  const std::string path = SaveWallpaperFile(state_, wallpaper);
+  ApplyDesktopWallpaper(path, true);
+  lastAppliedFile_ = files.empty() ? std::string() : files.front();
+  lastAppliedFiles_ = std::move(files);
+  if (kind == RenderKind::Change)
+    WriteLastTime(*state_.SettingsKey, state_.platform.clock->LocalNow());
+}
+
+void WallpaperRenderer::RenderSpread(const MonitorLayout& layout, TBitmap32& source,
+                                     PictureSize picture, const std::string& file,
+                                     RenderKind kind) {
+  TBitmap32 wallpaper = NewSpreadWallpaper(layout);
+  if (settings_.Monitors() == MonitorMode::Spanning) {
+    PlaceOnMonitor(wallpaper, layout, source, picture, layout.bounds);
+  } else {
+    for (const MonitorRect& m : layout.monitors)
+      PlaceOnMonitor(wallpaper, layout, source, picture, m);
+  }
+  ApplySpread(wallpaper, std::vector<std::string>(layout.monitors.size(), file), kind);
 }
 
 }  // namespace velmora

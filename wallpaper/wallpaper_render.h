@@ -6,11 +6,14 @@
 // "Apply Wallpaper" with its own bitmap.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/app_state.h"
 #include "imaging/bitmap32.h"
 #include "wallpaper/desktop_wallpaper.h"
+#include "wallpaper/monitor_layout.h"
 #include "wallpaper/wallpaper_settings.h"
 
 namespace velmora {
@@ -52,16 +55,38 @@ class WallpaperRenderer {
   // modes that draw 1:1 ("Centered", "Tiled").
   DrawSizeFn WallpaperDrawSize() const;
 
+  // The monitors when the wallpaper covers them one by one ("A picture for each monitor" or
+  // "One picture across all monitors" with two or more monitors); nullopt when one picture for
+  // the primary screen serves.
+  std::optional<MonitorLayout> SpreadLayout() const;
+  // As WallpaperDrawSize, for a picture drawn into an area of this size.
+  DrawSizeFn DrawSizeFor(ScreenSize area) const;
+  // A wallpaper of the virtual screen's size in the background colour, for PlaceOnMonitor.
+  TBitmap32 NewSpreadWallpaper(const MonitorLayout& layout) const;
+  // `source` (a picture of `picture` size, maybe decoded smaller) fitted to `area` per the
+  // position mode and put where the desktop shows that area.
+  void PlaceOnMonitor(TBitmap32& wallpaper, const MonitorLayout& layout, TBitmap32& source,
+                      PictureSize picture, const MonitorRect& area);
+  // Writes and applies the spread wallpaper tiled; `files` are the pictures of its monitors.
+  void ApplySpread(const TBitmap32& wallpaper, std::vector<std::string> files, RenderKind kind);
+  // The picture files of the last applied spread wallpaper, one per monitor; else the one
+  // LastAppliedFile.
+  const std::vector<std::string>& LastAppliedFiles() const { return lastAppliedFiles_; }
+
  private:
   void ApplyDesktopWallpaper(const std::string& path, bool tile) {
     desktop_.ApplyDesktopWallpaper(path, tile);
   }
+  // One picture on every monitor, or across them all.
+  void RenderSpread(const MonitorLayout& layout, TBitmap32& source, PictureSize picture,
+                    const std::string& file, RenderKind kind);
 
   AppState& state_;
   WallpaperSettings& settings_;
   DesktopWallpaper& desktop_;
   const TBitmap32* preview_ = nullptr;
   std::string lastAppliedFile_;
+  std::vector<std::string> lastAppliedFiles_;
 };
 
 }  // namespace velmora

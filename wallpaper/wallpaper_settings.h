@@ -14,6 +14,8 @@ enum class WallpaperPosition { ScaledResize = 0, Centered = 1, Tiled = 2, Stretc
 enum class WallpaperSelection { NextFile = 0, Random = 1 };
 // "Wallpaper Change Order" (Radio1). No choice changes only by hand.
 enum class ChangeOrderMode { TimePeriods = 0, WindowsStart = 1, ManualOnly = 2 };
+// "Multiple Monitors" (Radio5). No choice is the same picture everywhere.
+enum class MonitorMode { SamePicture = 0, PerMonitor = 1, Spanning = 2 };
 // "Time Period" (Radio3). No choice is no period: the scheduler never changes.
 enum class TimePeriodUnit { Minutes = 0, Hours = 1, Days = 2, None = -1 };
 
@@ -27,6 +29,9 @@ constexpr WallpaperSelection SelectionFromIndex(int index) {
 constexpr ChangeOrderMode ChangeOrderFromIndex(int index) {
   return index >= 0 && index <= 2 ? static_cast<ChangeOrderMode>(index)
                                   : ChangeOrderMode::ManualOnly;
+}
+constexpr MonitorMode MonitorModeFromIndex(int index) {
+  return index == 1 || index == 2 ? static_cast<MonitorMode>(index) : MonitorMode::SamePicture;
 }
 constexpr TimePeriodUnit TimeUnitFromIndex(int index) {
   return index >= 0 && index <= 2 ? static_cast<TimePeriodUnit>(index) : TimePeriodUnit::None;
@@ -47,6 +52,7 @@ class WallpaperSettings {
   virtual int PeriodMinutes() = 0;
   virtual int PeriodHours() = 0;
   virtual int PeriodDays() = 0;
+  virtual MonitorMode Monitors() { return MonitorMode::SamePicture; }
 };
 
 }  // namespace velmora

@@ -238,9 +238,16 @@ class FakeDesktop : public Desktop, public FakeCallSite {
     Inside("Desktop::PrimaryScreenSize");
     return screen;
   }
+  // `monitors`, or with none given the one primary monitor of `screen`.
+  std::vector<MonitorRect> Monitors() override {
+    Inside("Desktop::Monitors");
+    if (!monitors.empty()) return monitors;
+    return {{0, 0, screen.width, screen.height, true}};
+  }
 
   std::map<int, std::uint32_t> systemColors{{kColorBackground, 0x00A56E3A}};
   ScreenSize screen{1920, 1080};
+  std::vector<MonitorRect> monitors;
   std::vector<std::string> log;     // "color 0x00BBGGRR", "wallpaper <path>", "find <class>"
   std::function<void()> afterFind;  // runs after each lookup, e.g. to replace the window
 

@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <vector>
+
 #include "platform/win32/win32_platform.h"
 
 namespace velmora {
@@ -25,6 +27,27 @@ WindowHandle Win32Desktop::FindTopLevelWindow(const std::string& className) {
 
 ScreenSize Win32Desktop::PrimaryScreenSize() {
   return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+std::vector<MonitorRect> Win32Desktop::Monitors() {
+  std::vector<HMONITOR> handles;
+  ::EnumDisplayMonitors(
+      nullptr, nullptr,
+      [](HMONITOR monitor, HDC, LPRECT, LPARAM list) -> BOOL {
+        reinterpret_cast<std::vector<HMONITOR>*>(list)->push_back(monitor);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&handles));
+  std::vector<MonitorRect> monitors;
+  for (HMONITOR handle : handles) {
+    MONITORINFO info{};
+    info.cbSize = sizeof info;
+    if (!::GetMonitorInfoA(handle, &info)) continue;
+    const RECT& r = info.rcMonitor;
+    monitors.push_back(
+        {r.left, r.top, r.right, r.bottom, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
+  }
+  return monitors;
 }
 
 }  // namespace velmora

@@ -66,9 +66,9 @@ TEST(SettingsE2E, TheFirstStartWritesTheDefaultsTheRunValueAndHoldsTheHotKey) {
   EXPECT_TRUE(CtrlShiftWIsFree()) << "the hot key outlived the program";
 
   const char* const names[] = {"Check1", "Check2", "Check3", "Radio1", "Radio2", "Radio3",
-                               "Radio4", "Spin1",  "Spin2",  "Spin3",  "Hotkey"};
-  const char* const want[] = {"1", "1", "1", "0", "0", "0", "0", "1000", "1", "1", "24663"};
-  for (int i = 0; i < 11; ++i) EXPECT_EQ(Value(kSettingsKey, names[i]), want[i]) << names[i];
+                               "Radio4", "Spin1",  "Spin2",  "Spin3",  "Hotkey", "Radio5"};
+  const char* const want[] = {"1", "1", "1", "0", "0", "0", "0", "1000", "1", "1", "24663", "0"};
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(Value(kSettingsKey, names[i]), want[i]) << names[i];
   EXPECT_EQ(Value(kSettingsKey, "LastTime"), "(missing)");
 
   HKEY run = nullptr;

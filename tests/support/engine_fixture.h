@@ -26,8 +26,9 @@ struct FixedWallpaperSettings : WallpaperSettings {
   int PeriodMinutes() override { return minutes; }
   int PeriodHours() override { return hours; }
   int PeriodDays() override { return days; }
+  MonitorMode Monitors() override { return MonitorModeFromIndex(monitors); }
 
-  int positionMode = 0, selectionMode = 0;
+  int positionMode = 0, selectionMode = 0, monitors = 0;
   bool showProgress = true;
   std::uint32_t color = 0x00345678;
   int changeOrder = 0, timeUnit = 0, minutes = 30, hours = 1, days = 1;

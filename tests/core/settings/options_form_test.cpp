@@ -14,10 +14,10 @@ namespace velmora {
 namespace {
 
 const char* const kNames[] = {"Check1", "Check2", "Check3", "Radio1", "Radio2", "Radio3",
-                              "Radio4", "Spin1",  "Spin2",  "Spin3",  "Hotkey"};
-const std::uint32_t kDefaults[] = {1, 1, 1, 0, 0, 0, 0, 30, 1, 1, 24663};
+                              "Radio4", "Spin1",  "Spin2",  "Spin3",  "Hotkey", "Radio5"};
+const std::uint32_t kDefaults[] = {1, 1, 1, 0, 0, 0, 0, 30, 1, 1, 24663, 0};
 // A value for each that differs from its default.
-const std::uint32_t kOthers[] = {0, 0, 0, 2, 1, 2, 3, 45, 12, 7, 0x4051};
+const std::uint32_t kOthers[] = {0, 0, 0, 2, 1, 2, 3, 45, 12, 7, 0x4051, 2};
 const char kRun[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 const FakeHotKeys::Combination kCtrlShiftW{kModControl | kModShift, 0x57};
 
@@ -28,8 +28,9 @@ class OptionsTest : public ::testing::Test, public AppFixture {
   void Store(const char* name, const RegistryValue& value) {
     fake.registry.Key(kSettingsKeyPath)[name] = value;
   }
-  void StoreAll(const std::uint32_t (&values)[11]) {
-    for (int i = 0; i < 11; ++i) Store(kNames[i], RegistryValue::Dword(values[i]));
+  void StoreAll(const std::uint32_t (&values)[std::size(kNames)]) {
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+      Store(kNames[i], RegistryValue::Dword(values[i]));
   }
   std::uint32_t Stored(const char* key, const char* name) {
     const RegistryValue* v = fake.registry.Find(key, name);
@@ -64,7 +65,7 @@ TEST_F(OptionsTest, FirstStartWritesTheDefaultsAndArmsEverything) {
   for (const char* name : kNames) want.push_back(std::string(kSettingsKeyPath) + "\\" + name);
   want.push_back(std::string(kRun) + "\\Velmora");
   EXPECT_EQ(fake.registry.writeLog, want);
-  for (int i = 0; i < 11; ++i)
+  for (std::size_t i = 0; i < std::size(kNames); ++i)
     EXPECT_EQ(Stored(kSettingsKeyPath, kNames[i]), kDefaults[i]) << kNames[i];
   EXPECT_EQ(Controls(), std::vector<std::uint32_t>(std::begin(kDefaults), std::end(kDefaults)));
 
@@ -91,6 +92,8 @@ TEST_F(OptionsTest, StoredValuesAreReadBackHeldToTheirRanges) {
       {"Radio1", static_cast<std::uint32_t>(-5), 0xFFFFFFFF},
       {"Radio3", 0xFFFFFFFF, 0xFFFFFFFF},
       {"Radio2", 2, 1},
+      {"Radio5", 7, 2},
+      {"Radio5", static_cast<std::uint32_t>(-3), 0xFFFFFFFF},
       {"Spin1", 5000, 1000},
       {"Spin1", 0, 1},
       {"Spin2", 0x80000000, 1},
@@ -132,7 +135,8 @@ TEST_F(OptionsTest, AValueOfAnotherTypeStopsTheLoadThere) {
     s.view = &v;
     s.SettingsKey = fresh.registry.OpenCurrentUserKey(kSettingsKeyPath);
     auto& values = fresh.registry.Key(kSettingsKeyPath);
-    for (int i = 0; i < 11; ++i) values[kNames[i]] = RegistryValue::Dword(kOthers[i]);
+    for (std::size_t i = 0; i < std::size(kNames); ++i)
+      values[kNames[i]] = RegistryValue::Dword(kOthers[i]);
     values["Check2"] = RegistryValue::Dword(1);
     values.erase("Spin3");  // still filled in: the fill runs before any read
     values[kNames[c.at]] = c.bad;
@@ -145,10 +149,10 @@ TEST_F(OptionsTest, AValueOfAnotherTypeStopsTheLoadThere) {
 
     s.SettingsKey = fresh.registry.OpenCurrentUserKey("Out");
     o.WriteSettings();
-    for (int i = 0; i < 11; ++i) {
+    for (std::size_t i = 0; i < std::size(kNames); ++i) {
       const std::uint32_t stored = i == 1 ? 1 : i == 9 ? kDefaults[9] : kOthers[i];
       EXPECT_EQ(*fresh.registry.Find("Out", kNames[i]),
-                RegistryValue::Dword(i < c.at ? stored : kDefaults[i]))
+                RegistryValue::Dword(static_cast<int>(i) < c.at ? stored : kDefaults[i]))
           << kNames[i] << " with " << kNames[c.at] << " unreadable";
     }
     EXPECT_TRUE(fresh.hotKeys.registered.empty()) << kNames[c.at];

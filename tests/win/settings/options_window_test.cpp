@@ -23,6 +23,7 @@ class OptionsWindowTest : public ::testing::Test {
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     auto& values = fake.registry.Key(kSettingsKeyPath);
     values["Radio4"] = RegistryValue::Dword(3);
+    values["Radio5"] = RegistryValue::Dword(2);
     values["Spin1"] = RegistryValue::Dword(45);
     values["Hotkey"] = RegistryValue::Dword(0x4070);  // Ctrl+F1
     fake.desktop.systemColors[kColorBackground] = 0x00336699;
@@ -83,7 +84,8 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
   if (window->Dpi() != 96) GTEST_SKIP() << "display at " << window->Dpi() << " DPI";
   RECT client{};
   ::GetClientRect(Dialog(), &client);
-  EXPECT_EQ(Show(client), "0,0 506x190");
+  // Grown to hold "Multiple Monitors" under a five-item "Wallpaper Position".
+  EXPECT_EQ(Show(client), "0,0 506x327");
   const auto style = static_cast<DWORD>(::GetWindowLongPtrA(Dialog(), GWL_STYLE));
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
   EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
@@ -137,10 +139,9 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
     int firstId, count;
     RECT frame;
   } groups[] = {
-      {kIdRadio1, 3, {8, 8, 157, 89}},
-      {kIdRadio3, 3, {8, 102, 157, 183}},
-      {kIdRadio2, 2, {170, 8, 321, 73}},
-      {kIdRadio4, 4, {170, 88, 321, 183}},
+      {kIdRadio1, 3, {8, 8, 157, 89}},      {kIdRadio3, 3, {8, 102, 157, 183}},
+      {kIdRadio2, 2, {170, 8, 321, 73}},    {kIdRadio4, 4, {170, 88, 321, 183}},
+      {kIdRadio5, 3, {170, 217, 321, 320}},
   };
   for (const auto& g : groups) {
     int lastBottom = g.frame.top + 12;  // below the caption
@@ -154,6 +155,9 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
   EXPECT_EQ(TextOf(kIdRadio1 + 1), "Windows start");
   EXPECT_EQ(TextOf(kIdRadio4 + 3), "Stretch");
   EXPECT_EQ(TextOf(kIdRadio2 + 1), "Random");
+  EXPECT_EQ(TextOf(kIdRadio5 + 0), "Same picture on every monitor");
+  EXPECT_EQ(TextOf(kIdRadio5 + 1), "A picture for each monitor");
+  EXPECT_EQ(TextOf(kIdRadio5 + 2), "One picture across all monitors");
   // Radio3: the circle before the spin edit, the word after it, on the spin edit's row.
   for (int i = 0; i < 3; ++i) {
     const RECT circle = RectOf(kIdRadio3 + i), word = RectOf(kIdRadio3Words + i);
@@ -167,10 +171,10 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
 }
 
 TEST_F(OptionsWindowTest, TabGoesThroughTheControlsInTheirOrder) {
-  const std::vector<int> want = {kIdRadio1 + 0, kIdRadio3 + 0,   kIdSpin1,      kIdSpin2,
-                                 kIdSpin3,      kIdRadio4 + 3,   kIdRadio2 + 0, kIdCheck1,
-                                 kIdCheck2,     kIdOptionsClose, kIdHotKey1,    kIdColorEdit,
-                                 kIdCheck3};
+  const std::vector<int> want = {kIdRadio1 + 0, kIdRadio3 + 0, kIdSpin1,        kIdSpin2,
+                                 kIdSpin3,      kIdRadio4 + 3, kIdRadio5 + 2,   kIdRadio2 + 0,
+                                 kIdCheck1,     kIdCheck2,     kIdOptionsClose, kIdHotKey1,
+                                 kIdColorEdit,  kIdCheck3};
   ::ShowWindow(Dialog(), SW_SHOWNA);
   std::vector<int> have;
   HWND control = Control(want.front());
@@ -184,7 +188,8 @@ TEST_F(OptionsWindowTest, TabGoesThroughTheControlsInTheirOrder) {
 }
 
 TEST_F(OptionsWindowTest, CreationLoadsTheSettingsAndShowsThem) {
-  EXPECT_EQ(fake.registry.Key(kSettingsKeyPath).size(), 11u);
+  EXPECT_EQ(fake.registry.Key(kSettingsKeyPath).size(), 12u);
+  EXPECT_TRUE(Checked(kIdRadio5 + 2));
   EXPECT_TRUE(Checked(kIdRadio1 + 0));
   EXPECT_TRUE(Checked(kIdRadio4 + 3));
   EXPECT_FALSE(Checked(kIdRadio4 + 0));
@@ -214,6 +219,9 @@ TEST_F(OptionsWindowTest, EveryChangeReachesTheSettingsAtOnce) {
   Click(kIdRadio4 + 2);
   EXPECT_EQ(form.Radio4.ItemIndex(), 2);
   EXPECT_FALSE(Checked(kIdRadio4 + 3));
+  Click(kIdRadio5 + 1);
+  EXPECT_EQ(form.Radio5.ItemIndex(), 1);
+  EXPECT_FALSE(Checked(kIdRadio5 + 2));
   Click(kIdRadio1 + 2);
   EXPECT_EQ(form.Radio1.ItemIndex(), 2);
   ::SendMessageA(Control(kIdRadio3Words + 1), WM_LBUTTONDOWN, MK_LBUTTON, 0);

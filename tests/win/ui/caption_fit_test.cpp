@@ -49,6 +49,8 @@ std::vector<std::string> ClippedCaptions(HWND window, UINT dpi) {
           c.clipped.push_back(std::string(text) + " short by " + std::to_string(shortfall));
         else if (captioned && (r.left < 0 || r.right > c.client.right))
           c.clipped.push_back(std::string(text) + " runs past the window's edge");
+        else if (captioned && (r.top < 0 || r.bottom > c.client.bottom))
+          c.clipped.push_back(std::string(text) + " runs past the window's bottom");
         return TRUE;
       },
       reinterpret_cast<LPARAM>(&context));
