@@ -20,8 +20,8 @@ namespace velmora {
 
 namespace {
 
-constexpr int kClientWidth = 506, kClientHeight = 190;
-constexpr int kDividerX = 336, kDividerTop = 8, kDividerBottom = 183;
+constexpr int kClientWidth = 506, kClientHeight = 209;
+constexpr int kDividerX = 336, kDividerTop = 8, kDividerBottom = 202;
 constexpr int kSpinButtonWidth = 16;
 constexpr int kPageStep = 10;
 
@@ -45,7 +45,7 @@ constexpr Group kGroups[] = {
     {kIdRadio1, {8, 8, 8 + 149, 8 + 81}},
     {kIdRadio2, {170, 8, 170 + 151, 8 + 65}},
     {kIdRadio3, {8, 102, 8 + 149, 102 + 81}},
-    {kIdRadio4, {170, 88, 170 + 151, 88 + 95}},
+    {kIdRadio4, {170, 88, 170 + 151, 88 + 114}},
 };
 
 // The items of a radio group share its height below the caption evenly; the layout is made for a
@@ -75,6 +75,7 @@ const ControlSpec kControls[] = {
     {WC_BUTTONA, kIdRadio4 + 1, "Centered", kRadio, 178, 121, 141, 19},
     {WC_BUTTONA, kIdRadio4 + 2, "Tiled", kRadio, 178, 140, 141, 19},
     {WC_BUTTONA, kIdRadio4 + 3, "Stretch", kRadio, 178, 159, 141, 19},
+    {WC_BUTTONA, kIdRadio4 + 4, "Fill", kRadio, 178, 178, 141, 19},
     {WC_BUTTONA, kIdRadio2 + 0, "Next file", kFirstRadio, 178, 22, 141, 23},
     {WC_BUTTONA, kIdRadio2 + 1, "Random", kRadio, 178, 45, 141, 23},
     {WC_BUTTONA, kIdCheck1, "Start Velmora with Windows", kCheck, 352, 12, 183, 19, kRightColumn},

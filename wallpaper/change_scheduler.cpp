@@ -43,11 +43,18 @@ std::int64_t ElapsedSeconds(double now, double then) {
 
 }  // namespace
 
+bool ChangesWaitForTheUser(Desktop& desktop) {
+  using enum UserNotificationState;
+  const UserNotificationState state = desktop.NotificationState();
+  return state == Busy || state == RunningFullScreenDirect3D || state == PresentationMode;
+}
+
 void ChangeScheduler::Timer3Timer() {
   Timer3Pause pause(state_.view);
   // The buffers of the last change are kept for the next one only while changes come quickly.
   ReleaseSparePixelMemory(kPixelMemoryIdle);
   if (settings_.ChangeOrder() != ChangeOrderMode::TimePeriods) return;
+  if (ChangesWaitForTheUser(*state_.platform.desktop)) return;
 
   if (!state_.SettingsKey) throw Error("the settings key is closed");
   const double lastTime = ReadLastTime(*state_.SettingsKey);

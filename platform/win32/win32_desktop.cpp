@@ -1,4 +1,6 @@
 #include <windows.h>
+//
+#include <shellapi.h>
 
 #include "platform/win32/win32_platform.h"
 
@@ -25,6 +27,13 @@ WindowHandle Win32Desktop::FindTopLevelWindow(const std::string& className) {
 
 ScreenSize Win32Desktop::PrimaryScreenSize() {
   return {::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+}
+
+UserNotificationState Win32Desktop::NotificationState() {
+  QUERY_USER_NOTIFICATION_STATE state{};
+  if (FAILED(::SHQueryUserNotificationState(&state)) || state < QUNS_NOT_PRESENT || state > QUNS_APP)
+    return UserNotificationState::AcceptsNotifications;
+  return static_cast<UserNotificationState>(state);
 }
 
 }  // namespace velmora

@@ -108,6 +108,7 @@ class Win32Desktop : public Desktop {
   void SetDeskWallpaper(const std::string& path) override;
   WindowHandle FindTopLevelWindow(const std::string& className) override;
   ScreenSize PrimaryScreenSize() override;
+  UserNotificationState NotificationState() override;
 };
 
 // The presses reach a message-only window of the UI thread, made at the first registration.

@@ -83,7 +83,7 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
   if (window->Dpi() != 96) GTEST_SKIP() << "display at " << window->Dpi() << " DPI";
   RECT client{};
   ::GetClientRect(Dialog(), &client);
-  EXPECT_EQ(Show(client), "0,0 506x190");
+  EXPECT_EQ(Show(client), "0,0 506x209");
   const auto style = static_cast<DWORD>(::GetWindowLongPtrA(Dialog(), GWL_STYLE));
   EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU), static_cast<DWORD>(WS_CAPTION | WS_SYSMENU));
   EXPECT_EQ(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME), 0u);
@@ -140,7 +140,7 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
       {kIdRadio1, 3, {8, 8, 157, 89}},
       {kIdRadio3, 3, {8, 102, 157, 183}},
       {kIdRadio2, 2, {170, 8, 321, 73}},
-      {kIdRadio4, 4, {170, 88, 321, 183}},
+      {kIdRadio4, 5, {170, 88, 321, 202}},
   };
   for (const auto& g : groups) {
     int lastBottom = g.frame.top + 12;  // below the caption
@@ -153,6 +153,7 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
   }
   EXPECT_EQ(TextOf(kIdRadio1 + 1), "Windows start");
   EXPECT_EQ(TextOf(kIdRadio4 + 3), "Stretch");
+  EXPECT_EQ(TextOf(kIdRadio4 + 4), "Fill");
   EXPECT_EQ(TextOf(kIdRadio2 + 1), "Random");
   // Radio3: the circle before the spin edit, the word after it, on the spin edit's row.
   for (int i = 0; i < 3; ++i) {
