@@ -31,7 +31,8 @@ ScreenSize Win32Desktop::PrimaryScreenSize() {
 
 UserNotificationState Win32Desktop::NotificationState() {
   QUERY_USER_NOTIFICATION_STATE state{};
-  if (FAILED(::SHQueryUserNotificationState(&state)) || state < QUNS_NOT_PRESENT || state > QUNS_APP)
+  if (FAILED(::SHQueryUserNotificationState(&state)) || state < QUNS_NOT_PRESENT ||
+      state > QUNS_APP)
     return UserNotificationState::AcceptsNotifications;
   return static_cast<UserNotificationState>(state);
 }
