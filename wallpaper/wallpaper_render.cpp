@@ -32,11 +32,14 @@ TRect CoverScreen(int pw, int ph, ScreenSize screen) {
   const std::int64_t sw = screen.width, sh = screen.height;
   std::int64_t w = sw, h = sh;
   if (static_cast<double>(pw) / ph > static_cast<double>(sw) / static_cast<double>(sh))
-    w = std::max<std::int64_t>(sw, static_cast<std::int64_t>(
-                                       std::floor(static_cast<double>(sh * pw) / ph)));
+    w = std::max<std::int64_t>(
+        sw, static_cast<std::int64_t>(std::floor(static_cast<double>(sh * pw) / ph)));
   else
-    h = std::max<std::int64_t>(sh, static_cast<std::int64_t>(
-                                       std::floor(static_cast<double>(sw * ph) / pw)));
+    h = std::max<std::int64_t>(
+        sh, static_cast<std::int64_t>(std::floor(static_cast<double>(sw * ph) / pw)));
+  // A sliver of a picture on a wall of screens: kept within the coordinates' range.
+  w = std::min<std::int64_t>(w, 1 << 29);
+  h = std::min<std::int64_t>(h, 1 << 29);
   const auto left = static_cast<int>((sw - w) / 2), top = static_cast<int>((sh - h) / 2);
   return {left, top, left + static_cast<int>(w), top + static_cast<int>(h)};
 }
