@@ -309,7 +309,7 @@ TEST_F(TrayTest, TheOtherWindowsAreCreatedHiddenWithTheirFrames) {
   };
   const Frame frames[] = {
       {&about, "About Velmora", 377, 220, true},
-      {options.get(), "Velmora Options", 506, 190, true},
+      {options.get(), "Velmora Options", 506, 209, true},
       {&search, nullptr, 354, 68, false},
       {&progress, nullptr, 303, 51, false},
   };
