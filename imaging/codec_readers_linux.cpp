@@ -20,6 +20,7 @@
 
 #include "imaging/codec_headers.h"
 #include "imaging/codec_readers.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
 
@@ -96,6 +97,14 @@ class JpegReaderImpl : public ScalingPictureReader {
                                const DrawSizeFn& drawSize) {
     if (data.empty()) throw PictureError("JPEG: empty file");
     CheckJpegHeader(data);
+    const int orientation = JpegOrientation(data);
+    DecodedPicture picture = DecodeStored(data, progress, StoredDrawSize(drawSize, orientation));
+    MakeUpright(picture, orientation);
+    return picture;
+  }
+
+  static DecodedPicture DecodeStored(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                                     const DrawSizeFn& drawSize) {
     JpegDecompressor d;
     jpeg_decompress_struct* cinfo = &d.cinfo;
     cinfo->err = jpeg_std_error(&d.errors.manager);
@@ -550,6 +559,9 @@ class TiffReaderImpl : public ScalingPictureReader {
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     CheckPictureSize(w, h);
 
+    // The directory libtiff reads is the first; its orientation is read from the same bytes.
+    const int orientation = TiffOrientation(bytes, 0, bytes.Size());
+    const DrawSizeFn storedDrawSize = StoredDrawSize(drawSize, orientation);
     DecodedPicture picture;
     // Two 16-bit fields of the file: their product need not fit an int.
     picture.sourceBitsPerPixel = static_cast<int>(
@@ -557,30 +569,29 @@ class TiffReaderImpl : public ScalingPictureReader {
     ProgressSteps steps(progress);
     if (IsPlainRgb(tif, bitsPerSample, samplesPerPixel, w, h)) {
       const PictureSize full{w, h};
-      const int n = drawSize ? ScaledDecodeDenominator(full, drawSize(full)) : 1;
+      const int n = storedDrawSize ? ScaledDecodeDenominator(full, storedDrawSize(full)) : 1;
       DecodeRgbStrips(tif, full, n, picture, steps, fail);
     } else {
       DecodeAny(tif, w, h, picture, steps, fail);
     }
+    MakeUpright(picture, orientation);
     steps.Done();
     return picture;
   }
 
-  // Contiguous 8-bit RGB in strips, upright: the common photograph, which libtiff decodes
+  // Contiguous 8-bit RGB in strips: the common photograph, which libtiff decodes
   // strip by strip straight into our rows.
   static bool IsPlainRgb(TIFF* tif, std::uint16_t bits, std::uint16_t samples, std::uint32_t w,
                          std::uint32_t h) {
-    std::uint16_t photometric = 0, planar = 0, orientation = 0, format = 0;
+    std::uint16_t photometric = 0, planar = 0, format = 0;
     std::uint32_t rowsPerStrip = 0;
     if (TIFFIsTiled(tif) || bits != 8 || samples != 3 ||
         !TIFFGetField(tif, TIFFTAG_PHOTOMETRIC, &photometric) || photometric != PHOTOMETRIC_RGB)
       return false;
     TIFFGetFieldDefaulted(tif, TIFFTAG_PLANARCONFIG, &planar);
-    TIFFGetFieldDefaulted(tif, TIFFTAG_ORIENTATION, &orientation);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLEFORMAT, &format);
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-    return planar == PLANARCONFIG_CONTIG && orientation == ORIENTATION_TOPLEFT &&
-           format == SAMPLEFORMAT_UINT && rowsPerStrip >= 1 &&
+    return planar == PLANARCONFIG_CONTIG && format == SAMPLEFORMAT_UINT && rowsPerStrip >= 1 &&
            std::uint64_t{std::min(rowsPerStrip, h)} * w * 3 <=
                static_cast<std::uint64_t>(kMaxDirectStripBytes);
   }
@@ -643,6 +654,8 @@ class TiffReaderImpl : public ScalingPictureReader {
       TIFFRGBAImage* image;
       ~Ender() { TIFFRGBAImageEnd(image); }
     } ender{&image};
+    // The rows as stored: the turn comes after, for every orientation alike.
+    image.orientation = ORIENTATION_TOPLEFT;
     image.req_orientation = ORIENTATION_TOPLEFT;
 
     picture.width = w;

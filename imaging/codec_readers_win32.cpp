@@ -12,6 +12,7 @@
 
 #include "imaging/codec_headers.h"
 #include "imaging/codec_readers.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
 
@@ -68,7 +69,13 @@ class WicReader : public ScalingPictureReader {
 
   DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
                              const DrawSizeFn& drawSize) const override {
-    return Decode(data, progress, drawSize);
+    // The codec leaves the pixels as stored, whatever the Exif orientation says.
+    int orientation = kUpright;
+    if (container_ == GUID_ContainerFormatJpeg) orientation = JpegOrientation(data);
+    if (container_ == GUID_ContainerFormatTiff) orientation = TiffOrientation(data);
+    DecodedPicture picture = Decode(data, progress, StoredDrawSize(drawSize, orientation));
+    MakeUpright(picture, orientation);
+    return picture;
   }
 
  private:

@@ -14,6 +14,17 @@ namespace velmora {
 // System colour indexes (COLOR_*).
 inline constexpr int kColorBackground = 1;
 
+// What the user is doing, as the shell reports it for notifications (QUNS_* values).
+enum class UserNotificationState {
+  NotPresent = 1,
+  Busy = 2,  // a full-screen program
+  RunningFullScreenDirect3D = 3,
+  PresentationMode = 4,
+  AcceptsNotifications = 5,
+  QuietTime = 6,
+  App = 7,
+};
+
 struct ScreenSize {
   int width = 0;
   int height = 0;
@@ -42,6 +53,8 @@ class Desktop {
   virtual ScreenSize PrimaryScreenSize() = 0;
   // Every monitor of the desktop, in the system's order.
   virtual std::vector<MonitorRect> Monitors() = 0;
+  // AcceptsNotifications when the shell cannot tell.
+  virtual UserNotificationState NotificationState() = 0;
 };
 
 }  // namespace velmora

@@ -73,7 +73,7 @@ TOptions::TOptions(AppState& state, WallpaperChanger* changer)
     : Radio1("Wallpaper Change Order", {"Time periods", "Windows start", "Manual only"}, 0),
       Radio2("Auto Wallpaper Selection", {"Next file", "Random"}, 0),
       Radio3("Time Period", {"\t  minutes", "\t  hours", "\t  days"}, 0),
-      Radio4("Wallpaper Position", {"Scaled resize", "Centered", "Tiled", "Stretch"}, 0),
+      Radio4("Wallpaper Position", {"Scaled resize", "Centered", "Tiled", "Stretch", "Fill"}, 0),
       Radio5("Multiple Monitors",
              {"Same picture on every monitor", "A picture for each monitor",
               "One picture across all monitors"},

@@ -51,7 +51,7 @@ constexpr Group kGroups[] = {
     {kIdRadio1, {8, 8, 8 + 149, 8 + 81}},
     {kIdRadio2, {170, 8, 170 + 151, 8 + 65}},
     {kIdRadio3, {8, 102, 8 + 149, 102 + 81}},
-    {kIdRadio4, {170, 88, 170 + 151, 88 + 95}},
+    {kIdRadio4, {170, 88, 170 + 151, 88 + 114}},
     {kIdRadio5, {170, kRadio5Top, 170 + 151, kRadio5Bottom}},
 };
 
@@ -82,6 +82,7 @@ const ControlSpec kControls[] = {
     {WC_BUTTONA, kIdRadio4 + 1, "Centered", kRadio, 178, 121, 141, 19},
     {WC_BUTTONA, kIdRadio4 + 2, "Tiled", kRadio, 178, 140, 141, 19},
     {WC_BUTTONA, kIdRadio4 + 3, "Stretch", kRadio, 178, 159, 141, 19},
+    {WC_BUTTONA, kIdRadio4 + 4, "Fill", kRadio, 178, 178, 141, 19},
     {WC_BUTTONA, kIdRadio5 + 0, "Same picture on every monitor", kFirstRadio | BS_MULTILINE, 178,
      kRadio5Top + 14, 141, kRadio5ItemHeight},
     {WC_BUTTONA, kIdRadio5 + 1, "A picture for each monitor", kRadio | BS_MULTILINE, 178,

@@ -43,14 +43,33 @@ std::int64_t ElapsedSeconds(double now, double then) {
 
 }  // namespace
 
+bool ChangesWaitForTheUser(Desktop& desktop) {
+  using enum UserNotificationState;
+  const UserNotificationState state = desktop.NotificationState();
+  return state == Busy || state == RunningFullScreenDirect3D || state == PresentationMode;
+}
+
+// In the "Windows start" order, one change; a full-screen program or a presentation at the
+// sign-in holds it back until the first tick after it ends.
 void ChangeScheduler::SignedIn() {
-  if (settings_.ChangeOrder() == ChangeOrderMode::WindowsStart) ChangeWallpaper();
+  if (settings_.ChangeOrder() != ChangeOrderMode::WindowsStart) return;
+  if (ChangesWaitForTheUser(*state_.platform.desktop)) {
+    signInChangeWaiting_ = true;
+    return;
+  }
+  ChangeWallpaper();
 }
 
 void ChangeScheduler::Timer3Timer() {
   Timer3Pause pause(state_.view);
   // The buffers of the last change are kept for the next one only while changes come quickly.
   ReleaseSparePixelMemory(kPixelMemoryIdle);
+  if (ChangesWaitForTheUser(*state_.platform.desktop)) return;
+  if (signInChangeWaiting_) {
+    signInChangeWaiting_ = false;
+    if (settings_.ChangeOrder() == ChangeOrderMode::WindowsStart) ChangeWallpaper();
+    return;
+  }
   if (settings_.ChangeOrder() != ChangeOrderMode::TimePeriods) return;
 
   if (!state_.SettingsKey) throw Error("the settings key is closed");

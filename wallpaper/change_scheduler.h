@@ -1,5 +1,6 @@
 // `Timer3Timer`, the change scheduler: every 10 s it changes the wallpaper once the period chosen
-// in the Options dialog has passed since "LastTime". It keeps no state of its own.
+// in the Options dialog has passed since "LastTime", unless a full-screen program or a presentation
+// runs; then the first tick after it ends changes. It keeps no state of its own.
 //
 // Life: made by the composition root; lives to the end of the process. Runs on the UI thread,
 // entered through Dispatch by the main window's Timer3.
@@ -10,6 +11,10 @@
 #include "wallpaper/wallpaper_settings.h"
 
 namespace velmora {
+
+// A full-screen program or a presentation is running: changes the user did not ask for just now
+// wait, since they broadcast to every window and may show the topmost progress window.
+bool ChangesWaitForTheUser(Desktop& desktop);
 
 class ChangeScheduler : public WallpaperScheduler {
  public:
@@ -29,6 +34,8 @@ class ChangeScheduler : public WallpaperScheduler {
 
  private:
   void ChangeWallpaper() { changer_.ChangeWallpaper(); }
+
+  bool signInChangeWaiting_ = false;  // the sign-in's change, held back by a full-screen program
 
   AppState& state_;
   WallpaperSettings& settings_;

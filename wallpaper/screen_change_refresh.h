@@ -1,6 +1,7 @@
 // The wallpaper fitted again to a screen that changed size (a new resolution, a laptop docked or
 // undocked, another primary monitor): the file this run applied last is rendered for the new
-// size once the changes have settled, 1 s after the last of them.
+// size once the changes have settled, 1 s after the last of them, and not while a full-screen
+// program or a presentation runs.
 //
 // Life: made by the composition root; lives to the end of the process. Runs on the UI thread,
 // entered through Dispatch by the main window's WM_DISPLAYCHANGE and its DisplayChange timer.

@@ -26,6 +26,24 @@ ScreenSize FitToScreen(int pw, int ph, ScreenSize screen) {
           static_cast<int>(std::max<std::int64_t>(h, 1))};
 }
 
+// The picture scaled to cover the whole screen with its aspect kept, centred; the sides that
+// reach beyond the screen are cut off.
+TRect CoverScreen(int pw, int ph, ScreenSize screen) {
+  const std::int64_t sw = screen.width, sh = screen.height;
+  std::int64_t w = sw, h = sh;
+  if (static_cast<double>(pw) / ph > static_cast<double>(sw) / static_cast<double>(sh))
+    w = std::max<std::int64_t>(
+        sw, static_cast<std::int64_t>(std::floor(static_cast<double>(sh * pw) / ph)));
+  else
+    h = std::max<std::int64_t>(
+        sh, static_cast<std::int64_t>(std::floor(static_cast<double>(sw * ph) / pw)));
+  // A sliver of a picture on a wall of screens: kept within the coordinates' range.
+  w = std::min<std::int64_t>(w, 1 << 29);
+  h = std::min<std::int64_t>(h, 1 << 29);
+  const auto left = static_cast<int>((sw - w) / 2), top = static_cast<int>((sh - h) / 2);
+  return {left, top, left + static_cast<int>(w), top + static_cast<int>(h)};
+}
+
 // WindowsDir + "Velmora.bmp" where that folder takes the file. Windows 10 and 11 refuse it to a
 // user who is not elevated; the file then goes to the user's local application data folder.
 // Returns the path written.
@@ -46,7 +64,7 @@ std::string SaveWallpaperFile(AppState& state, const TBitmap32& bitmap) {
   }
 }
 
-// The bitmap made in modes 0 and 3, and the rectangle the picture is drawn into.
+// The bitmap made in the modes that resample, and the rectangle the picture is drawn into.
 struct Placement {
   ScreenSize size;
   TRect rect;
@@ -95,6 +113,8 @@ Placement PlaceOnScreen(WallpaperPosition mode, int pw, int ph, ScreenSize scree
     size = FitToScreen(pw, ph, size);
     // One pixel beyond the bitmap on both sides: the last column and row are cut off.
     rect = {0, 0, size.width + 1, size.height + 1};
+  } else if (mode == WallpaperPosition::Fill) {
+    rect = CoverScreen(pw, ph, size);
   }
   return {size, rect};
 }
@@ -103,7 +123,9 @@ Placement PlaceOnScreen(WallpaperPosition mode, int pw, int ph, ScreenSize scree
 
 DrawSizeFn WallpaperRenderer::WallpaperDrawSize() const {
   const WallpaperPosition mode = settings_.PositionMode();
-  if (mode != WallpaperPosition::ScaledResize && mode != WallpaperPosition::Stretch) return {};
+  if (mode != WallpaperPosition::ScaledResize && mode != WallpaperPosition::Stretch &&
+      mode != WallpaperPosition::Fill)
+    return {};
   if (const auto layout = SpreadLayout())
     return SpreadDrawSize(*layout, mode, settings_.Monitors());
   const ScreenSize screen = state_.platform.desktop->PrimaryScreenSize();
@@ -136,7 +158,7 @@ void WallpaperRenderer::Render(TBitmap32& source, PictureSize picture, const std
 
   using enum WallpaperPosition;
   const WallpaperPosition mode = settings_.PositionMode();
-  if (mode == ScaledResize || mode == Stretch) {
+  if (mode == ScaledResize || mode == Stretch || mode == Fill) {
     const auto [size, rect] =
         PlaceOnScreen(mode, static_cast<int>(picture.width), static_cast<int>(picture.height),
                       platform.desktop->PrimaryScreenSize());

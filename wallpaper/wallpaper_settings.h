@@ -9,7 +9,7 @@
 namespace velmora {
 
 // "Wallpaper Position" (Radio4). No choice places the file as Centered does.
-enum class WallpaperPosition { ScaledResize = 0, Centered = 1, Tiled = 2, Stretch = 3 };
+enum class WallpaperPosition { ScaledResize = 0, Centered = 1, Tiled = 2, Stretch = 3, Fill = 4 };
 // "Auto Wallpaper Selection" (Radio2): the next file, or any other choice random.
 enum class WallpaperSelection { NextFile = 0, Random = 1 };
 // "Wallpaper Change Order" (Radio1). No choice changes only by hand.
@@ -20,7 +20,7 @@ enum class MonitorMode { SamePicture = 0, PerMonitor = 1, Spanning = 2 };
 enum class TimePeriodUnit { Minutes = 0, Hours = 1, Days = 2, None = -1 };
 
 constexpr WallpaperPosition PositionFromIndex(int index) {
-  return index >= 0 && index <= 3 ? static_cast<WallpaperPosition>(index)
+  return index >= 0 && index <= 4 ? static_cast<WallpaperPosition>(index)
                                   : WallpaperPosition::Centered;
 }
 constexpr WallpaperSelection SelectionFromIndex(int index) {

@@ -244,10 +244,15 @@ class FakeDesktop : public Desktop, public FakeCallSite {
     if (!monitors.empty()) return monitors;
     return {{0, 0, screen.width, screen.height, true}};
   }
+  UserNotificationState NotificationState() override {
+    Inside("Desktop::NotificationState");
+    return notificationState;
+  }
 
   std::map<int, std::uint32_t> systemColors{{kColorBackground, 0x00A56E3A}};
   ScreenSize screen{1920, 1080};
   std::vector<MonitorRect> monitors;
+  UserNotificationState notificationState = UserNotificationState::AcceptsNotifications;
   std::vector<std::string> log;     // "color 0x00BBGGRR", "wallpaper <path>", "find <class>"
   std::function<void()> afterFind;  // runs after each lookup, e.g. to replace the window
 

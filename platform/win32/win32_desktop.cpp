@@ -1,4 +1,6 @@
 #include <windows.h>
+//
+#include <shellapi.h>
 
 #include <vector>
 
@@ -48,6 +50,14 @@ std::vector<MonitorRect> Win32Desktop::Monitors() {
         {r.left, r.top, r.right, r.bottom, (info.dwFlags & MONITORINFOF_PRIMARY) != 0});
   }
   return monitors;
+}
+
+UserNotificationState Win32Desktop::NotificationState() {
+  QUERY_USER_NOTIFICATION_STATE state{};
+  if (FAILED(::SHQueryUserNotificationState(&state)) || state < QUNS_NOT_PRESENT ||
+      state > QUNS_APP)
+    return UserNotificationState::AcceptsNotifications;
+  return static_cast<UserNotificationState>(state);
 }
 
 }  // namespace velmora

@@ -115,6 +115,7 @@ class Win32Desktop : public Desktop {
   WindowHandle FindTopLevelWindow(const std::string& className) override;
   ScreenSize PrimaryScreenSize() override;
   std::vector<MonitorRect> Monitors() override;
+  UserNotificationState NotificationState() override;
 };
 
 // The presses reach a message-only window of the UI thread, made at the first registration.

@@ -262,4 +262,21 @@ std::vector<std::uint32_t> Argb(const DecodedPicture& picture) {
   return out;
 }
 
+std::string WithExifOrientation(const std::string& jpeg, int orientation, bool littleEndian) {
+  auto u16 = [littleEndian](int v) {
+    const char lo = static_cast<char>(v & 0xFF), hi = static_cast<char>(v >> 8 & 0xFF);
+    return littleEndian ? std::string{lo, hi} : std::string{hi, lo};
+  };
+  auto u32 = [&](int v) {
+    return littleEndian ? u16(v & 0xFFFF) + u16(v >> 16) : u16(v >> 16) + u16(v & 0xFFFF);
+  };
+  const std::string tiff = std::string(littleEndian ? "II" : "MM") + u16(42) + u32(8) + u16(1) +
+                           u16(0x0112) + u16(3) + u32(1) + u16(orientation) + u16(0) + u32(0);
+  const std::string body = std::string("Exif\0\0", 6) + tiff;
+  const int length = static_cast<int>(body.size()) + 2;
+  const std::string app1 = std::string("\xFF\xE1") + static_cast<char>(length >> 8) +
+                           static_cast<char>(length & 0xFF) + body;
+  return jpeg.substr(0, 2) + app1 + jpeg.substr(2);
+}
+
 }  // namespace velmora::fixtures

@@ -57,6 +57,10 @@ std::string TiffFile(int width, int height, int samplesPerPixel, int bitsPerSamp
                      bool extraAlpha = false, int tileSize = 0,
                      const std::vector<std::uint16_t>& colourMap = {});
 
+// A JPEG with an Exif APP1 segment, holding only the orientation, put right after its SOI marker.
+std::string WithExifOrientation(const std::string& jpeg, int orientation,
+                                bool littleEndian = false);
+
 // Decoded pixels as 0xAARRGGBB, top row first.
 std::vector<std::uint32_t> Argb(const DecodedPicture& picture);
 

@@ -27,6 +27,19 @@ struct ReaderFixture {
   int tolerance;  // per channel, for the lossy files
 };
 
+inline constexpr std::uint32_t kRed = 0xFFFF0000, kGreen = 0xFF00FF00, kBlue = 0xFF0000FF,
+                               kWhite = 0xFFFFFFFF;
+// Probes at the middles of a picture's four quadrants.
+inline std::vector<ReaderFixture::Probe> Quadrants(std::uint32_t w, std::uint32_t h,
+                                                   std::uint32_t topLeft, std::uint32_t topRight,
+                                                   std::uint32_t bottomLeft,
+                                                   std::uint32_t bottomRight) {
+  return {{w / 4, h / 4, topLeft},
+          {w * 3 / 4, h / 4, topRight},
+          {w / 4, h * 3 / 4, bottomLeft},
+          {w * 3 / 4, h * 3 / 4, bottomRight}};
+}
+
 inline const std::vector<ReaderFixture>& ReaderFixtures() {
   static const std::vector<ReaderFixture> table = {
       {"baseline.jpg", JpegReader, 16, 8, {{2, 4, 0xFFFF0000}, {13, 4, 0xFF0000FF}}, 6},
@@ -39,6 +52,19 @@ inline const std::vector<ReaderFixture>& ReaderFixtures() {
       {"huge_screen.gif", GifReader, 1, 1, {{0, 0, 0xFFFF0000}}, 0},
       {"rgb.tif", TiffReader, 4, 4, {{0, 0, 0xFF336699}, {3, 3, 0xFF336699}}, 0},
       {"grey.tif", TiffReader, 5, 3, {{4, 2, 0xFF4D4D4D}}, 1},
+      // Stored 32 x 16 as red, green over blue, white, with an Exif orientation of 1..8: shown
+      // upright, its quadrants go where the orientation says (make_oriented.py).
+      {"oriented_1.jpg", JpegReader, 32, 16, Quadrants(32, 16, kRed, kGreen, kBlue, kWhite), 6},
+      {"oriented_2.jpg", JpegReader, 32, 16, Quadrants(32, 16, kGreen, kRed, kWhite, kBlue), 6},
+      {"oriented_3.jpg", JpegReader, 32, 16, Quadrants(32, 16, kWhite, kBlue, kGreen, kRed), 6},
+      {"oriented_4.jpg", JpegReader, 32, 16, Quadrants(32, 16, kBlue, kWhite, kRed, kGreen), 6},
+      {"oriented_5.jpg", JpegReader, 16, 32, Quadrants(16, 32, kRed, kBlue, kGreen, kWhite), 6},
+      {"oriented_6.jpg", JpegReader, 16, 32, Quadrants(16, 32, kBlue, kRed, kWhite, kGreen), 6},
+      {"oriented_7.jpg", JpegReader, 16, 32, Quadrants(16, 32, kWhite, kGreen, kBlue, kRed), 6},
+      {"oriented_8.jpg", JpegReader, 16, 32, Quadrants(16, 32, kGreen, kWhite, kRed, kBlue), 6},
+      {"oriented_6.tif", TiffReader, 16, 32, Quadrants(16, 32, kBlue, kRed, kWhite, kGreen), 0},
+      {"oriented_3_grey.tif", TiffReader, 32, 16,
+       Quadrants(32, 16, 0xFFFFFFFF, 0xFF191919, 0xFF999999, 0xFF4C4C4C), 0},
   };
   return table;
 }

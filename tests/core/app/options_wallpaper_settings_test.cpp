@@ -46,6 +46,28 @@ TEST_F(OptionsWallpaperSettingsTest, TheTrayAndTheHotKeyChangeInEveryChangeOrder
   }
 }
 
+// A game or a presentation holds back only the scheduled change: what the user asks for comes at
+// once, and the first tick after it ends makes the change that waited.
+TEST_F(OptionsWallpaperSettingsTest, AFullScreenProgramHoldsBackOnlyTheScheduledChange) {
+  const FakeHotKeys::Combination ctrlShiftW{kModControl | kModShift, 0x57};
+  options.Radio1.SetItemIndex(0);
+  options.Radio3.SetItemIndex(0);
+  options.Spin1.SetValue(1);
+  WriteLastTime(*state.SettingsKey, {2026, 12, 20, 10, 0, 0, 0});
+  fake.desktop.notificationState = UserNotificationState::RunningFullScreenDirect3D;
+  form.Timer3Timer();
+  form.Timer3Timer();
+  EXPECT_TRUE(loads.empty());
+  EXPECT_TRUE(fake.hotKeys.Press(ctrlShiftW));
+  form.ChangeWallpaper1Click();
+  EXPECT_EQ(loads.size(), 2u);
+
+  WriteLastTime(*state.SettingsKey, {2026, 12, 20, 10, 0, 0, 0});
+  fake.desktop.notificationState = UserNotificationState::AcceptsNotifications;
+  form.Timer3Timer();
+  EXPECT_EQ(loads.size(), 3u);
+}
+
 TEST_F(OptionsWallpaperSettingsTest, TheControlsAreReadAtTheMomentOfUse) {
   options.Radio4.SetItemIndex(2);
   options.ColorEdit.SetText("$00102030");

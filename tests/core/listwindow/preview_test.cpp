@@ -164,6 +164,20 @@ TEST_F(PreviewTest, SizeTextNamesEveryDepth) {
   }
 }
 
+// A photo stored on its side, marked as turned a quarter: the preview shows it upright, and its
+// size text gives the upright size.
+TEST(PreviewLoader, ATurnedPhotoIsShownAndSizedUpright) {
+  FakeFileSystem files;
+  std::vector<std::uint8_t> grey(400 * 240, 200);
+  files.Put("C:\\turned.jpg",
+            fixtures::WithExifOrientation(fixtures::JpegFile(400, 240, 1, grey), 6));
+  PreviewPicture picture;
+  LoadPreviewPicture(files)("C:\\turned.jpg", {219, 142}, picture);
+  EXPECT_EQ(ImageInfoText(picture.width, picture.height, picture.bitsPerPixel),
+            "240 x 400      256 Colors");
+  EXPECT_LT(picture.bitmap.Width(), picture.bitmap.Height());  // decoded smaller, upright
+}
+
 TEST_F(PreviewTest, ApplyPassesThePreviewBitmapOrTheWholeFileWhenDecodedReduced) {
   preview.LMDButton1Click();  // before any selection: the empty bitmap, which does nothing
   Fill({"A", "B"});

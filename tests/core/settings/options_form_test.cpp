@@ -88,7 +88,8 @@ TEST_F(OptionsTest, StoredValuesAreReadBackHeldToTheirRanges) {
     std::uint32_t stored;
     std::uint32_t shown;
   } cases[] = {
-      {"Radio4", 9, 3},
+      {"Radio4", 9, 4},  // a value past the last item shows "Fill"
+      {"Radio4", 4, 4},
       {"Radio1", static_cast<std::uint32_t>(-5), 0xFFFFFFFF},
       {"Radio3", 0xFFFFFFFF, 0xFFFFFFFF},
       {"Radio2", 2, 1},

@@ -74,6 +74,32 @@ TEST_F(ChangeSchedulerTest, OnlyTimePeriodsChangesByTime) {
   EXPECT_TRUE(Tick());
 }
 
+TEST_F(ChangeSchedulerTest, ADueChangeWaitsOutAFullScreenProgramOrAPresentation) {
+  struct Case {
+    UserNotificationState state;
+    bool waits;
+  } cases[] = {
+      {UserNotificationState::Busy, true},
+      {UserNotificationState::RunningFullScreenDirect3D, true},
+      {UserNotificationState::PresentationMode, true},
+      {UserNotificationState::AcceptsNotifications, false},
+      {UserNotificationState::NotPresent, false},  // a locked screen
+      {UserNotificationState::QuietTime, false},
+      {UserNotificationState::App, false},
+  };
+  settings.minutes = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.state));
+    LastTimeAgo(3600);
+    fake.desktop.notificationState = c.state;
+    EXPECT_EQ(Tick(), !c.waits);
+    if (!c.waits) continue;
+    EXPECT_FALSE(Tick());
+    fake.desktop.notificationState = UserNotificationState::AcceptsNotifications;
+    EXPECT_TRUE(Tick());  // the first tick after it ends
+  }
+}
+
 TEST_F(ChangeSchedulerTest, AChangeRestartsThePeriod) {
   settings.minutes = 1;
   LastTimeAgo(3600);
@@ -128,6 +154,20 @@ TEST_F(ChangeSchedulerTest, TheSignInStartChangesOnceInTheWindowsStartOrderOnly)
       EXPECT_FALSE(Tick()) << "a tick changed in the Windows start order";
     }
   }
+}
+
+// A full-screen program at the sign-in holds the "Windows start" change back to the first tick
+// after it.
+TEST_F(ChangeSchedulerTest, TheSignInChangeWaitsOutAFullScreenProgram) {
+  settings.changeOrder = 1;
+  fake.desktop.notificationState = UserNotificationState::RunningFullScreenDirect3D;
+  const std::size_t before = loads.size();
+  Dispatch(state, [&] { scheduler.SignedIn(); });
+  EXPECT_FALSE(Tick());
+  EXPECT_EQ(loads.size(), before);
+  fake.desktop.notificationState = UserNotificationState::AcceptsNotifications;
+  EXPECT_TRUE(Tick());
+  EXPECT_FALSE(Tick()) << "the sign-in made more than one change";
 }
 
 }  // namespace

@@ -124,13 +124,13 @@ TEST_F(ScaledChangeTest, ShrinkingModesDecodeSmallerWithTheSameGeometryAndLook) 
   settings.showProgress = false;
   const struct {
     int mode, decodedWidth;
-  } cases[] = {{0, 320}, {3, 320}, {1, 1280}};  // 1/4 for 231 x 181 and 320 x 180
+  } cases[] = {{0, 320}, {3, 320}, {4, 320}, {1, 1280}};  // 1/4 for 231 x 181, 320 x 180, 320 x 250
   for (const auto [mode, width] : cases) {
     SCOPED_TRACE("mode " + std::to_string(mode));
     settings.positionMode = mode;
     const std::string full = Change(false), scaled = Change(true);
     EXPECT_EQ(decodedWidth, width);
-    ASSERT_EQ(full.size(), scaled.size());  // the same geometry: 230 x 180, 320 x 180, 1280 x 1000
+    ASSERT_EQ(full.size(), scaled.size());  // the same geometry
     double sum = 0;
     int worst = 0;
     for (std::size_t i = 54; i < full.size(); ++i) {

@@ -95,6 +95,23 @@ TEST_F(ScreenChangeTest, AfterApplyWallpaperThePreviewedFileIsRenderedAgain) {
   EXPECT_EQ(Wallpaper(), AsAChangeWrites(other));
 }
 
+TEST_F(ScreenChangeTest, TheRenderWaitsOutAFullScreenProgramAndComesAtTheTickAfterIt) {
+  realCycle.ChangeWallpaper();
+  const std::string applied = state.ListView1.Item(realCycle.LastWallpaperIndex).path;
+  const std::string before = Wallpaper();
+  fake.desktop.notificationState = UserNotificationState::PresentationMode;
+  fake.desktop.screen = {100, 30};
+  refresh.WMDisplayChange();
+  for (int i = 0; i < 5; ++i) refresh.DisplayChangeTimer();
+  EXPECT_EQ(Wallpaper(), before);
+  EXPECT_TRUE(view.TimerEnabled(MainTimer::DisplayChange));  // still waiting
+
+  fake.desktop.notificationState = UserNotificationState::AcceptsNotifications;
+  refresh.DisplayChangeTimer();
+  EXPECT_FALSE(view.TimerEnabled(MainTimer::DisplayChange));
+  EXPECT_EQ(Wallpaper(), AsAChangeWrites(applied));
+}
+
 TEST_F(ScreenChangeTest, NothingHappensWithoutAFileThatStillLoads) {
   struct Case {
     const char* name;

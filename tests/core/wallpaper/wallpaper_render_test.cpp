@@ -48,6 +48,9 @@ TEST_F(WallpaperRenderTest, TheFileHasTheSizeOfItsMode) {
       {0, {1, 4000}, {1920, 1080}, {1, 1080}},
       {3, {64, 48}, {1920, 1080}, {1920, 1080}},
       {3, {3000, 100}, {800, 600}, {800, 600}},
+      {4, {1000, 500}, {1920, 1080}, {1920, 1080}},  // "Fill": the screen, whatever the shape
+      {4, {500, 1000}, {1920, 1080}, {1920, 1080}},
+      {4, {4000, 1}, {800, 600}, {800, 600}},
       {1, {64, 48}, {1920, 1080}, {64, 48}},  // never scaled
       {2, {3000, 100}, {800, 600}, {3000, 100}},
       {7, {64, 48}, {1920, 1080}, {64, 48}},  // an index outside the list saves as it is
@@ -82,20 +85,27 @@ TEST_F(WallpaperRenderTest, CenteredAndTiledWriteTheSameBytesDifferingOnlyInTheT
       centered.compare(54, 33 * 4, reinterpret_cast<const char*>(source.ScanLine(16)), 33 * 4), 0);
 }
 
-TEST_F(WallpaperRenderTest, ScaledResizeDrawsOnePixelBeyondTheBitmapStretchExactlyOnIt) {
+TEST_F(WallpaperRenderTest, ScaledResizeDrawsOnePixelBeyondTheBitmapStretchAndFillExactly) {
   struct Case {
     int mode;
     ScreenSize file;
     TRect rect, wrong;
+    ScreenSize picture{10, 4};
   } cases[] = {
       {0, {16, 6}, {0, 0, 17, 7}, {0, 0, 16, 6}},  // 10 x 4 fits as 16 x 6, drawn at 17 x 7
       {3, {16, 9}, {0, 0, 16, 9}, {0, 0, 17, 10}},
+      // "Fill" covers the screen keeping the proportions, centred: 10 x 4 at 22 x 9, 3 columns
+      // cut off on each side; 4 x 10 at 16 x 40, 15 rows above and 16 below.
+      {4, {16, 9}, {-3, 0, 19, 9}, {0, 0, 16, 9}, {10, 4}},
+      {4, {16, 9}, {0, -15, 16, 25}, {0, 0, 16, 9}, {4, 10}},
+      {4, {16, 9}, {0, 0, 16, 9}, {-1, 0, 17, 9}, {32, 18}},  // the screen's shape: no crop
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE("mode " + std::to_string(c.mode));
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", picture " + std::to_string(c.picture.width) +
+                 "x" + std::to_string(c.picture.height));
     settings.positionMode = c.mode;
     fake.desktop.screen = {16, 9};
-    TBitmap32 source = Picture(10, 4);
+    TBitmap32 source = Picture(c.picture.width, c.picture.height);
     renderer.RenderWallpaper(source);
     ASSERT_EQ(FileSize().width, c.file.width);
     ASSERT_EQ(FileSize().height, c.file.height);
@@ -112,6 +122,34 @@ TEST_F(WallpaperRenderTest, ScaledResizeDrawsOnePixelBeyondTheBitmapStretchExact
     EXPECT_EQ(pixels, drawn(c.rect, TStretchFilter::Spline));
     EXPECT_NE(pixels, drawn(c.wrong, TStretchFilter::Spline));
     EXPECT_NE(pixels, drawn(c.rect, TStretchFilter::Linear));
+  }
+}
+
+TEST_F(WallpaperRenderTest, TheDrawSizeIsWhatTheModeDrawsSoADecodeCanStopThere) {
+  struct Case {
+    int mode;
+    PictureSize picture, want;
+  } cases[] = {
+      {0, {6000, 4000}, {1621, 1081}},  // fitted, one beyond
+      {3, {6000, 4000}, {1920, 1080}},
+      {4, {6000, 4000}, {1920, 1280}},  // covering: the full width, the height cropped
+      {4, {3000, 4000}, {1920, 2560}},  // a portrait photo on the landscape screen
+      {4, {192, 108}, {1920, 1080}},    // enlarged
+  };
+  fake.desktop.screen = {1920, 1080};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("mode " + std::to_string(c.mode) + ", picture " + std::to_string(c.picture.width) +
+                 "x" + std::to_string(c.picture.height));
+    settings.positionMode = c.mode;
+    const DrawSizeFn drawSize = renderer.WallpaperDrawSize();
+    ASSERT_TRUE(drawSize);
+    const PictureSize have = drawSize(c.picture);
+    EXPECT_EQ(have.width, c.want.width);
+    EXPECT_EQ(have.height, c.want.height);
+  }
+  for (int oneToOne : {1, 2}) {
+    settings.positionMode = oneToOne;
+    EXPECT_FALSE(renderer.WallpaperDrawSize()) << "mode " << oneToOne;
   }
 }
 

@@ -1,6 +1,8 @@
 // The desktop calls of the Win32 platform under Wine.
 #include <gtest/gtest.h>
 #include <windows.h>
+//
+#include <shellapi.h>
 
 #include <string>
 
@@ -29,6 +31,16 @@ TEST(Win32Desktop, FindsTopLevelWindowsByClassAndReportsTheScreen) {
   EXPECT_EQ(screen.width, ::GetSystemMetrics(SM_CXSCREEN));
   EXPECT_EQ(screen.height, ::GetSystemMetrics(SM_CYSCREEN));
   EXPECT_GT(screen.width, 0);
+}
+
+// The shell's own answer, passed on: on a desktop with no full-screen program it takes
+// notifications (as Wine always reports), never a state that would hold changes back.
+TEST(Win32Desktop, TheNotificationStateIsTheShells) {
+  Win32Desktop desktop;
+  QUERY_USER_NOTIFICATION_STATE shell{};
+  ASSERT_EQ(::SHQueryUserNotificationState(&shell), S_OK);
+  EXPECT_EQ(static_cast<int>(desktop.NotificationState()), static_cast<int>(shell));
+  EXPECT_EQ(desktop.NotificationState(), UserNotificationState::AcceptsNotifications);
 }
 
 TEST(Win32Desktop, SetsTheBackgroundColour) {

@@ -140,7 +140,7 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
     RECT frame;
   } groups[] = {
       {kIdRadio1, 3, {8, 8, 157, 89}},      {kIdRadio3, 3, {8, 102, 157, 183}},
-      {kIdRadio2, 2, {170, 8, 321, 73}},    {kIdRadio4, 4, {170, 88, 321, 183}},
+      {kIdRadio2, 2, {170, 8, 321, 73}},    {kIdRadio4, 5, {170, 88, 321, 202}},
       {kIdRadio5, 3, {170, 217, 321, 320}},
   };
   for (const auto& g : groups) {
@@ -154,6 +154,7 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
   }
   EXPECT_EQ(TextOf(kIdRadio1 + 1), "Windows start");
   EXPECT_EQ(TextOf(kIdRadio4 + 3), "Stretch");
+  EXPECT_EQ(TextOf(kIdRadio4 + 4), "Fill");
   EXPECT_EQ(TextOf(kIdRadio2 + 1), "Random");
   EXPECT_EQ(TextOf(kIdRadio5 + 0), "Same picture on every monitor");
   EXPECT_EQ(TextOf(kIdRadio5 + 1), "A picture for each monitor");
