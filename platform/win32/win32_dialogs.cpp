@@ -22,6 +22,30 @@ HWND DialogOwner() { return ::GetActiveWindow(); }
 
 void CloseFind(HANDLE find) { ::FindClose(find); }
 
+// The user's Pictures folder, where the first open dialog of a run starts; empty if unknown.
+std::wstring PicturesFolder() {
+  PWSTR path = nullptr;
+  std::wstring folder;
+  if (SUCCEEDED(::SHGetKnownFolderPath(FOLDERID_Pictures, KF_FLAG_CREATE, nullptr, &path)))
+    folder = path;
+  ::CoTaskMemFree(path);
+  return folder;
+}
+
+// COM for this thread while a shell dialog is up, where the thread has none of its own.
+class ComForDialog {
+ public:
+  ComForDialog() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
+  ~ComForDialog() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+  ComForDialog(const ComForDialog&) = delete;
+  ComForDialog& operator=(const ComForDialog&) = delete;
+
+ private:
+  HRESULT result_;
+};
+
 // Disables this thread's shown, enabled top-level windows but `keep` for its lifetime.
 class OtherWindowsDisabled {
  public:
@@ -74,6 +98,9 @@ PictureChoice Win32Dialogs::OpenPictures(const std::string& filter, bool multiSe
   ofn.lpstrFilter = widePairs.c_str();
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = static_cast<DWORD>(buffer.size() - 1);
+  // The Pictures folder the first time, then the folder of the last choice of this run.
+  if (lastPictureFolder_.empty()) lastPictureFolder_ = PicturesFolder();
+  ofn.lpstrInitialDir = lastPictureFolder_.empty() ? nullptr : lastPictureFolder_.c_str();
   // The process's current folder stays where it was, so no chosen folder is held open.
   ofn.Flags = OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY |
               OFN_ENABLESIZING | OFN_NOCHANGEDIR | (multiSelect ? OFN_ALLOWMULTISELECT : 0);
@@ -88,21 +115,40 @@ PictureChoice Win32Dialogs::OpenPictures(const std::string& filter, bool multiSe
   std::vector<std::wstring> parts;
   for (const wchar_t* p = buffer.c_str(); *p; p += std::wcslen(p) + 1) parts.emplace_back(p);
   PictureChoice choice;
+  std::size_t refused = 0;
   if (parts.size() <= 1) {
-    for (const std::wstring& path : parts)
-      if (std::optional<std::string> file = AnsiPath(path)) choice.files.push_back(*file);
-    return choice;
+    for (const std::wstring& path : parts) {
+      lastPictureFolder_ = path.substr(0, path.find_last_of(L'\\') + 1);
+      if (std::optional<std::string> file = AnsiPath(path))
+        choice.files.push_back(*file);
+      else
+        ++refused;
+    }
+  } else {
+    std::wstring folder = parts.front();
+    if (folder.back() != L'\\') folder += L'\\';
+    lastPictureFolder_ = folder;
+    const std::optional<std::string> ansiFolder = AnsiPath(folder);
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+      std::optional<std::string> name =
+          ansiFolder ? AnsiNameIn(folder, parts[i]) : std::optional<std::string>();
+      if (name)
+        choice.files.push_back(*ansiFolder + *name);
+      else
+        ++refused;
+    }
   }
-  std::wstring folder = parts.front();
-  if (folder.back() != L'\\') folder += L'\\';
-  const std::optional<std::string> ansiFolder = AnsiPath(folder);
-  if (!ansiFolder) return choice;
-  for (std::size_t i = 1; i < parts.size(); ++i)
-    if (std::optional<std::string> name = AnsiNameIn(folder, parts[i]))
-      choice.files.push_back(*ansiFolder + *name);
+  if (refused > 0)
+    ::MessageBoxW(DialogOwner(),
+                  refused == 1 ? L"The chosen picture has a name that this system cannot keep "
+                                 L"(no short name), so it was not added."
+                               : L"Some of the chosen pictures have names that this system cannot "
+                                 L"keep (no short name), so they were not added.",
+                  L"Add Pictures", MB_OK | MB_ICONWARNING);
   return choice;
 }
 
+// The folder picker, with a path box; it starts at the folder last picked in this run.
 std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
   HWND owner = DialogOwner();
   if (!owner) owner = reinterpret_cast<HWND>(applicationWindow);
@@ -110,10 +156,17 @@ std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
   BROWSEINFOW info{};
   info.hwndOwner = owner;
   info.lpszTitle = wideTitle.c_str();
-  // File-system folders only; the resizable form of the dialog.
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
+  // File-system folders only; the resizable form of the dialog, with a box for a typed path.
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+  info.lpfn = [](HWND dialog, UINT message, LPARAM, LPARAM start) -> int {
+    if (message == BFFM_INITIALIZED && start)
+      ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
+    return 0;
+  };
+  info.lParam = lastPickedFolder_.empty() ? 0 : reinterpret_cast<LPARAM>(lastPickedFolder_.c_str());
   PIDLIST_ABSOLUTE chosen = nullptr;
   {
+    const ComForDialog com;
     const OtherWindowsDisabled others(owner);  // the dialog disables its owner itself
     chosen = ::SHBrowseForFolderW(&info);
   }
@@ -122,8 +175,9 @@ std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
   const BOOL ok = ::SHGetPathFromIDListW(chosen, path);
   ::CoTaskMemFree(chosen);
   if (!ok) return {};
+  lastPickedFolder_ = path;
   std::string folder = AnsiPath(path).value_or(std::string());  // none: as if cancelled
-  if (folder.size() > 3 && folder.back() == '\\') folder.pop_back();
+  if (folder.size() > 3 && EndsWithBackslash(folder)) folder.pop_back();
   return folder;
 }
 

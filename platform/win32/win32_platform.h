@@ -150,6 +150,10 @@ class Win32Dialogs : public Dialogs {
   std::string BrowseForFolder(const std::string& title) override;
 
   WindowHandle applicationWindow = 0;  // set once the application window exists
+
+ private:
+  std::wstring lastPictureFolder_;  // where the next open dialog starts
+  std::wstring lastPickedFolder_;   // where the next folder picker starts
 };
 
 class Win32FolderListing : public FolderListing {
