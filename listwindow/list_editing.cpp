@@ -25,7 +25,8 @@ WallpaperListEditor::WallpaperListEditor(AppState& state) : state_(state) {
 WallpaperListEditor::~WallpaperListEditor() { state_.ListView1.RemoveListener(this); }
 
 void WallpaperListEditor::LMDButton19Click(ListSender sender) {
-  const PictureChoice choice = state_.platform.dialogs->OpenPictures(PictureFilterText(), true);
+  const PictureChoice choice =
+      state_.platform.dialogs->OpenPictures(PictureFilterText(SystemPictureDecoders(state_)), true);
   if (choice.tooMany) {
     state_.platform.dialogs->ShowMessageBox(
         "Too many files were selected at once. Please add them in smaller groups.", "Velmora",
@@ -107,7 +108,8 @@ void WallpaperListEditor::LMDButton2Click() {
   FileSystem& files = *state_.platform.files;
   if (files.RecycleFile(path) != RecycleResult::NoRecycleBin) return;
   if (dialogs.ShowMessageBox("This drive has no Recycle Bin: the file will be deleted "
-                             "permanently.\n" + path,
+                             "permanently.\n" +
+                                 path,
                              kCaption, kMbYesNo) == DialogAnswer::Yes)
     files.RemoveFile(path);
 }

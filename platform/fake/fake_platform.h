@@ -104,8 +104,8 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   // Folders (with a trailing backslash) in and under which files and folders cannot be created:
   // access denied, as in the Windows folder for a user who is not elevated.
   std::set<std::string> deniedFolders;
-  int reads = 0, writes = 0;  // an open for reading counts as a read
-  bool recycleBin = true;     // false: no drive has a Recycle Bin
+  int reads = 0, writes = 0;          // an open for reading counts as a read
+  bool recycleBin = true;             // false: no drive has a Recycle Bin
   std::vector<std::string> recycled;  // the paths sent to the Recycle Bin, in order
 
   static std::string Fold(const std::string& path);
@@ -173,6 +173,11 @@ class FakeSystem : public System, public FakeCallSite {
   }
   std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
                                               std::uint32_t timeoutMs) override;
+  std::vector<std::string> PictureDecoderExtensions() override {
+    Inside("System::PictureDecoderExtensions");
+    ++decoderQueries;
+    return pictureDecoders;
+  }
 
   bool idlePriority = false;
   bool refuseIdlePriority = false;
@@ -187,6 +192,10 @@ class FakeSystem : public System, public FakeCallSite {
   std::set<std::string> heldLocks;
   bool failNamedLocks = false;
   std::vector<std::string> lockLog;
+  // What the system's picture decoders read: the formats a plain Windows 10 has built in.
+  std::vector<std::string> pictureDecoders = {"bmp", "dib", "rle",  "ico", "gif",  "jpeg",
+                                              "jpg", "jpe", "jfif", "png", "tiff", "tif"};
+  int decoderQueries = 0;
 };
 
 class FakeClock : public Clock, public FakeCallSite {
