@@ -257,8 +257,9 @@ TEST_F(Win32PlatformTest, PictureDecodersListTheImagingComponentsOwn) {
     EXPECT_EQ(ext.find_first_of(".,;ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << ext;
   }
   const bool wine = ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version");
-  if (wine)
+  if (wine) {
     for (const char* ext : {"webp", "heic", "heif", "avif"}) EXPECT_FALSE(has(ext)) << ext;
+  }
 }
 
 }  // namespace
