@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,9 +119,15 @@ struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, 
 
   // Seeded once by the main window's creation.
   std::mt19937 RandomGenerator;
+
+  // What the system's picture decoders read; asked on first use (SystemPictureDecoders).
+  std::optional<std::vector<std::string>> PictureDecoders;
 };
 
 // A uniformly drawn integer in 0 .. n - 1; 0 when n < 1.
 int Random(AppState& state, int n);
+
+// The extensions the system's picture decoders read, asked of the platform once a run.
+const std::vector<std::string>& SystemPictureDecoders(AppState& state);
 
 }  // namespace velmora

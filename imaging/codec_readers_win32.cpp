@@ -13,6 +13,7 @@
 #include "imaging/codec_headers.h"
 #include "imaging/codec_readers.h"
 #include "imaging/exif_orientation.h"
+#include "imaging/optional_codec_readers.h"
 #include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
 
@@ -94,6 +95,10 @@ class WicReader : public ScalingPictureReader {
       gif = CheckGifHeader(data);
       declared = gif.frame;
     }
+    if (container_ == GUID_ContainerFormatWebp) declared = CheckWebpHeader(data);
+    // AVIF has no container of its own before Windows 11: whichever decoder knows the file.
+    const bool anyDecoder = container_ == GUID_NULL;
+    if (anyDecoder || container_ == GUID_ContainerFormatHeif) CheckHeifHeader(data);
     ComScope com;
     ComPtr<IWICImagingFactory> factory;
     check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -105,14 +110,20 @@ class WicReader : public ScalingPictureReader {
                                        static_cast<DWORD>(data.size())),
           "InitializeFromMemory");
     ComPtr<IWICBitmapDecoder> decoder;
-    check(factory->CreateDecoder(container_, nullptr, &decoder), "CreateDecoder");
-    check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand), "Initialize");
+    if (anyDecoder) {
+      check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                             &decoder),
+            "CreateDecoderFromStream");
+    } else {
+      check(factory->CreateDecoder(container_, nullptr, &decoder), "CreateDecoder");
+      check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand), "Initialize");
+    }
     ComPtr<IWICBitmapFrameDecode> frame;
     check(decoder->GetFrame(0, &frame), "GetFrame");
     UINT w = 0, h = 0;
     check(frame->GetSize(&w, &h), "GetSize");
     CheckPictureSize(w, h);
-    if (w != declared.width || h != declared.height)
+    if (declared.width && (w != declared.width || h != declared.height))
       throw PictureError(std::string(name_) + ": the codec's size differs from the header's");
 
     DecodedPicture picture;
@@ -251,6 +262,21 @@ const PictureReader& GifReader() {
 
 const PictureReader& TiffReader() {
   static const WicReader reader(GUID_ContainerFormatTiff, "TIFF");
+  return reader;
+}
+
+const PictureReader& WebpReader() {
+  static const WicReader reader(GUID_ContainerFormatWebp, "WebP");
+  return reader;
+}
+
+const PictureReader& HeifReader() {
+  static const WicReader reader(GUID_ContainerFormatHeif, "HEIF");
+  return reader;
+}
+
+const PictureReader& AvifReader() {
+  static const WicReader reader(GUID_NULL, "AVIF");
   return reader;
 }
 

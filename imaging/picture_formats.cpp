@@ -1,5 +1,7 @@
 #include "imaging/picture_formats.h"
 
+#include <algorithm>
+
 #include "base/ascii.h"
 #include "base/path.h"
 #include "imaging/autodesk_reader.h"
@@ -10,6 +12,7 @@
 #include "imaging/halo_cut_reader.h"
 #include "imaging/ico_reader.h"
 #include "imaging/metafile_reader.h"
+#include "imaging/optional_codec_readers.h"
 #include "imaging/pcx_reader.h"
 #include "imaging/photocd_reader.h"
 #include "imaging/pnm_reader.h"
@@ -74,6 +77,35 @@ constexpr PictureFormat kFormats[] = {
 };
 static_assert(std::size(kFormats) == 46);
 
+constexpr PictureFormat kSystemDecoded[] = {
+    {"webp", "WebP images", F::Webp, true},
+    {"heic", "HEIF images", F::Heif, true},
+    {"heif", "HEIF images", F::Heif, true},
+    {"avif", "AVIF images", F::Avif, true},
+};
+
+std::string_view ExtensionOf(std::string_view path) {
+  const std::string_view name = SplitPath(path).name;
+  const std::size_t dot = name.rfind('.');
+  return dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
+}
+
+const PictureFormat* FindFormat(std::string_view path) {
+  const std::string_view name = SplitPath(path).name;
+  if (name.find('.') == std::string_view::npos) return nullptr;
+  const std::string_view extension = ExtensionOf(path);
+  for (std::size_t i = std::size(kFormats); i-- > 0;)
+    if (EqualNoCaseAscii(extension, kFormats[i].extension)) return &kFormats[i];
+  for (const PictureFormat& f : kSystemDecoded)
+    if (EqualNoCaseAscii(extension, f.extension)) return &f;
+  return nullptr;
+}
+
+bool Decodes(const std::vector<std::string>& decoders, const char* extension) {
+  return std::any_of(decoders.begin(), decoders.end(),
+                     [&](const std::string& d) { return EqualNoCaseAscii(d, extension); });
+}
+
 const char* FamilyName(PictureFamily family) {
   switch (family) {
     case F::Metafile:
@@ -114,6 +146,12 @@ const char* FamilyName(PictureFamily family) {
       return "Paint Shop Pro";
     case F::Png:
       return "PNG";
+    case F::Webp:
+      return "WebP";
+    case F::Heif:
+      return "HEIF";
+    case F::Avif:
+      return "AVIF";
   }
   return "unknown";
 }
@@ -122,15 +160,16 @@ const char* FamilyName(PictureFamily family) {
 
 std::span<const PictureFormat> PictureFormats() { return kFormats; }
 
+std::span<const PictureFormat> SystemDecodedFormats() { return kSystemDecoded; }
+
 const PictureFormat& PictureFormatForFile(std::string_view path) {
-  const std::string_view name = SplitPath(path).name;
-  const std::size_t dot = name.rfind('.');
-  const std::string_view extension =
-      dot == std::string_view::npos ? std::string_view() : name.substr(dot + 1);
-  if (dot != std::string_view::npos)
-    for (std::size_t i = std::size(kFormats); i-- > 0;)
-      if (EqualNoCaseAscii(extension, kFormats[i].extension)) return kFormats[i];
-  throw PictureError("Unknown picture file extension (." + std::string(extension) + ")");
+  if (const PictureFormat* format = FindFormat(path)) return *format;
+  throw PictureError("Unknown picture file extension (." + std::string(ExtensionOf(path)) + ")");
+}
+
+bool DecoderMissing(std::string_view path, const std::vector<std::string>& decoders) {
+  const PictureFormat* format = FindFormat(path);
+  return format && format->needsSystemDecoder && !Decodes(decoders, format->extension);
 }
 
 const PictureReader& ReaderForFamily(PictureFamily family) {
@@ -173,20 +212,31 @@ const PictureReader& ReaderForFamily(PictureFamily family) {
       return EpsReader();
     case F::Fax:
       return FaxReader();
+    case F::Webp:
+      return WebpReader();
+    case F::Heif:
+      return HeifReader();
+    case F::Avif:
+      return AvifReader();
     default:
       break;
   }
   throw PictureError(std::string("no reader for ") + FamilyName(family) + " pictures yet");
 }
 
-std::string PictureFilterText() {
+std::string PictureFilterText() { return PictureFilterText({}); }
+
+std::string PictureFilterText(const std::vector<std::string>& decoders) {
   std::string patterns, entries;
-  for (std::size_t i = std::size(kFormats); i-- > 0;) {
-    const std::string pattern = std::string("*.") + kFormats[i].extension;
+  auto add = [&](const PictureFormat& format) {
+    const std::string pattern = std::string("*.") + format.extension;
     if (!patterns.empty()) patterns += ';', entries += '|';
     patterns += pattern;
-    entries += std::string(kFormats[i].description) + " (" + pattern + ")|" + pattern;
-  }
+    entries += std::string(format.description) + " (" + pattern + ")|" + pattern;
+  };
+  for (std::size_t i = std::size(kFormats); i-- > 0;) add(kFormats[i]);
+  for (const PictureFormat& format : kSystemDecoded)
+    if (Decodes(decoders, format.extension)) add(format);
   return "All (" + patterns + ")|" + patterns + "|" + entries;
 }
 

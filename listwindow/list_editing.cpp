@@ -25,7 +25,8 @@ WallpaperListEditor::WallpaperListEditor(AppState& state) : state_(state) {
 WallpaperListEditor::~WallpaperListEditor() { state_.ListView1.RemoveListener(this); }
 
 void WallpaperListEditor::LMDButton19Click(ListSender sender) {
-  const PictureChoice choice = state_.platform.dialogs->OpenPictures(PictureFilterText(), true);
+  const PictureChoice choice =
+      state_.platform.dialogs->OpenPictures(PictureFilterText(SystemPictureDecoders(state_)), true);
   if (choice.tooMany) {
     state_.platform.dialogs->ShowMessageBox(
         "Too many files were selected at once. Please add them in smaller groups.", "Velmora",

@@ -4,6 +4,7 @@
 
 #include "base/scope_exit.h"
 #include "core/dispatcher.h"
+#include "imaging/picture_formats.h"
 
 namespace velmora {
 
@@ -119,7 +120,9 @@ TThumbnailQueue::Applied TThumbnailQueue::ApplyHead() {
 
   const ThumbnailResult made = maker_->Take(path);
   if (!made.ok || !thumbBitmap_ || thumbBitmap_->Empty()) {
-    const int i = s.ListView1.FindItemByPath(path);
+    // A picture this system has no decoder for is not unreadable: it stays, without thumbnail.
+    const int i =
+        DecoderMissing(path, SystemPictureDecoders(s)) ? -1 : s.ListView1.FindItemByPath(path);
     if (i >= 0) s.ListView1.Delete(i);
     if (view) view->SetWallpaperListBrushSolid(true);
     return Applied::Failed;

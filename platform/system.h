@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmora {
 
@@ -32,6 +33,9 @@ class System {
   // cannot be made (a name of more than 260 characters, for one).
   virtual std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
                                                       std::uint32_t timeoutMs) = 0;
+  // The file extensions (lower case, without the dot) that the system's picture decoders read,
+  // as the imaging component lists them; empty when it cannot be asked. Slow: ask once a run.
+  virtual std::vector<std::string> PictureDecoderExtensions() = 0;
 };
 
 }  // namespace velmora

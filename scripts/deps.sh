@@ -10,9 +10,8 @@ want=(cmake make g++ g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 wine x
       fonts-wine fonts-dejavu-core fonts-liberation)
 if [[ "${1:-test}" == test ]]; then
   want+=(googletest libgtest-dev libgmock-dev libbenchmark-dev clang clang-format libclang-rt-14-dev
-         zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev
-         imagemagick libvips-tools python3 nsis locales
-         xserver-xephyr)
+         zlib1g-dev libjpeg62-turbo-dev libpng-dev libgif-dev libtiff-dev libwebp-dev pkg-config
+         imagemagick libvips-tools python3 nsis locales xserver-xephyr)
 fi
 
 missing=()

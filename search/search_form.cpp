@@ -22,7 +22,7 @@ bool IsFolderLink(const FoundFile& entry) {
          (entry.reparseTag == 0 || (entry.reparseTag & kReparseNameSurrogate));
 }
 
-TSearch::TSearch(AppState& state) : state_(state), filterText_(PictureFilterText()) {}
+TSearch::TSearch(AppState& state) : state_(state) {}
 
 int TSearch::ShowModal() {
   if (!view_) return 0;
@@ -59,6 +59,7 @@ bool TSearch::PumpAndCheck() {
 }
 
 void TSearch::ScanFolder(const std::string& folder) {
+  if (filterText_.empty()) filterText_ = PictureFilterText(SystemPictureDecoders(state_));
   std::vector<FolderIdentity> branch;
   ScanBranch(folder, branch);
 }

@@ -66,7 +66,7 @@ class TSearch {
 
   AppState& state_;
   SearchView* view_ = nullptr;
-  std::string filterText_;  // the open-picture dialog's filter
+  std::string filterText_;  // the open-picture dialog's filter, made at the first scan
 };
 
 // The extension test of the scan: the name's text from its last "." on, ASCII letters lowered,

@@ -174,6 +174,11 @@ class FakeSystem : public System, public FakeCallSite {
   }
   std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
                                               std::uint32_t timeoutMs) override;
+  std::vector<std::string> PictureDecoderExtensions() override {
+    Inside("System::PictureDecoderExtensions");
+    ++decoderQueries;
+    return pictureDecoders;
+  }
 
   bool idlePriority = false;
   bool refuseIdlePriority = false;
@@ -188,6 +193,10 @@ class FakeSystem : public System, public FakeCallSite {
   std::set<std::string> heldLocks;
   bool failNamedLocks = false;
   std::vector<std::string> lockLog;
+  // What the system's picture decoders read: the formats a plain Windows 10 has built in.
+  std::vector<std::string> pictureDecoders = {"bmp", "dib", "rle",  "ico", "gif",  "jpeg",
+                                              "jpg", "jpe", "jfif", "png", "tiff", "tif"};
+  int decoderQueries = 0;
 };
 
 class FakeClock : public Clock, public FakeCallSite {

@@ -58,6 +58,7 @@ class Win32System : public System {
   std::string ModulePath() override;
   std::unique_ptr<NamedLock> AcquireNamedLock(const std::string& name,
                                               std::uint32_t timeoutMs) override;
+  std::vector<std::string> PictureDecoderExtensions() override;  // win32_picture_decoders.cpp
 };
 
 class Win32Clock : public Clock {

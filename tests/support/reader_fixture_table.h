@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "imaging/codec_readers.h"
+#include "imaging/optional_codec_readers.h"
+#include "imaging/picture_formats.h"
 
 namespace velmora::fixtures {
 
@@ -65,6 +67,8 @@ inline const std::vector<ReaderFixture>& ReaderFixtures() {
       {"oriented_6.tif", TiffReader, 16, 32, Quadrants(16, 32, kBlue, kRed, kWhite, kGreen), 0},
       {"oriented_3_grey.tif", TiffReader, 32, 16,
        Quadrants(32, 16, 0xFFFFFFFF, 0xFF191919, 0xFF999999, 0xFF4C4C4C), 0},
+      {"lossless.webp", WebpReader, 4, 2, {{0, 0, 0xFFFF0000}, {3, 1, 0x8000FF00}}, 1},
+      {"lossy.webp", WebpReader, 16, 8, {{2, 4, 0xFFFF0000}, {13, 4, 0xFF0000FF}}, 8},
   };
   return table;
 }
@@ -74,13 +78,19 @@ inline std::vector<std::uint8_t> ReadFixtureFile(const std::string& path) {
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Decodes every file of the table from `folder` and checks its size and probes.
-inline void CheckReaderFixtures(const std::string& folder) {
+// Decodes every file of the table from `folder` and checks its size and probes. Given the
+// system's decoder extensions, a file of a format they lack must be refused instead.
+inline void CheckReaderFixtures(const std::string& folder,
+                                const std::vector<std::string>* systemDecoders = nullptr) {
   for (const auto& f : ReaderFixtures()) {
     SCOPED_TRACE(f.file);
     const auto bytes = ReadFixtureFile(folder + "/" + f.file);
     ASSERT_FALSE(bytes.empty());
     DecodedPicture picture;
+    if (systemDecoders && DecoderMissing(f.file, *systemDecoders)) {
+      EXPECT_THROW(f.reader().Read(bytes, nullptr), PictureError) << "no decoder, yet it read";
+      continue;
+    }
     try {
       picture = f.reader().Read(bytes, nullptr);
     } catch (const PictureError& e) {

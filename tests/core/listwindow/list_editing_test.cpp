@@ -158,6 +158,20 @@ TEST_F(ListEditingTest, AddAppendsAndInsertPlacesBeforeTheFirstSelectedWhichStay
   EXPECT_EQ(state.ListView1.Item(11).imageIndex, -1);
 }
 
+// The open dialog offers WebP, HEIF and AVIF files only where a system decoder reads them.
+TEST_F(ListEditingTest, TheDialogOffersSystemDecodedFormatsOnlyWithTheirDecoder) {
+  fake.system.pictureDecoders = {"png", "jpg", "avif"};
+  fake.dialogs.pictureAnswers.push_back({});
+  editor.LMDButton19Click(ListSender::LMDButton19);
+  EXPECT_EQ(fake.dialogs.lastFilter, PictureFilterText({"avif"}));
+  EXPECT_NE(fake.dialogs.lastFilter.find(";*.avif)|"), std::string::npos);
+  EXPECT_EQ(fake.dialogs.lastFilter.find("webp"), std::string::npos);
+  fake.dialogs.pictureAnswers.push_back({"C:\\p\\a.avif"});
+  editor.LMDButton19Click(ListSender::LMDButton19);
+  EXPECT_EQ(Shown(), "a.avif");
+  EXPECT_EQ(fake.system.decoderQueries, 1);
+}
+
 TEST_F(ListEditingTest, InsertWithNothingSelectedAppends) {
   Fill("A B");
   fake.dialogs.pictureAnswers.push_back({"C:\\X", "C:\\Y"});

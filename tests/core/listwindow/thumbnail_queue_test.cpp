@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "core/dispatcher.h"
+#include "support/reader_fixture_table.h"
 #include "support/thumbnail_fixture.h"
 
 namespace velmora {
@@ -217,6 +218,42 @@ TEST_F(ThumbnailQueueTest, APictureThatFailsCostsItsEntry) {
   EXPECT_EQ(state.ListView1.Item(0).imageIndex, 0);
   EXPECT_EQ(view.log, (Lines{"brush solid", "brush solid", "brush clear", "brush solid",
                              "brush clear", "repaint", "brush solid"}));
+  EXPECT_EQ(LastDispatchException(), nullptr);
+}
+
+// Without its decoder a WebP, HEIF or AVIF picture is not unreadable: its entry stays, without
+// thumbnail, however often it is drawn and tried; with the decoder it is a picture like the others.
+TEST_F(ThumbnailQueueTest, APictureWithoutItsSystemDecoderKeepsItsEntry) {
+  const auto webp = fixtures::ReadFixtureFile(VELMORA_TEST_DATA "/readers/lossless.webp");
+  auto run = [&](const Lines& paths) {
+    state.ListView1.Clear();
+    for (const std::string& p : paths) {
+      AddEntry(p);
+      state.PendingThumbs.Add(p);
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) Tick();
+  };
+  fake.files.Put("C:\\phone.HEIC", std::string("\0\0\0\x18"
+                                               "ftypheic\0\0\0\0mif1heic",
+                                               24));
+  fake.files.Put("C:\\cat.webp", std::string(webp.begin(), webp.end()));
+  fake.files.Put("C:\\broken.webp", "RIFF and nothing");
+  fake.files.Put("C:\\broken.png", "just text");
+
+  run({"C:\\phone.HEIC", "C:\\broken.webp", "C:\\x.avif", "C:\\broken.png"});
+  EXPECT_EQ(Paths(), (Lines{"C:\\phone.HEIC", "C:\\broken.webp", "C:\\x.avif"}));
+  queue.ListView1GetImageIndex(0);
+  Tick();
+  EXPECT_EQ(state.ListView1.Count(), 3);
+  EXPECT_EQ(state.ListView1.Item(0).imageIndex, -1);
+  EXPECT_EQ(state.ImageList.Count(), 0);
+
+  state.PictureDecoders.reset();  // another start, on a machine with the decoders
+  fake.system.pictureDecoders = {"png", "webp", "heic"};
+  run({"C:\\cat.webp", "C:\\broken.webp", "C:\\phone.HEIC"});
+  EXPECT_EQ(Paths(), Lines{"C:\\cat.webp"});
+  EXPECT_EQ(state.ListView1.Item(0).imageIndex, 0);
+  EXPECT_EQ(fake.system.decoderQueries, 2);  // once a run, not once a picture
   EXPECT_EQ(LastDispatchException(), nullptr);
 }
 

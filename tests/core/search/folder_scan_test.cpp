@@ -70,6 +70,27 @@ TEST_F(ScanTest, TakesTheFilesWhoseExtensionOccursInTheFilterText) {
   EXPECT_EQ(view.labs, (Paths{"C:\\Pics"}));
 }
 
+// WebP, HEIF and AVIF files are found only where a system decoder reads them; the decoders are
+// asked once, at the first scan, and hold for the run.
+TEST_F(ScanTest, FindsSystemDecodedPicturesOnlyWithTheirDecoder) {
+  for (const char* name : {"a.webp", "b.HEIC", "c.heif", "d.avif", "e.png"})
+    Picture(std::string("C:\\Pics\\") + name);
+  Scan("C:\\Pics");
+  EXPECT_EQ(Found(), Paths{"C:\\Pics\\e.png"});
+
+  fake.system.pictureDecoders = {"png", "webp", "heif"};
+  state.ListView1.Clear();
+  Scan("C:\\Pics");
+  EXPECT_EQ(Found(), Paths{"C:\\Pics\\e.png"});  // still this run's answer
+  EXPECT_EQ(fake.system.decoderQueries, 1);
+
+  state.PictureDecoders.reset();  // the next start
+  state.ListView1.Clear();
+  TSearch nextRun(state);
+  nextRun.ScanFolder("C:\\Pics");
+  EXPECT_EQ(Found(), (Paths{"C:\\Pics\\a.webp", "C:\\Pics\\c.heif", "C:\\Pics\\e.png"}));
+}
+
 TEST_F(ScanTest, AddsOnlyPathsNotInTheListComparedExactly) {
   Picture("C:\\Pics\\photo.JPG");
   Picture("C:\\Pics\\b.jpeg");

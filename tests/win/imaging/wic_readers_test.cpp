@@ -148,8 +148,10 @@ TEST(WicReaders, DecodeEachFormatToBgra) {
   EXPECT_TRUE(nearColour(pixels[3 * 16 + 12], 0xFF0000FF)) << std::hex << pixels[3 * 16 + 12];
 }
 
+// A format the system has no decoder for (WebP under Wine) is refused, not misread.
 TEST(WicReaders, DecodeTheSharedFixtureTable) {
-  fixtures::CheckReaderFixtures(VELMORA_TEST_DATA "/readers");
+  const std::vector<std::string> decoders = Win32System().PictureDecoderExtensions();
+  fixtures::CheckReaderFixtures(VELMORA_TEST_DATA "/readers", &decoders);
 }
 
 // Drawn at half size or less, the JPEG decoder's scaled decode gives the pixels where it has

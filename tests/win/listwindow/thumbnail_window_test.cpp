@@ -14,10 +14,12 @@
 #include "core/dispatcher.h"
 #include "imaging/bitmap32.h"
 #include "imaging/bmp_reader.h"
+#include "imaging/picture_formats.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/thumbnail_queue.h"
 #include "platform/win32/win32_platform.h"
 #include "shell_fixture.h"
+#include "support/reader_fixture_table.h"
 
 namespace velmora {
 namespace {
@@ -120,6 +122,40 @@ TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
   EXPECT_EQ(files.Get(images), sheet);
   // Only the database was written again (a new file, then moved over the old one).
   EXPECT_EQ(files.writes, writes + 1);
+}
+
+// Wine, like a Windows without the WebP decoder, cannot read a WebP picture: its entry keeps
+// its place without a thumbnail, and Exit saves it, while a damaged PNG goes as before.
+TEST(ThumbnailWindowTest, APictureWithoutItsSystemDecoderStaysAndIsSavedAtExit) {
+  FakeFileSystem files;
+  const auto webp = fixtures::ReadFixtureFile(VELMORA_TEST_DATA "/readers/lossless.webp");
+  ASSERT_FALSE(webp.empty());
+  files.Put("C:\\Pics\\cat.webp", std::string(webp.begin(), webp.end()));
+  files.Put("C:\\Pics\\broken.png", "just text");
+  const std::vector<std::string> entries = {"C:\\Pics\\cat.webp", "C:\\Pics\\broken.png"};
+  std::vector<std::string> lines{"*My Wallpaper Collection", ":enddir"};
+  lines.insert(lines.end(), entries.begin(), entries.end());
+  lines.push_back(":endcol");
+  const std::string database = std::string(kAppDir) + "VelmoraSettings.dat";
+  files.Put(database, JoinLines(lines));
+  {
+    ProgramRun run(&files);
+    run.state.PictureDecoders = Win32System().PictureDecoderExtensions();
+    ASSERT_TRUE(DecoderMissing("cat.webp", *run.state.PictureDecoders)) << "Wine reads WebP now";
+    ASSERT_EQ(run.state.ListView1.Count(), 2);
+    for (int i = 0; i < 6; ++i) {
+      for (int k = 0; k < run.state.ListView1.Count(); ++k) run.queue.ListView1GetImageIndex(k);
+      Dispatch(run.state, [&] { run.form.Timer2Timer(); });
+    }
+    ASSERT_EQ(run.state.ListView1.Count(), 1);
+    EXPECT_EQ(run.state.ListView1.Item(0).path, entries[0]);
+    EXPECT_EQ(run.state.ListView1.Item(0).imageIndex, -1);
+    EXPECT_EQ(run.ShownImages(), 0);
+    Dispatch(run.state, [&] { run.form.LMDButton6Click(); });
+  }
+  const std::vector<std::string> saved = SplitLines(files.Get(database));
+  EXPECT_NE(std::find(saved.begin(), saved.end(), entries[0]), saved.end());
+  EXPECT_EQ(std::find(saved.begin(), saved.end(), entries[1]), saved.end());
 }
 
 // The colour at the middle of the icon of every entry wholly on screen, drawn by the list as

@@ -242,5 +242,25 @@ TEST_F(Win32PlatformTest, NamedLockIsExclusiveAcrossHolders) {
   EXPECT_FALSE(platform.system.WindowsDirectory().empty());
 }
 
+// The decoders are asked of the imaging component itself: its built-in ones are listed, by
+// their extensions in lower case without dots; Wine has no WebP, HEIF or AVIF decoder, so those
+// are offered nowhere there.
+TEST_F(Win32PlatformTest, PictureDecodersListTheImagingComponentsOwn) {
+  const std::vector<std::string> found = platform.system.PictureDecoderExtensions();
+  auto has = [&](const char* ext) {
+    return std::find(found.begin(), found.end(), ext) != found.end();
+  };
+  for (const char* ext : {"png", "jpg", "jpeg", "gif", "tif", "tiff", "bmp", "ico"})
+    EXPECT_TRUE(has(ext)) << ext;
+  for (const std::string& ext : found) {
+    EXPECT_FALSE(ext.empty());
+    EXPECT_EQ(ext.find_first_of(".,;ABCDEFGHIJKLMNOPQRSTUVWXYZ"), std::string::npos) << ext;
+  }
+  const bool wine = ::GetProcAddress(::GetModuleHandleA("ntdll.dll"), "wine_get_version");
+  if (wine) {
+    for (const char* ext : {"webp", "heic", "heif", "avif"}) EXPECT_FALSE(has(ext)) << ext;
+  }
+}
+
 }  // namespace
 }  // namespace velmora
