@@ -33,12 +33,15 @@ fi
 probe() { wine64 "$B/win_probe.exe" "$@"; }
 
 rm -rf "$W"
-mkdir -p "$W/Pictures/Landscapes" "$ROOT/docs"
+# The pictures in a folder as a Windows user has them, so the pictures show no build path.
+pictures="$WINEPREFIX/drive_c/users/Public/Pictures/Landscapes"
+rm -rf "$pictures"
+mkdir -p "$W" "$pictures" "$ROOT/docs"
 cp "$B/velmora.exe" "$W/velmora.exe"
 # Pictures the program can read, made here so the pictures belong to the project.
 names=()
 make_picture() {  # name, ImageMagick picture
-  convert -size 1600x1000 "$2" -quality 88 "$W/Pictures/Landscapes/$1.jpg"
+  convert -size 1600x1000 "$2" -quality 88 "$pictures/$1.jpg"
   names+=("$1.jpg")
 }
 make_picture "Dawn over the bay" gradient:'#f7b267-#355c7d'
@@ -47,7 +50,7 @@ make_picture "Forest light" radial-gradient:'#d9ed92-#184e77'
 make_picture "Glacier" gradient:'#e0fbfc-#3d5a80'
 make_picture "Harbour at noon" radial-gradient:'#ffe8d6-#6b705c'
 make_picture "Lavender field" gradient:'#cdb4db-#5a189a'
-folder="$(winepath -w "$W/Pictures/Landscapes")"
+folder='C:\users\Public\Pictures\Landscapes'
 {
   printf '*Landscapes\r\n%s\r\n:enddir\r\n' "$folder"
   for n in "${names[@]}"; do printf '%s\\%s\r\n' "$folder" "$n"; done
@@ -80,5 +83,7 @@ probe click VelmoraAbout "Close"
 probe tray 900 300
 shot "#32768" tray-menu
 probe close VelmoraMain || true
-wait "$program" || true
+for _ in $(seq 1 150); do kill -0 "$program" 2>/dev/null || break; sleep 0.2; done
+kill "$program" 2>/dev/null || true
+wait "$program" 2>/dev/null || true
 trap - EXIT

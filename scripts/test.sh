@@ -41,8 +41,22 @@ bash "$ROOT/scripts/check-imports.sh" "$ROOT"/build/win64/*.exe
 step "tests under Wine"
 source "$ROOT/scripts/wine-env.sh"
 wine_prefix_ready
+# A test program that crashes under Wine may hang in Wine's debugger or end with exit code 0, so
+# each run has a time limit and counts only when GoogleTest's own summary says it passed.
+gtest_passed() {  # command...
+  local log rc=0
+  log="$(mktemp)"
+  timeout 1800 "$@" 2>&1 | tee "$log" || rc=$?
+  if ((rc != 0)) || ! grep -q '^\[  PASSED  \]' "$log" ||
+    grep -q 'Unhandled page fault\|Unhandled exception' "$log"; then
+    rm -f "$log"
+    echo "did not pass (exit $rc, or no passing summary, or a crash): $*"
+    return 1
+  fi
+  rm -f "$log"
+}
 run_wine() {
-  xvfb-run -a -s "-screen 0 1920x1080x24" wine64 "$@"
+  gtest_passed xvfb-run -a -s "-screen 0 1920x1080x24" wine64 "$@"
 }
 # Symbolic links to folders above, which a Windows program cannot make under Wine.
 loop="$WINEPREFIX/drive_c/velmora-link-loop"
@@ -60,7 +74,8 @@ XDG_DATA_HOME="$ROOT/build/wine-trash" run_wine "$ROOT/build/win64/velmora_win_t
   trap 'wineserver -k || true; bash "$ROOT/scripts/two-monitors.sh" stop $n' EXIT
   screens=$(bash "$ROOT/scripts/two-monitors.sh" start $n "$WINEPREFIX")
   DISPLAY=$(sed -n 's/^DISPLAY=\([^ ]*\).*/\1/p' <<<"$screens") VELMORA_TWO_MONITORS=1 \
-    wine64 "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1 --gtest_filter='TwoMonitors.*'
+    gtest_passed wine64 "$ROOT/build/win64/velmora_win_tests.exe" --gtest_brief=1 \
+    --gtest_filter='TwoMonitors.*'
 )
 if [[ -f "$ROOT/build/win64/velmora_e2e_tests.exe" ]]; then
   # They wipe the program's settings in the prefix they run in, so they run only in one of this

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "base/text_lines.h"
 #include "collections/collection_database.h"
@@ -219,7 +220,12 @@ TEST(ThumbnailWindowTest, EveryEntryOnScreenShowsItsOwnThumbnail) {
           px[2] = rgb >> 16;
           px[3] = 255;
         }
-        cells.Add(picture.Bits(), 0);  // every row the same
+        // One thumbnail row of the colour, read for every row (stride 0).
+        std::vector<std::uint8_t> row(static_cast<std::size_t>(kThumbWidth) * 4);
+        for (std::size_t x = 0; x < row.size(); x += 4)
+          std::copy(picture.Bits(), picture.Bits() + 4,
+                    row.begin() + static_cast<std::ptrdiff_t>(x));
+        cells.Add(row.data(), 0);
         if (c == 0) picture.SaveToFile(files, clock, path);
       }
       database.push_back(":endcol");
