@@ -107,7 +107,8 @@ void WallpaperListEditor::LMDButton2Click() {
   FileSystem& files = *state_.platform.files;
   if (files.RecycleFile(path) != RecycleResult::NoRecycleBin) return;
   if (dialogs.ShowMessageBox("This drive has no Recycle Bin: the file will be deleted "
-                             "permanently.\n" + path,
+                             "permanently.\n" +
+                                 path,
                              kCaption, kMbYesNo) == DialogAnswer::Yes)
     files.RemoveFile(path);
 }

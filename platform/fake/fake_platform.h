@@ -104,8 +104,8 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   // Folders (with a trailing backslash) in and under which files and folders cannot be created:
   // access denied, as in the Windows folder for a user who is not elevated.
   std::set<std::string> deniedFolders;
-  int reads = 0, writes = 0;  // an open for reading counts as a read
-  bool recycleBin = true;     // false: no drive has a Recycle Bin
+  int reads = 0, writes = 0;          // an open for reading counts as a read
+  bool recycleBin = true;             // false: no drive has a Recycle Bin
   std::vector<std::string> recycled;  // the paths sent to the Recycle Bin, in order
 
   static std::string Fold(const std::string& path);

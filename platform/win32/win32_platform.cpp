@@ -239,8 +239,8 @@ bool Win32FileSystem::RemoveFile(const std::string& path) {
 }
 
 RecycleResult Win32FileSystem::RecycleFile(const std::string& path) {
-  const int n = ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()),
-                                      nullptr, 0);
+  const int n =
+      ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
   if (n <= 0) return RecycleResult::Failed;
   std::wstring wide(static_cast<std::size_t>(n), L'\0');
   ::MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), wide.data(), n);
@@ -250,7 +250,8 @@ RecycleResult Win32FileSystem::RecycleFile(const std::string& path) {
   if (!::PathStripToRootW(root.data())) return RecycleResult::NoRecycleBin;
   SHQUERYRBINFO bin{};
   bin.cbSize = sizeof bin;
-  if (::GetDriveTypeW(root.c_str()) != DRIVE_FIXED || FAILED(::SHQueryRecycleBinW(root.c_str(), &bin)))
+  if (::GetDriveTypeW(root.c_str()) != DRIVE_FIXED ||
+      FAILED(::SHQueryRecycleBinW(root.c_str(), &bin)))
     return RecycleResult::NoRecycleBin;
   wide.push_back(L'\0');  // a list of names, ended by an empty one
   SHFILEOPSTRUCTW operation{};

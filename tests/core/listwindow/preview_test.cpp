@@ -177,9 +177,8 @@ TEST_F(PreviewTest, ApplyPassesThePreviewBitmapOrTheWholeFileWhenDecodedReduced)
   // Delete File took the file: the reduced pixels shown are what is left to apply.
   fake.files.RemoveFile("C:\\B.jpg");
   preview.LMDButton1Click();
-  EXPECT_EQ(wallpaper.log,
-            (Strings{"render 0x0 ", "render 1024x768 C:\\A.jpg", "file C:\\B.jpg",
-                      "render 128x96 C:\\B.jpg"}));
+  EXPECT_EQ(wallpaper.log, (Strings{"render 0x0 ", "render 1024x768 C:\\A.jpg", "file C:\\B.jpg",
+                                    "render 128x96 C:\\B.jpg"}));
 }
 
 TEST_F(PreviewTest, AnEmptiedListLeavesNoPictureOfAnotherCollection) {
