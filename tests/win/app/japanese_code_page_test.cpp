@@ -36,7 +36,7 @@ struct JapaneseRun {
     TBitmap32 bitmap;
     bitmap.SetSize(7, 5);
     for (int i = 0; i < 7 * 5 * 4; ++i) bitmap.Bits()[i] = i % 4 == 3 ? 255 : 0x40;
-    bitmap.SaveToFile(win32.files, picture);
+    bitmap.SaveToFile(win32.files, win32.clock, picture);
     fake.system.windowsDir = folder;
     fake.system.modulePath = folder + "\\velmora.exe";
   }
