@@ -75,14 +75,14 @@ struct CacheFiles {
 };
 
 // One run over `files`; returns what its Exit wrote.
-inline CacheFiles RunCache(const CacheFiles& files, std::optional<ShownCache>& shown) {
+inline CacheFiles RunCache(CacheFiles files, std::optional<ShownCache>& shown) {
   const std::string database = CacheDatabase();
   const ThumbCacheFiles paths = ThumbCachePaths(ProgramRun::kAppDir, kDefaultCollectionName);
   ProgramRun run;
   run.fake.files.Put(ProgramRun::kDatabase, database);
   // The image file first: the name file is the newer one, as after a save.
-  if (files.images) run.fake.files.Put(paths.images, *files.images);
-  if (files.names) run.fake.files.Put(paths.names, *files.names);
+  if (files.images) run.fake.files.Put(paths.images, std::move(*files.images));
+  if (files.names) run.fake.files.Put(paths.names, std::move(*files.names));
   run.Start();
   Require(run.Database() == database, "the load leaves the database alone");
   const ShownCache now = CheckShown(run.state);
@@ -100,25 +100,50 @@ inline CacheFiles RunCache(const CacheFiles& files, std::optional<ShownCache>& s
   return written;
 }
 
-inline int FuzzThumbCache(const CacheFiles& files) {
+inline int FuzzThumbCache(CacheFiles files) {
   std::optional<ShownCache> shown;
-  const CacheFiles written = RunCache(files, shown);
+  const CacheFiles written = RunCache(std::move(files), shown);
   const CacheFiles again = RunCache(written, shown);
   Require(again.names == written.names, "the name file writes back the same");
   Require(again.images == written.images, "the image file writes back the same");
   return 0;
 }
 
-// The image file the program writes for `cells` thumbnails of distinct colours.
-inline std::string OwnImageFile(int cells) {
-  TImageList images;
-  std::vector<std::uint8_t> pixels(std::size_t{kThumbWidth} * kThumbHeight * 4);
-  for (int k = 0; k < cells; ++k) {
-    for (std::size_t i = 0; i < pixels.size(); ++i)
-      pixels[i] = static_cast<std::uint8_t>(i % 4 == 3 ? 255 : 40 * (k + 1) + i % 4);
-    images.Add(pixels.data(), kThumbWidth * 4);
-  }
-  return EncodeThumbImageFile(images);
+// An image file in the layout the program writes (24-bit rows, bottom-up, no palette) but
+// `columns` cells wide: `cells` thumbnails of distinct colours, the spare cells black. Smaller
+// than the program's own sixteen-column files, so that a run copies little.
+inline std::string SmallImageFile(int cells, int columns) {
+  const int rows = (cells + columns - 1) / columns;
+  const std::uint32_t width = static_cast<std::uint32_t>(columns) * kThumbWidth;
+  const std::uint32_t height = static_cast<std::uint32_t>(rows) * kThumbHeight;
+  const std::uint32_t pixels = width * 3 * height;
+  std::string out;
+  const auto le = [&](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+  };
+  out += "BM";
+  for (const auto& [value, bytes] : {std::pair{54 + pixels, 4},
+                                     {0u, 4},
+                                     {54u, 4},
+                                     {40u, 4},
+                                     {width, 4},
+                                     {height, 4},
+                                     {1u, 2},
+                                     {24u, 2},
+                                     {0u, 4},
+                                     {pixels, 4},
+                                     {2835u, 4},
+                                     {2835u, 4},
+                                     {0u, 4},
+                                     {0u, 4}})
+    le(value, bytes);
+  for (std::uint32_t y = height; y-- > 0;)  // bottom-up
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const std::uint32_t k = y / kThumbHeight * columns + x / kThumbWidth;
+      const int shade = k < static_cast<std::uint32_t>(cells) ? static_cast<int>(40 * (k + 1)) : 0;
+      for (int c = 0; c < 3; ++c) out.push_back(static_cast<char>(shade ? shade + c : 0));
+    }
+  return out;
 }
 
 }  // namespace velmora::fuzz

@@ -8,6 +8,9 @@
 #   FUZZ_RUNS=1000000 FUZZ_WORKERS=6 scripts/fuzz.sh 3600 photocd
 #                              one target as six libFuzzer workers (-jobs) over its one corpus,
 #                              the runs shared out among them
+# A target's fuzz/<target>.options ([libfuzzer] lines "name = value", e.g. max_len) are passed as
+# -name=value. Before it fuzzes, each target replays its inputs in fuzz/regressions/<target>/,
+# whole and once each: reproducers too large to fuzz from, which must stay fixed.
 # Each target's whole output goes to build/fuzz/logs/<target>.log (with workers, each worker's to
 # <target>.worker<N>.log) and its crash files to build/fuzz/crashes/<target>/; a finding of this
 # run fails the script and prints its logs.
@@ -28,7 +31,7 @@ for src in "$ROOT"/fuzz/*_fuzz.cpp; do
   [[ -n "$ONLY" && "$name" != "$ONLY"* ]] && continue
   targets+=("$name")
 done
-cmake --build "$B" -j8 --target "${targets[@]}"
+cmake --build "$B" -j4 --target "${targets[@]}"
 mkdir -p "$B/logs"
 
 # The sum of one of libFuzzer's final stats over the given logs; empty when none has it.
@@ -46,8 +49,27 @@ run_one() {
   [[ -d "$ROOT/fuzz/seeds/$name" ]] && seeds=("$ROOT/fuzz/seeds/$name")
   local status=0 started="$B/logs/$1.started" began=$SECONDS
   touch "$started"
-  local args=(-max_total_time="$SECONDS_EACH" -rss_limit_mb=2048 -timeout=10 -print_final_stats=1
-    -artifact_prefix="$crashes/" "$corpus" "${seeds[@]}")
+  local options=() key value
+  if [[ -f "$ROOT/fuzz/$name.options" ]]; then
+    while IFS='=' read -r key value; do
+      key="${key// /}" value="${value// /}"
+      [[ -z "$key" || "$key" == \[* || "$key" == \#* ]] && continue
+      options+=("-$key=$value")
+    done <"$ROOT/fuzz/$name.options"
+  fi
+  local common=(-rss_limit_mb=2048 -timeout=10 -artifact_prefix="$crashes/" "${options[@]}")
+  local regressions=()
+  [[ -d "$ROOT/fuzz/regressions/$name" ]] &&
+    mapfile -t regressions < <(find "$ROOT/fuzz/regressions/$name" -type f | sort)
+  if ((${#regressions[@]} > 0)); then
+    if ! "$B/$name" "${common[@]}" "${regressions[@]}" >"$B/logs/$1.regressions.log" 2>&1; then
+      printf -- '--- %-22s regression input fails\n' "$name"
+      cat "$B/logs/$1.regressions.log"
+      return 1
+    fi
+  fi
+  local args=(-max_total_time="$SECONDS_EACH" -print_final_stats=1 "${common[@]}" "$corpus"
+    "${seeds[@]}")
   local counted=("$log")
   if ((WORKERS > 1)); then
     # libFuzzer's jobs mode writes fuzz-<N>.log into the working folder (one of its own per
@@ -79,6 +101,8 @@ run_one() {
   printf -- '--- %-22s %10s executions %8s/s  %6ss  workers %s  corpus %5s  findings %s\n' \
     "$name" "${execs:-?}" "${speed:-?}" "$((SECONDS - began))" "$WORKERS" \
     "$(find "$corpus" -type f | wc -l)" "$findings"
+  ((${#regressions[@]} > 0)) && printf -- '    %-22s %d regression inputs replayed\n' "$name" \
+    "${#regressions[@]}"
   if [[ $status -ne 0 || $findings -ne 0 ]]; then
     cat "$log"
     return 1
