@@ -85,19 +85,24 @@ long long FileSize(const std::string& path) {
   return (static_cast<long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
 }
 
-TEST(ChangeE2E, ADueSchedulerAppliesTheCollectionsOnlyPicture) {
-  ProgramFolder folder;
+// A collection of one picture beside the program, and a fresh settings key open in `key`.
+void OnePictureAndFreshSettings(const ProgramFolder& folder, HKEY& key) {
   const std::string picture = folder.Path() + "picture.bmp";
   WriteFileBytes(picture, SmallBmp(64, 32));
   WriteFileBytes(folder.Path() + "VelmoraSettings.dat",
                  "*Test\r\n:enddir\r\n" + picture + "\r\n:endcol\r\n");
-
   ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
-  HKEY key = nullptr;
   ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
                               nullptr, &key, nullptr),
             ERROR_SUCCESS);
   SetDword(key, "Check1", 0);  // no start-with-Windows entry
+}
+
+TEST(ChangeE2E, ADueSchedulerAppliesTheCollectionsOnlyPicture) {
+  ProgramFolder folder;
+  HKEY key = nullptr;
+  OnePictureAndFreshSettings(folder, key);
+  ASSERT_NE(key, nullptr);
   SetDword(key, "Radio1", 0);
   SetDword(key, "Radio3", 0);
   SetDword(key, "Spin1", 1);
@@ -139,16 +144,9 @@ TEST(ChangeE2E, ADueSchedulerAppliesTheCollectionsOnlyPicture) {
 // "Windows start": the start at sign-in (the Run value's "startup") changes the wallpaper once.
 TEST(ChangeE2E, TheSignInStartChangesInTheWindowsStartOrder) {
   ProgramFolder folder;
-  const std::string picture = folder.Path() + "picture.bmp";
-  WriteFileBytes(picture, SmallBmp(64, 32));
-  WriteFileBytes(folder.Path() + "VelmoraSettings.dat",
-                 "*Test\r\n:enddir\r\n" + picture + "\r\n:endcol\r\n");
-  ::RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey);
   HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  SetDword(key, "Check1", 0);
+  OnePictureAndFreshSettings(folder, key);
+  ASSERT_NE(key, nullptr);
   SetDword(key, "Radio1", 1);
   ::RegCloseKey(key);
   char windows[MAX_PATH] = {};

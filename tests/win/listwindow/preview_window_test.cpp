@@ -162,25 +162,51 @@ TEST_F(PreviewWindowTest, ThePreviewPictureKeepsAButtonLitUnderARealMouse) {
   ::SetWindowPos(window.Handle(), HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
+// The list drawn into a bitmap of its client size, as WM_PRINTCLIENT draws it.
+class PrintedList {
+ public:
+  explicit PrintedList(HWND list) : list_(list) {
+    ::GetClientRect(list, &client);
+    const HDC screen = ::GetDC(list);
+    memory = ::CreateCompatibleDC(screen);
+    bitmap_ = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
+    ::ReleaseDC(list, screen);
+    old_ = ::SelectObject(memory, bitmap_);
+  }
+  ~PrintedList() {
+    ::SelectObject(memory, old_);
+    ::DeleteObject(bitmap_);
+    ::DeleteDC(memory);
+  }
+  PrintedList(const PrintedList&) = delete;
+  PrintedList& operator=(const PrintedList&) = delete;
+  void Print() {
+    ::SendMessageA(list_, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
+                   PRF_CLIENT | PRF_ERASEBKGND);
+  }
+  RECT client{};
+  HDC memory = nullptr;
+
+ private:
+  HWND list_;
+  HBITMAP bitmap_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
 TEST_F(PreviewWindowTest, TheListDrawsTheFramesBeforeItsEntriesScrolledOrNot) {
   // The thumbnails' image list, as the program has it.
   const HIMAGELIST images = ::ImageList_Create(72, 54, ILC_COLOR32, 0, 1);
   ::SendMessageA(list, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
   for (int i = 0; i < 300; ++i) state.ListView1.Add({std::to_string(i) + ".bmp", picture});
-  RECT client{};
-  ::GetClientRect(list, &client);
-  const HDC screen = ::GetDC(list);
-  const HDC memory = ::CreateCompatibleDC(screen);
-  const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-  ::ReleaseDC(list, screen);
-  const HGDIOBJ old = ::SelectObject(memory, bitmap);
+  PrintedList printed(list);
+  const RECT& client = printed.client;
+  const HDC memory = printed.memory;
   const int d = ScaleForDpi(8, DpiOf(list));
   const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
   for (const int scroll : {0, 450}) {
     SCOPED_TRACE("scrolled by " + std::to_string(scroll));
     ::SendMessageA(list, LVM_SCROLL, 0, scroll);
-    ::SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
-                   PRF_CLIENT | PRF_ERASEBKGND);
+    printed.Print();
     int checked = 0;
     for (int i = 0; i < state.ListView1.Count(); ++i) {
       // The entry's thumbnail box as the list itself places it, in client coordinates.
@@ -202,9 +228,6 @@ TEST_F(PreviewWindowTest, TheListDrawsTheFramesBeforeItsEntriesScrolledOrNot) {
     EXPECT_GT(checked, 2);
   }
   ::ImageList_Destroy(images);
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
 }
 
 // The list's background is the button face, the colour an unfocused list gives its selection.
@@ -213,15 +236,9 @@ TEST_F(PreviewWindowTest, ASelectionStaysVisibleWithoutTheFocus) {
   Select(1, true);
   ::SetFocus(window.Control(kIdLMDButton15));
   ASSERT_NE(::GetFocus(), list);
-  RECT client{};
-  ::GetClientRect(list, &client);
-  const HDC screen = ::GetDC(list);
-  const HDC memory = ::CreateCompatibleDC(screen);
-  const HBITMAP bitmap = ::CreateCompatibleBitmap(screen, client.right, client.bottom);
-  ::ReleaseDC(list, screen);
-  const HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::SendMessageA(list, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(memory),
-                 PRF_CLIENT | PRF_ERASEBKGND);
+  PrintedList printed(list);
+  const HDC memory = printed.memory;
+  printed.Print();
   const auto highlighted = [&](const RECT& r) {
     int n = 0;
     for (int y = r.top; y < r.bottom; ++y)
@@ -236,9 +253,6 @@ TEST_F(PreviewWindowTest, ASelectionStaysVisibleWithoutTheFocus) {
   EXPECT_GT(highlighted(label), (label.right - label.left) * (label.bottom - label.top) / 4)
       << "the selected caption is not drawn in the highlight colour";
   EXPECT_EQ(highlighted(unselected), 0);
-  ::SelectObject(memory, old);
-  ::DeleteObject(bitmap);
-  ::DeleteDC(memory);
 }
 
 }  // namespace
