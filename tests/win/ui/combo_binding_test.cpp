@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "combo_entries.h"
 #include "platform/win32/win32_platform.h"
 
 namespace velmora {
@@ -24,16 +25,7 @@ class ComboBindingTest : public ::testing::Test {
   }
   void TearDown() override { ::DestroyWindow(parent); }
 
-  std::vector<std::string> Shown() const {
-    std::vector<std::string> out;
-    const int count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      std::string text(static_cast<std::size_t>(::SendMessageA(combo, CB_GETLBTEXTLEN, i, 0)), ' ');
-      ::SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-      out.push_back(text);
-    }
-    return out;
-  }
+  std::vector<std::string> Shown() const { return ComboEntries(combo); }
   int ShownIndex() const { return static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0)); }
 
   Win32TextCompare text;
