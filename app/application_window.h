@@ -5,13 +5,14 @@
 
 #include <string>
 
+#include "core/app_state.h"
 #include "ui/base_window.h"
 
 namespace velmora {
 
 class ApplicationWindow : public BaseWindow {
  public:
-  explicit ApplicationWindow(AppState& state) : BaseWindow(state) {}
+  explicit ApplicationWindow(AppState& state) : BaseWindow(state.Messages) {}
   ~ApplicationWindow() override { Destroy(); }
   // Throws PlatformError.
   void Create(const std::string& title);

@@ -15,6 +15,7 @@
 #include "listwindow/preview_window.h"
 #include "listwindow/wallpaper_list_window.h"
 #include "platform/win32/win32_platform.h"
+#include "ui/combo_binding.h"
 #include "ui/command_button.h"
 #include "ui/control_table.h"
 #include "ui/group_box.h"
@@ -168,7 +169,8 @@ struct MainWindow::Areas {
 
 // ---------------------------------------------------------------------------------------------
 
-MainWindow::MainWindow(TMainForm& form, AppState& state) : BaseWindow(state), form_(form) {}
+MainWindow::MainWindow(TMainForm& form, AppState& state)
+    : BaseWindow(state.Messages), state_(state), form_(form) {}
 
 MainWindow::~MainWindow() { Destroy(); }
 
@@ -336,81 +338,8 @@ void MainWindow::ConfigureLists() {
   wallpapers_->SetImages(images_.get());
   state_.thumbnailView = images_.get();
 
-  state_.Combo.onChange = [this](const ComboChange& change) { SyncCombo(change); };
-  SyncCombo({ComboChange::Kind::Reset});
-}
-
-void MainWindow::SyncCombo(const ComboChange& change) {
-  HWND combo = Control(kIdCombo);
-  if (!combo) return;
-  const CollectionCombo& model = state_.Combo;
-  const auto insert = [&](int i) {
-    ::SendMessageA(combo, CB_INSERTSTRING, static_cast<WPARAM>(i),
-                   reinterpret_cast<LPARAM>(model.Item(i).c_str()));
-  };
-  using Kind = ComboChange::Kind;
-  Kind kind = change.kind;
-  const int shown = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
-  const int count = model.Count(), at = change.index;
-  bool inStep = false;  // the control holds the model as it was before this change
-  switch (kind) {
-    case Kind::Inserted:
-      inStep = shown + 1 == count && at >= 0 && at <= shown;
-      break;
-    case Kind::Deleted:
-      inStep = shown - 1 == count && at >= 0 && at < shown;
-      break;
-    case Kind::Replaced:
-      inStep = shown == count && at >= 0 && at < shown;
-      break;
-    case Kind::Selection:
-      inStep = shown == count;
-      break;
-    case Kind::Reset:
-      break;
-  }
-  if (!inStep) kind = Kind::Reset;
-  switch (kind) {
-    case Kind::Reset: {
-      // The box keeps its entries in wide characters: no more of them than the ANSI bytes.
-      std::size_t bytes = 0;
-      for (const std::string& name : model.Items()) bytes += (name.size() + 1) * sizeof(wchar_t);
-      ::SendMessageA(combo, WM_SETREDRAW, FALSE, 0);
-      ::SendMessageA(combo, CB_RESETCONTENT, 0, 0);
-      // Straight into the box's own list, which holds the entries: the box would pass every one
-      // on, twice the messages for 100,000 names at start.
-      COMBOBOXINFO parts{};
-      parts.cbSize = sizeof parts;
-      HWND list = ::GetComboBoxInfo(combo, &parts) && parts.hwndList ? parts.hwndList : nullptr;
-      if (list && ::SendMessageA(list, LB_INITSTORAGE, static_cast<WPARAM>(model.Count()),
-                                 static_cast<LPARAM>(bytes)) != LB_ERRSPACE) {
-        for (int i = 0; i < model.Count(); ++i)
-          ::SendMessageA(list, LB_INSERTSTRING, static_cast<WPARAM>(i),
-                         reinterpret_cast<LPARAM>(model.Item(i).c_str()));
-      } else {
-        ::SendMessageA(combo, CB_INITSTORAGE, static_cast<WPARAM>(model.Count()),
-                       static_cast<LPARAM>(bytes));
-        for (int i = 0; i < model.Count(); ++i) insert(i);
-      }
-      ::SendMessageA(combo, WM_SETREDRAW, TRUE, 0);
-      ::InvalidateRect(combo, nullptr, TRUE);
-      break;
-    }
-    case Kind::Inserted:
-      insert(change.index);
-      break;
-    case Kind::Deleted:
-      ::SendMessageA(combo, CB_DELETESTRING, static_cast<WPARAM>(change.index), 0);
-      break;
-    case Kind::Replaced:
-      ::SendMessageA(combo, CB_DELETESTRING, static_cast<WPARAM>(change.index), 0);
-      insert(change.index);
-      break;
-    case Kind::Selection:
-      break;
-  }
-  if (::SendMessageA(combo, CB_GETCURSEL, 0, 0) != model.ItemIndex())
-    ::SendMessageA(combo, CB_SETCURSEL, static_cast<WPARAM>(model.ItemIndex()), 0);
+  combo_ = std::make_unique<ComboBoxBinding>(Control(kIdCombo), state_.Combo,
+                                             [this](int index) { form_.ComboSelect(index); });
 }
 
 void MainWindow::OnCreate() {
@@ -442,7 +371,7 @@ void MainWindow::OnDestroy() {
   preview_.reset();
   hover_.reset();
   state_.ListView2.SetObserver(nullptr);
-  state_.Combo.onChange = nullptr;
+  combo_.reset();
   if (state_.view == this) state_.view = nullptr;
   if (state_.thumbnailView == images_.get()) state_.thumbnailView = nullptr;
   images_.reset();
@@ -490,15 +419,7 @@ void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
 
 void MainWindow::OnCommand(int id, int code) {
   if (id == kIdCombo) {
-    // A selection in the closed box (each key step) switches at once; one made while the list is
-    // open switches when it closes. Code's own CB_SETCURSEL sends neither.
-    HWND combo = Control(kIdCombo);
-    const bool dropped = ::SendMessageA(combo, CB_GETDROPPEDSTATE, 0, 0) != 0;
-    if (!(code == CBN_SELCHANGE && !dropped) && code != CBN_CLOSEUP) return;
-    const int index = static_cast<int>(::SendMessageA(combo, CB_GETCURSEL, 0, 0));
-    if (index >= 0 && index != state_.Combo.ItemIndex()) form_.ComboSelect(index);
-    // A selection that did not switch (or waits) shows the shown entry again.
-    SyncCombo({ComboChange::Kind::Selection});
+    if (combo_) combo_->OnCommand(code);
     return;
   }
   if (code != BN_CLICKED) return;

@@ -31,6 +31,7 @@ class HoverWindow;
 class PreviewWindow;
 class TrayWindow;
 class ImageListWindow;
+class ComboBoxBinding;
 class VirtualListBinding;
 class WallpaperListWindow;
 
@@ -112,8 +113,6 @@ class MainWindow : public BaseWindow, public MainFormView {
   Areas ComputeAreas() const;
   void Paint();
   void ConfigureLists();
-  // Follows one change of the Combo model; a Reset refills the control once.
-  void SyncCombo(const ComboChange& change);
   void OnCommand(int id, int code);
   LRESULT OnNotify(NMHDR& header);
   void OnDrawItem(const DRAWITEMSTRUCT& item);
@@ -121,9 +120,11 @@ class MainWindow : public BaseWindow, public MainFormView {
   void OnMouseOver(HWND control);
   void ShowPendingListCaption();
 
+  AppState& state_;
   TMainForm& form_;
   std::unique_ptr<WallpaperListWindow> wallpapers_;  // ListView1
   std::unique_ptr<VirtualListBinding> folders_;      // ListView2
+  std::unique_ptr<ComboBoxBinding> combo_;           // Combo
   std::unique_ptr<ImageListWindow> images_;          // ListView1's thumbnails
   std::unique_ptr<PreviewWindow> preview_;
   std::unique_ptr<HoverWindow> hover_;

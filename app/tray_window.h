@@ -50,7 +50,8 @@ GUID TrayIdentityOf(const std::wstring& programFile);
 
 class TrayWindow : public BaseWindow {
  public:
-  TrayWindow(TMainForm& form, AppState& state) : BaseWindow(state), form_(form) {}
+  TrayWindow(TMainForm& form, AppState& state)
+      : BaseWindow(state.Messages), state_(state), form_(form) {}
   ~TrayWindow() override { Destroy(); }
 
   // Makes the hidden window and the menu. Throws PlatformError.
@@ -83,6 +84,7 @@ class TrayWindow : public BaseWindow {
   void RemoveIcon();
   void Command(int id);
 
+  AppState& state_;
   TMainForm& form_;
   ScopedMenu menu_;
   HICON icon_ = nullptr;  // the given one (not owned) or ownIcon_

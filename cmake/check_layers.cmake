@@ -3,7 +3,8 @@
 #   base <- platform <- core <- imaging <- {collections, settings, wallpaper, listwindow, search} <- app
 #
 # platform/win32 and platform/fake see only the platform interfaces. ui/ sees core and
-# platform/win32. A subsystem's Win32 files (*_window.*, *_win32.cpp) may also use ui/ and
+# platform/win32, but not the application's state or its dispatcher: the kit runs messages
+# through core/message_guard.h. A subsystem's Win32 files (*_window.*, *_win32.cpp) may also use ui/ and
 # platform/win32; its other files are portable and include no Windows header.
 cmake_minimum_required(VERSION 3.25)
 
@@ -25,7 +26,8 @@ foreach(file IN LISTS sources)
     set(win32_file TRUE)
   endif()
 
-  # What this file may include, as path prefixes.
+  # What this file may include, as path prefixes, and the files among them it may not.
+  set(denied "")
   if(file MATCHES "^platform/(win32|fake)/")
     string(REGEX MATCH "^platform/[^/]+" own "${file}")
     set(allowed base/ "platform/[^/]+$" ${own}/)
@@ -39,6 +41,7 @@ foreach(file IN LISTS sources)
     set(allowed base/ "platform/[^/]+$" core/ imaging/)
   elseif(layer STREQUAL "ui")
     set(allowed base/ "platform/[^/]+$" platform/win32/ core/ ui/ resources/)
+    set(denied core/app_state.h core/dispatcher.h)
   elseif(layer STREQUAL "app")
     set(allowed base/ platform/ core/ imaging/ ui/ resources/ collections/ settings/ wallpaper/
         listwindow/ search/ app/)
@@ -68,6 +71,10 @@ foreach(file IN LISTS sources)
       continue()
     endif()
     set(ok FALSE)
+    if(target IN_LIST denied)
+      string(APPEND failures "  ${file}: includes \"${target}\", which the ${layer} layer may not use\n")
+      continue()
+    endif()
     foreach(prefix IN LISTS allowed)
       if(target MATCHES "^${prefix}")
         set(ok TRUE)

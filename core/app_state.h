@@ -16,6 +16,7 @@
 #include "core/line_list.h"
 #include "core/list_lock.h"
 #include "core/main_form_view.h"
+#include "core/message_guard.h"
 #include "core/modal_form.h"
 #include "core/operation_gate.h"
 #include "core/path_queue.h"
@@ -110,6 +111,7 @@ struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, 
 
   Platform platform;
   ErrorLog Errors;                             // what AppException swallowed
+  DispatchGuard Messages{*this};               // what the windows run their messages through
   MainFormView* view = nullptr;                // non-owning; set once the main window exists
   ThumbnailListView* thumbnailView = nullptr;  // non-owning; set with `view`
 

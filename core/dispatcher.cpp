@@ -20,6 +20,12 @@ void RunHeldCommands(AppState& state) noexcept {
   gate.SetDraining(false);
 }
 
+bool DispatchGuard::Run(const HandlerName& name, const std::function<void()>& handler) noexcept {
+  return Dispatch(state_, name, handler);
+}
+
+bool DispatchGuard::ModalLoopsShouldEnd() const noexcept { return state_.Gate.EndLoops(); }
+
 void RunExclusive(AppState& state, std::function<void()> command) {
   if (state.Gate.Nested()) {
     state.Gate.Hold(std::move(command));

@@ -27,7 +27,7 @@ const ControlSpec kControls[] = {
 }  // namespace
 
 SearchWindow::SearchWindow(AppState& state, Win32MessagePump& pump, TSearch& search)
-    : DialogWindow(state, pump), search_(search) {
+    : DialogWindow(state.Messages, pump), search_(search) {
   search_.SetView(this);
 }
 

@@ -5,6 +5,7 @@
 // scan starts once the window is up. Escape, Alt+F4 and the button all mean "Cancel".
 #pragma once
 
+#include "core/app_state.h"
 #include "platform/win32/scoped_handle.h"
 #include "search/search_form.h"
 #include "ui/base_window.h"

@@ -135,7 +135,7 @@ constexpr int kColorButtonWidth = 15;
 class OptionsWindow : public DialogWindow, public OptionsView {
  public:
   OptionsWindow(AppState& state, TOptions& form, Win32MessagePump& pump)
-      : DialogWindow(state, pump), form_(form) {
+      : DialogWindow(state.Messages, pump), state_(state), form_(form) {
     form_.view = this;
   }
   ~OptionsWindow() override {
@@ -456,6 +456,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     ::DrawEdge(dc, &divider, EDGE_ETCHED, BF_LEFT);
   }
 
+  AppState& state_;
   TOptions& form_;
   ScopedFont font_, boldFont_;
   bool showing_ = false;  // a spin edit's text is being set from its model

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "core/dispatcher.h"
 #include "platform/win32/win32_platform.h"
 #include "ui/window_classes.h"
 
@@ -130,7 +129,7 @@ LRESULT CALLBACK BaseWindow::Procedure(HWND window, UINT message, WPARAM wParam,
 
   LRESULT result = 0;
   const HandlerName name(self->className_, message, wParam);
-  const bool done = Dispatch(self->state_, name, [&] {
+  const auto handle = [&] {
     if (message == WM_DPICHANGED) {
       self->dpi_ = HIWORD(wParam);
       const RECT* r = reinterpret_cast<const RECT*>(lParam);
@@ -140,7 +139,9 @@ LRESULT CALLBACK BaseWindow::Procedure(HWND window, UINT message, WPARAM wParam,
       return;
     }
     result = self->HandleMessage(message, wParam, lParam);
-  });
+  };
+  // One reference, which the function holds without allocating: this runs for every message.
+  const bool done = self->guard_.Run(name, [&handle] { handle(); });
   // A failed creation step must not abort the window's creation.
   if (!done) result = message == WM_NCCREATE ? TRUE : 0;
   if (message == WM_NCDESTROY) {
@@ -185,7 +186,7 @@ int DialogWindow::ShowModal() {
   ::SetForegroundWindow(self);
   FocusFirstControl();
 
-  pump_.RunModal([this] { return endRequested_ || !Handle() || state_.Gate.EndLoops(); });
+  pump_.RunModal([this] { return endRequested_ || !Handle() || guard_.ModalLoopsShouldEnd(); });
 
   // Enabled again before this one hides, so that activation returns to them.
   for (HWND window : others.disabled)

@@ -1,17 +1,17 @@
 // The program's Win32 windows are C++ objects bound to their HWND.
 //
 // Life: construct; Create() makes the HWND (WM_NCCREATE binds the object, so even WM_CREATE
-// reaches it); from then on every message goes to HandleMessage, always inside Dispatch, so an
-// error ends that message's handling and goes to AppException. A derived class calls Destroy()
-// in its own destructor so that its handlers still see WM_DESTROY. The windows are never
-// destroyed while the program runs: closing hides them.
+// reaches it); from then on every message goes to HandleMessage, always through the guard that
+// the window's owner handed in, so an error ends that message's handling and is recorded. A derived
+// class calls Destroy() in its own destructor so that its handlers still see WM_DESTROY. The
+// windows are never destroyed while the program runs: closing hides them.
 #pragma once
 
 #include <windows.h>
 
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/message_guard.h"
 #include "core/modal_form.h"
 #include "ui/dpi_scale.h"
 
@@ -39,7 +39,7 @@ class BaseWindow {
   void FocusFirstControl();
 
  protected:
-  explicit BaseWindow(AppState& state) : state_(state) {}
+  explicit BaseWindow(MessageGuard& guard) : guard_(guard) {}
 
   // Registers a window class of ours once per process; its procedure is BaseWindow's.
   static void RegisterClassOnce(const char* className, HBRUSH background, UINT style = 0);
@@ -57,7 +57,7 @@ class BaseWindow {
   // layout follow here.
   virtual void DpiChanged() {}
 
-  AppState& state_;
+  MessageGuard& guard_;
 
  private:
   static LRESULT CALLBACK Procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
@@ -86,7 +86,7 @@ class DialogWindow : public BaseWindow, public ModalForm {
   static void KeepEnabled(HWND window);
 
  protected:
-  DialogWindow(AppState& state, Win32MessagePump& pump) : BaseWindow(state), pump_(pump) {}
+  DialogWindow(MessageGuard& guard, Win32MessagePump& pump) : BaseWindow(guard), pump_(pump) {}
   // The frame's close button (WM_CLOSE) ends the modal showing with kModalCancel.
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "combo_entries.h"
 #include "shell_fixture.h"
 
 namespace velmora {
@@ -47,16 +48,7 @@ TEST_F(MainWindowTest, CreationRunsFormCreateAndShowsTheFirstCollection) {
 // whether they arrive all at once (the start-up fill) or one change at a time.
 TEST_F(MainWindowTest, TheCollectionBoxHoldsEveryNameInTheModelsOrder) {
   HWND combo = window.Control(kIdCombo);
-  const auto shown = [combo] {
-    std::vector<std::string> out;
-    const int count = static_cast<int>(::SendMessageA(combo, CB_GETCOUNT, 0, 0));
-    for (int i = 0; i < count; ++i) {
-      std::string text(static_cast<std::size_t>(::SendMessageA(combo, CB_GETLBTEXTLEN, i, 0)), ' ');
-      ::SendMessageA(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text.data()));
-      out.push_back(text);
-    }
-    return out;
-  };
+  const auto shown = [combo] { return ComboEntries(combo); };
   const auto shownText = [combo] {
     char text[64] = {};
     ::GetWindowTextA(combo, text, sizeof text);

@@ -20,7 +20,7 @@ constexpr char kFailingClass[] = "VelmoraErrorLogTest";
 
 class FailingWindow : public BaseWindow {
  public:
-  explicit FailingWindow(AppState& state) : BaseWindow(state) {
+  explicit FailingWindow(AppState& state) : BaseWindow(state.Messages) {
     RegisterClassOnce(kFailingClass, nullptr);
     BaseWindow::Create(kFailingClass, 0, WS_POPUP, "", {0, 0, 10, 10}, nullptr);
   }
