@@ -21,11 +21,7 @@ void RunHeldCommands(AppState& state) noexcept {
 }
 
 void RunExclusive(AppState& state, std::function<void()> command) {
-  if (state.Gate.Nested()) {
-    state.Gate.Hold(std::move(command));
-    return;
-  }
-  command();
+  RunExclusive(state.Gate, std::move(command));
 }
 
 void AppException(AppState& state, const HandlerName& handler,
