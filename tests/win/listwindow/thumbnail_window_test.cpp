@@ -222,7 +222,11 @@ TEST(ThumbnailWindowTest, EveryEntryOnScreenShowsItsOwnThumbnail) {
           px[2] = rgb >> 16;
           px[3] = 255;
         }
-        cells.Add(picture.Bits(), 0);  // every row the same
+        // One full row of the cell, every row the same.
+        std::vector<std::uint8_t> row(std::size_t{kThumbWidth} * 4);
+        for (std::size_t x = 0; x < row.size(); x += 4)
+          std::copy(picture.Bits(), picture.Bits() + 4, row.begin() + std::ptrdiff_t(x));
+        cells.Add(row.data(), 0);
         if (c == 0) picture.SaveToFile(files, clock, path);
       }
       database.push_back(":endcol");
