@@ -5,13 +5,14 @@
 // Life: made after AppState and before the windows are created; the objects live as long as the
 // root. The About box is handed in before its window is created (until then a request shows
 // nothing). The two windows made over the root's objects, the Options dialog and the progress
-// window, are linked by the entry point once they exist; nothing else is wired later.
+// window, are linked by the entry point once they exist; the main window binds Views itself.
 #pragma once
 
 #include "app/main_form.h"
 #include "app/options_wallpaper_settings.h"
 #include "core/app_state.h"
 #include "core/modal_form.h"
+#include "core/window_views.h"
 #include "listwindow/button_hover.h"
 #include "listwindow/list_editing.h"
 #include "listwindow/preview.h"
@@ -43,6 +44,21 @@ class EnginePreviewWallpaper : public PreviewWallpaper {
   ChangeCycle& cycle_;
 };
 
+// The thumbnail queue's parts of `state`, drawing through `view` and `listView`.
+inline TThumbnailQueue::Parts ThumbnailQueueParts(AppState& state, MainFormView& view,
+                                                  ThumbnailListView& listView) {
+  return {.thumbs = state,
+          .list = state.ListView1,
+          .flags = state,
+          .decoders = state,
+          .view = view,
+          .listView = listView,
+          .pump = *state.platform.pump,
+          .clock = *state.platform.clock,
+          .files = *state.platform.files,
+          .system = *state.platform.system};
+}
+
 class AppRoot {
  public:
   // `state` and `about` (non-owning, may be null) outlive the root. The global hot key changes
@@ -59,7 +75,7 @@ class AppRoot {
         Scheduler(state, WallpaperOptions, Cycle),
         Screen(state, Cycle),
         ListEditor(state),
-        Thumbnails(state),
+        Thumbnails(ThumbnailQueueParts(state, Views.main, Views.thumbnails)),
         Search(state),
         AutoSearch(state, Search),
         PreviewWallpaperCalls(Renderer, Cycle),
@@ -75,6 +91,8 @@ class AppRoot {
   AppRoot(const AppRoot&) = delete;
   AppRoot& operator=(const AppRoot&) = delete;
 
+  // Bound by the main window while it exists.
+  MainWindowViews Views;
   TOptions Options;
   OptionsWallpaperSettings WallpaperOptions;
   DesktopWallpaper Desktop;

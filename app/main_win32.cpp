@@ -105,7 +105,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const ShowInstanceHook showRequests(
       [&] { Dispatch(state, "AppMessage", [&] { form.AppMessage(ShowInstanceMessage); }); });
 
-  MainWindow main(form, state);
+  MainWindow main(form, state, root.Views);
   const bool mainCreated =
       Dispatch(state, "TMainForm's creation", [&] { main.Create(application.Handle()); });
   check.Guard.reset();

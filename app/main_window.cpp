@@ -169,8 +169,8 @@ struct MainWindow::Areas {
 
 // ---------------------------------------------------------------------------------------------
 
-MainWindow::MainWindow(TMainForm& form, AppState& state)
-    : BaseWindow(state.Messages), state_(state), form_(form) {}
+MainWindow::MainWindow(TMainForm& form, AppState& state, MainWindowViews& views)
+    : BaseWindow(state.Messages), state_(state), form_(form), views_(views) {}
 
 MainWindow::~MainWindow() { Destroy(); }
 
@@ -336,7 +336,7 @@ void MainWindow::ConfigureLists() {
   folders_->ItemsReset();
   images_ = std::make_unique<ImageListWindow>(wallpapers, state_);
   wallpapers_->SetImages(images_.get());
-  state_.thumbnailView = images_.get();
+  views_.thumbnails.Bind(images_.get());
 
   combo_ = std::make_unique<ComboBoxBinding>(Control(kIdCombo), state_.Combo,
                                              [this](int index) { form_.ComboSelect(index); });
@@ -352,6 +352,7 @@ void MainWindow::OnCreate() {
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();
   state_.view = this;  // Timer1 runs while a button is lit
+  views_.main.Bind(this);
 
   HWND application = ::GetWindow(Handle(), GW_OWNER);
   Dispatch(state_, "the tray icon's activation", [&] {
@@ -373,7 +374,8 @@ void MainWindow::OnDestroy() {
   state_.ListView2.SetObserver(nullptr);
   combo_.reset();
   if (state_.view == this) state_.view = nullptr;
-  if (state_.thumbnailView == images_.get()) state_.thumbnailView = nullptr;
+  if (views_.main.BoundTo(this)) views_.main.Bind(nullptr);
+  if (views_.thumbnails.BoundTo(images_.get())) views_.thumbnails.Bind(nullptr);
   images_.reset();
   tray_.reset();  // the icon leaves the notification area with the main window
 }

@@ -3,10 +3,10 @@
 // views) and turns every message into a call of a TMainForm handler.
 //
 // Life: Create() makes the window hidden; its WM_CREATE builds the controls, binds the models,
-// starts Timer1, makes this the state's view and runs FormCreate. The window is hidden and
-// shown, never destroyed while the program runs. A close request sent straight to it (WM_CLOSE)
-// is the real close: FormClose, then hide, held while another operation is under way (see
-// core/operation_gate.h). The end of the user's session saves (TMainForm::EndSession). Its
+// starts Timer1, makes this the state's view, binds the views it is given and runs FormCreate. The
+// window is hidden and shown, never destroyed while the program runs. A close request sent straight
+// to it (WM_CLOSE) is the real close: FormClose, then hide, held while another operation is under
+// way (see core/operation_gate.h). The end of the user's session saves (TMainForm::EndSession). Its
 // tray icon (app/tray_window.h) is made and activated with it; while the icon is active, the
 // title bar's close and minimize only hide the window.
 //
@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "core/window_views.h"
 #include "platform/win32/scoped_handle.h"
 #include "ui/base_window.h"
 
@@ -71,7 +72,8 @@ enum class MainGroup { Collection, AutoSearch, Preview, Velmora, WallpaperList, 
 
 class MainWindow : public BaseWindow, public MainFormView {
  public:
-  MainWindow(TMainForm& form, AppState& state);
+  // Binds `views` (which outlive the window) while the window exists.
+  MainWindow(TMainForm& form, AppState& state, MainWindowViews& views);
   ~MainWindow() override;
 
   // Creates the window hidden, owned by `owner` (the application window). Throws PlatformError.
@@ -122,6 +124,7 @@ class MainWindow : public BaseWindow, public MainFormView {
 
   AppState& state_;
   TMainForm& form_;
+  MainWindowViews& views_;
   std::unique_ptr<WallpaperListWindow> wallpapers_;  // ListView1
   std::unique_ptr<VirtualListBinding> folders_;      // ListView2
   std::unique_ptr<ComboBoxBinding> combo_;           // Combo

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "app/app_root.h"
 #include "base/text_lines.h"
 #include "bench/bench_support.h"
 #include "collections/collection_database.h"
@@ -85,7 +86,8 @@ void BM_QueueOf200x12MpxLongestTick(benchmark::State& s) {
     AppState state(platform);
     NullView view;
     state.view = &view;
-    TThumbnailQueue queue(state);
+    ThumbnailListViewSlot list;  // no list window: its look changes nothing here
+    TThumbnailQueue queue(ThumbnailQueueParts(state, view, list));
     // Workers yield to the UI thread, as the program's do.
     queue.SetMaker(MakeThreadedThumbnailMaker(files, ThumbnailWorkerCount(), [] {
       (void)setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
@@ -123,7 +125,8 @@ void BM_IdleTimer2WakeUps(benchmark::State& s) {
   AppState state(fake.View());
   NullView view;
   state.view = &view;
-  TThumbnailQueue queue(state);
+  ThumbnailListViewSlot list;
+  TThumbnailQueue queue(ThumbnailQueueParts(state, view, list));
   queue.CreateThumbBitmap();
   view.timer2 = true;
   int wakeUps = 0;

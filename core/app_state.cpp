@@ -7,10 +7,14 @@ int Random(AppState& state, int n) {
   return std::uniform_int_distribution<int>(0, n - 1)(state.RandomGenerator);
 }
 
+const std::vector<std::string>& SystemPictureDecoders(PictureDecoderState& decoders,
+                                                      System& system) {
+  if (!decoders.PictureDecoders) decoders.PictureDecoders = system.PictureDecoderExtensions();
+  return *decoders.PictureDecoders;
+}
+
 const std::vector<std::string>& SystemPictureDecoders(AppState& state) {
-  if (!state.PictureDecoders)
-    state.PictureDecoders = state.platform.system->PictureDecoderExtensions();
-  return *state.PictureDecoders;
+  return SystemPictureDecoders(state, *state.platform.system);
 }
 
 }  // namespace velmora

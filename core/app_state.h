@@ -1,5 +1,6 @@
 // The process-wide state that the main window's module owns: one object, made by the program's
-// entry point (or a test) and passed by reference to every subsystem.
+// entry point (or a test). The composition root hands each subsystem the whole object or, where
+// the subsystem was moved over, only the parts below that it uses.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +21,6 @@
 #include "core/modal_form.h"
 #include "core/operation_gate.h"
 #include "core/path_queue.h"
-#include "core/thumbnail_list_view.h"
 #include "core/wallpaper_list.h"
 #include "platform/platform.h"
 
@@ -99,7 +99,17 @@ struct ProcessFlags {
   OperationGate Gate;
 };
 
-struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, ProcessFlags {
+// What the system's picture decoders read; asked on first use (SystemPictureDecoders).
+struct PictureDecoderState {
+  std::optional<std::vector<std::string>> PictureDecoders;
+};
+
+struct AppState : ProcessPaths,
+                  CollectionState,
+                  ThumbnailState,
+                  ControlModels,
+                  ProcessFlags,
+                  PictureDecoderState {
   explicit AppState(Platform p)
       : CollectionState(*p.text),
         ThumbnailState(*p.text),
@@ -110,10 +120,9 @@ struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, 
   AppState& operator=(const AppState&) = delete;
 
   Platform platform;
-  ErrorLog Errors;                             // what AppException swallowed
-  DispatchGuard Messages{*this};               // what the windows run their messages through
-  MainFormView* view = nullptr;                // non-owning; set once the main window exists
-  ThumbnailListView* thumbnailView = nullptr;  // non-owning; set with `view`
+  ErrorLog Errors;                // what AppException swallowed
+  DispatchGuard Messages{*this};  // what the windows run their messages through
+  MainFormView* view = nullptr;   // non-owning; set once the main window exists
 
   // The Options dialog as the handlers reach it; non-owning, set by the entry point once the
   // window exists (it is made over the composition root's TOptions).
@@ -121,15 +130,14 @@ struct AppState : ProcessPaths, CollectionState, ThumbnailState, ControlModels, 
 
   // Seeded once by the main window's creation.
   std::mt19937 RandomGenerator;
-
-  // What the system's picture decoders read; asked on first use (SystemPictureDecoders).
-  std::optional<std::vector<std::string>> PictureDecoders;
 };
 
 // A uniformly drawn integer in 0 .. n - 1; 0 when n < 1.
 int Random(AppState& state, int n);
 
 // The extensions the system's picture decoders read, asked of the platform once a run.
+const std::vector<std::string>& SystemPictureDecoders(PictureDecoderState& decoders,
+                                                      System& system);
 const std::vector<std::string>& SystemPictureDecoders(AppState& state);
 
 }  // namespace velmora

@@ -27,11 +27,7 @@ bool DispatchGuard::Run(const HandlerName& name, const std::function<void()>& ha
 bool DispatchGuard::ModalLoopsShouldEnd() const noexcept { return state_.Gate.EndLoops(); }
 
 void RunExclusive(AppState& state, std::function<void()> command) {
-  if (state.Gate.Nested()) {
-    state.Gate.Hold(std::move(command));
-    return;
-  }
-  command();
+  RunExclusive(state.Gate, std::move(command));
 }
 
 void AppException(AppState& state, const HandlerName& handler,

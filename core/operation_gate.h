@@ -64,4 +64,14 @@ class OperationGate {
   std::deque<std::function<void()>> held_;
 };
 
+// For a command that frees or rebuilds what other operations use: runs it now when no other
+// operation is under way, otherwise holds it until the outermost one has returned.
+inline void RunExclusive(OperationGate& gate, std::function<void()> command) {
+  if (gate.Nested()) {
+    gate.Hold(std::move(command));
+    return;
+  }
+  command();
+}
+
 }  // namespace velmora

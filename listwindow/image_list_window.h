@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/thumbnail_list_view.h"
 #include "platform/win32/scoped_handle.h"
 
 namespace velmora {

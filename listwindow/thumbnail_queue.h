@@ -11,21 +11,47 @@
 // UI thread only. A tick lets pending messages run twice, so any handler (Exit included) can
 // run inside it; it re-checks Closing and the queue after the first and touches no list after
 // the second.
+//
+// It works on the thumbnail state, the wallpaper list and the process flags it is given, draws
+// through the two views (which do nothing before the window binds them) and lets messages run
+// through the pump; it keeps none of them.
 #pragma once
 
 #include <memory>
 
 #include "core/app_state.h"
+#include "core/main_form_view.h"
 #include "core/subsystem_calls.h"
+#include "core/thumbnail_list_view.h"
+#include "core/wallpaper_list.h"
 #include "imaging/bitmap32.h"
 #include "listwindow/thumbnail_maker.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/message_pump.h"
+#include "platform/system.h"
 
 namespace velmora {
 
 class TThumbnailQueue : public ThumbnailQueue {
  public:
+  // What the queue works on and through; each outlives it. `files` feeds the inline maker,
+  // `system` names the picture decoders on first use.
+  struct Parts {
+    ThumbnailState& thumbs;
+    WallpaperList& list;
+    ProcessFlags& flags;
+    PictureDecoderState& decoders;
+    MainFormView& view;
+    ThumbnailListView& listView;
+    MessagePump& pump;
+    Clock& clock;
+    FileSystem& files;
+    System& system;
+  };
+
   // Makes thumbnails inline until SetMaker gives it another maker.
-  explicit TThumbnailQueue(AppState& state);
+  explicit TThumbnailQueue(const Parts& parts);
   void SetMaker(std::unique_ptr<ThumbnailMaker> maker);
 
   void CreateThumbBitmap() override;
@@ -47,7 +73,15 @@ class TThumbnailQueue : public ThumbnailQueue {
   bool HeadReady();
   void Wake();
 
-  AppState& state_;
+  ThumbnailState& thumbs_;
+  WallpaperList& list_;
+  ProcessFlags& flags_;
+  PictureDecoderState& decoders_;
+  MainFormView& view_;
+  ThumbnailListView& listView_;
+  MessagePump& pump_;
+  Clock& clock_;
+  System& system_;
   std::unique_ptr<ThumbnailMaker> maker_;
   std::unique_ptr<TBitmap32> thumbBitmap_;
 };

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_root.h"
 #include "listwindow/thumbnail_queue.h"
 #include "support/app_fixture.h"
 #include "support/picture_fixtures.h"
@@ -23,8 +24,7 @@ class FakeThumbnailListView : public ThumbnailListView {
 };
 
 struct ThumbnailFixture : AppFixture {
-  ThumbnailFixture() : look(view.log), queue(state) {
-    state.thumbnailView = &look;
+  ThumbnailFixture() : look(view.log), queue(ThumbnailQueueParts(state, view, look)) {
     queue.CreateThumbBitmap();
   }
 

@@ -19,7 +19,7 @@ namespace velmora {
 struct ShellFixture {
   static constexpr char kDatabase[] = "C:\\Program Files\\Velmora\\VelmoraSettings.dat";
 
-  ShellFixture() : state(fake.View()), form(state), window(form, state) {
+  ShellFixture() : state(fake.View()), form(state), window(form, state, views) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     KeepNotificationAreaShown();
@@ -37,6 +37,7 @@ struct ShellFixture {
   FakePlatform fake;
   AppState state;
   TMainForm form;
+  MainWindowViews views;
   MainWindow window;
 };
 

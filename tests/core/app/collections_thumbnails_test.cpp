@@ -29,6 +29,7 @@ struct ProgramRun {
         searchView(state, root.Search) {
     machine.system.modulePath = "C:\\Velmora\\velmora.exe";
     state.view = &view;
+    root.Views.main.Bind(&view);
   }
   FakeMainFormView view;
   AppState state;

@@ -58,6 +58,49 @@ class ThumbnailQueueTest : public ::testing::Test, public ThumbnailFixture {
   }
 };
 
+// The queue is made before the main window: until the window binds its views it works on the
+// state alone, and from then on it draws and switches Timer2 at the window.
+TEST_F(ThumbnailQueueTest, WorksBeforeTheWindowBindsItsViewsAndDrawsThereAfter) {
+  MainWindowViews views;
+  TThumbnailQueue early(ThumbnailQueueParts(state, views.main, views.thumbnails));
+  early.CreateThumbBitmap();
+  for (const char* p : {"C:\\a.bmp", "C:\\b.bmp"}) {
+    PutPicture(p);
+    AddEntry(p);
+  }
+  state.Timer2Idle = true;
+  EXPECT_EQ(early.ListView1GetImageIndex(0), -1);
+  EXPECT_EQ(state.PendingThumbs.Head(), "C:\\a.bmp");
+  EXPECT_FALSE(state.Timer2Idle);
+  Dispatch(state, [&] { early.Timer2Timer(); });
+  EXPECT_EQ(state.ListView1.Item(0).imageIndex, 0);
+  EXPECT_EQ(view.log, Lines{});
+  EXPECT_TRUE(view.timers.empty());
+  EXPECT_EQ(look.buttonFace, 0);
+
+  views.main.Bind(&view);
+  views.thumbnails.Bind(&look);
+  Dispatch(state, [&] { early.Timer2Timer(); });  // the last full repaint, then rest
+  EXPECT_EQ(look.buttonFace, 1);
+  EXPECT_EQ(view.log, Lines{"full repaint"});
+  EXPECT_FALSE(view.timers[MainTimer::Timer2]);
+  EXPECT_TRUE(state.Timer2Idle);
+  EXPECT_EQ(early.ListView1GetImageIndex(1), -1);
+  EXPECT_EQ(view.starts[MainTimer::Timer2], 1) << "drawing an entry wakes Timer2 at the window";
+  Dispatch(state, [&] { early.Timer2Timer(); });
+  EXPECT_EQ(state.ListView1.Item(1).imageIndex, 1);
+  EXPECT_EQ(view.log, (Lines{"full repaint", "brush clear", "repaint", "brush solid"}));
+
+  views.main.Bind(nullptr);  // the window went: nothing reaches it any more
+  views.thumbnails.Bind(nullptr);
+  Dispatch(state, [&] { early.LMDButton20Click(); });
+  Dispatch(state, [&] { early.Timer2Timer(); });
+  EXPECT_EQ(state.ListView1.Item(0).imageIndex, 0);
+  EXPECT_EQ(state.ListView1.Item(1).imageIndex, 1);
+  EXPECT_EQ(view.log.size(), 4u);
+  EXPECT_EQ(look.buttonFace, 2);
+}
+
 TEST_F(ThumbnailQueueTest, MakesEveryReadyThumbnailOfTheTickOverWhiteThenPaintsOnce) {
   for (const char* p : {"C:\\a.bmp", "C:\\b.bmp"}) {
     PutPicture(p, 10, 10, 0xFF0000);

@@ -88,7 +88,8 @@ void SwitchFigures(bool images, Files where = Files::InMemory) {
 
   AppState state(WithLocale(fake, text, pump, onDisk ? &disk : nullptr));
   TMainForm form(state);
-  MainWindow window(form, state);
+  MainWindowViews views;
+  MainWindow window(form, state, views);
   window.Create(nullptr);
   ASSERT_EQ(state.ListView1.Count(), kPictures);
 

@@ -101,7 +101,7 @@ TEST(JapaneseCodePage, APictureWhoseNameHoldsTrailBackslashesIsListedPreviewedAn
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   KeepNotificationAreaShown();
-  MainWindow window(root.MainForm, state);
+  MainWindow window(root.MainForm, state, root.Views);
   window.Create(nullptr);
   state.SettingsKey = run.fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
   EXPECT_EQ(state.AppDir, run.folder + "\\");

@@ -28,7 +28,7 @@ class ListEditingWindowTest : public ::testing::Test {
       : state(Real(fake.View())),
         editor(state),
         form(state, {.List = &editor}),
-        window(form, state) {
+        window(form, state, views) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     KeepNotificationAreaShown();
@@ -90,6 +90,7 @@ class ListEditingWindowTest : public ::testing::Test {
   AppState state;
   WallpaperListEditor editor;
   TMainForm form;
+  MainWindowViews views;
   MainWindow window;
   HWND list = nullptr;
 };

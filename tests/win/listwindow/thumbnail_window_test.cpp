@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/app_root.h"
 #include "base/text_lines.h"
 #include "collections/collection_database.h"
 #include "collections/name_hash.h"
@@ -31,12 +32,13 @@ const std::uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
 
 // One program run: the real main window over the given files.
 struct ProgramRun {
-  explicit ProgramRun(FakeFileSystem* files) : state(View(files)), queue(state) {
+  explicit ProgramRun(FakeFileSystem* files)
+      : state(View(files)), queue(ThumbnailQueueParts(state, views.main, views.thumbnails)) {
     form.Link({.Thumbnails = &queue});
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     KeepNotificationAreaShown();
-    window = std::make_unique<MainWindow>(form, state);
+    window = std::make_unique<MainWindow>(form, state, views);
     window->Create(nullptr);
   }
   ~ProgramRun() {
@@ -59,6 +61,7 @@ struct ProgramRun {
 
   FakePlatform fake;
   AppState state;
+  MainWindowViews views;
   TThumbnailQueue queue;
   TMainForm form{state};
   std::unique_ptr<MainWindow> window;

@@ -49,7 +49,8 @@ TEST(ScanFigures, DISABLED_FirstScanOf3008PicturesBesideARescan) {
   AppState state(platform);
   WallpaperListEditor editor(state);
   TMainForm form(state, {.List = &editor});
-  MainWindow main(form, state);
+  MainWindowViews views;
+  MainWindow main(form, state, views);
   main.Create(nullptr);
   ::ShowWindow(main.Handle(), SW_SHOWNOACTIVATE);
   TSearch search(state);
