@@ -15,6 +15,7 @@
 #include "app/show_instance_window.h"
 #include "app/startup.h"
 #include "core/dispatcher.h"
+#include "platform/win32/scoped_handle.h"
 #include "platform/win32/win32_platform.h"
 #include "search/search_window.h"
 #include "settings/options_window.h"
@@ -25,15 +26,6 @@
 using namespace velmora;
 
 namespace {
-
-struct ComApartment {
-  ComApartment()
-      : result(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-  ~ComApartment() {
-    if (SUCCEEDED(result)) ::CoUninitialize();
-  }
-  HRESULT result;
-};
 
 thread_local bool workerCom = false;
 // Thumbnail workers: COM for the codecs, and below the UI thread so that it never waits.
@@ -86,7 +78,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     return 0;
   }
 
-  const ComApartment com;  // for the shell's dialogs and the picture codecs
+  const ScopedCom com(COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);  // dialogs, codecs
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES | ICC_LISTVIEW_CLASSES |
                                                      ICC_PROGRESS_CLASS | ICC_WIN95_CLASSES};
   ::InitCommonControlsEx(&controls);

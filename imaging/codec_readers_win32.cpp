@@ -16,6 +16,7 @@
 #include "imaging/optional_codec_readers.h"
 #include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
+#include "platform/win32/scoped_handle.h"
 
 namespace velmora {
 namespace {
@@ -35,19 +36,6 @@ struct WicSourceTransform : public IUnknown {
 };
 constexpr GUID kIidWicSourceTransform = {
     0x3B16811B, 0x6A43, 0x4EC9, {0xB7, 0x13, 0x3D, 0x5A, 0x0C, 0x13, 0xB9, 0x40}};
-
-class ComScope {
- public:
-  ComScope() : hr_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComScope() {
-    if (SUCCEEDED(hr_)) ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  HRESULT hr_;
-};
 
 class WicCall {
  public:
@@ -99,7 +87,7 @@ class WicReader : public ScalingPictureReader {
     // AVIF has no container of its own before Windows 11: whichever decoder knows the file.
     const bool anyDecoder = container_ == GUID_NULL;
     if (anyDecoder || container_ == GUID_ContainerFormatHeif) CheckHeifHeader(data);
-    ComScope com;
+    const ScopedCom com;
     ComPtr<IWICImagingFactory> factory;
     check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
                              IID_PPV_ARGS(&factory)),

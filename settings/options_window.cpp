@@ -20,14 +20,15 @@ namespace velmora {
 
 namespace {
 
-constexpr int kClientWidth = 506, kClientHeight = 190;
-constexpr int kDividerX = 336, kDividerTop = 8, kDividerBottom = 183;
+constexpr int kClientWidth = 506;
+constexpr int kDividerX = 336, kDividerTop = 8;
 // "Multiple Monitors" under "Wallpaper Position" once that has its five items (88 + 5 x 19 + 19
 // high), 15 below as "Wallpaper Position" sits under "Auto Wallpaper Selection"; its items take
 // two lines each.
 constexpr int kRadio5Top = 88 + 5 * 19 + 19 + 15, kRadio5ItemHeight = 28;
 constexpr int kRadio5Bottom = kRadio5Top + 14 + 3 * kRadio5ItemHeight + 5;
-constexpr int kGrownClientHeight = kRadio5Bottom + 7, kGrownDividerBottom = kRadio5Bottom;
+// The dialog and its divider end below the lowest group, "Multiple Monitors".
+constexpr int kClientHeight = kRadio5Bottom + 7, kDividerBottom = kRadio5Bottom;
 constexpr int kSpinButtonWidth = 16;
 constexpr int kPageStep = 10;
 
@@ -190,7 +191,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
 
   void DpiChanged() override {
     MakeFonts();
-    SetClientSize(kClientWidth, std::max(kClientHeight, kGrownClientHeight));
+    SetClientSize(kClientWidth, kClientHeight);
     PlaceAllControls();
     // Where a caption does not fit even so (a large font at a high DPI), the window widens.
     int shortfall = 0;
@@ -451,8 +452,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
       DrawGroupBox(dc, ScaleRect(b.left, b.top, b.right - b.left, b.bottom - b.top, Dpi()),
                    groups[g]->Caption, font_.Get(), Dpi());
     }
-    const int dividerBottom = std::max(kDividerBottom, kGrownDividerBottom);
-    RECT divider = ScaleRect(kDividerX, kDividerTop, 2, dividerBottom - kDividerTop, Dpi());
+    RECT divider = ScaleRect(kDividerX, kDividerTop, 2, kDividerBottom - kDividerTop, Dpi());
     ::DrawEdge(dc, &divider, EDGE_ETCHED, BF_LEFT);
   }
 

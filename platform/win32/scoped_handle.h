@@ -2,6 +2,8 @@
 #pragma once
 
 #include <windows.h>
+// The headers below need windows.h first.
+#include <objbase.h>
 
 #include <utility>
 
@@ -82,6 +84,21 @@ class ScopedSelection {
  private:
   HDC dc_;
   HGDIOBJ previous_;
+};
+
+// COM for this thread for a scope; released only when this call started it.
+class ScopedCom {
+ public:
+  explicit ScopedCom(DWORD apartment = COINIT_APARTMENTTHREADED)
+      : result_(::CoInitializeEx(nullptr, apartment)) {}
+  ~ScopedCom() {
+    if (SUCCEEDED(result_)) ::CoUninitialize();
+  }
+  ScopedCom(const ScopedCom&) = delete;
+  ScopedCom& operator=(const ScopedCom&) = delete;
+
+ private:
+  HRESULT result_;
 };
 
 }  // namespace velmora

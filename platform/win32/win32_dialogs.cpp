@@ -32,20 +32,6 @@ std::wstring PicturesFolder() {
   return folder;
 }
 
-// COM for this thread while a shell dialog is up, where the thread has none of its own.
-class ComForDialog {
- public:
-  ComForDialog() : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED)) {}
-  ~ComForDialog() {
-    if (SUCCEEDED(result_)) ::CoUninitialize();
-  }
-  ComForDialog(const ComForDialog&) = delete;
-  ComForDialog& operator=(const ComForDialog&) = delete;
-
- private:
-  HRESULT result_;
-};
-
 // Disables this thread's shown, enabled top-level windows but `keep` for its lifetime.
 class OtherWindowsDisabled {
  public:
@@ -166,7 +152,7 @@ std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
   info.lParam = lastPickedFolder_.empty() ? 0 : reinterpret_cast<LPARAM>(lastPickedFolder_.c_str());
   PIDLIST_ABSOLUTE chosen = nullptr;
   {
-    const ComForDialog com;
+    const ScopedCom com;  // the dialog needs COM on a thread that has none of its own
     const OtherWindowsDisabled others(owner);  // the dialog disables its owner itself
     chosen = ::SHBrowseForFolderW(&info);
   }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/win32/scoped_handle.h"
 #include "platform/win32/win32_platform.h"
 
 namespace velmora {
@@ -39,7 +40,7 @@ void AddExtensions(const std::wstring& list, std::vector<std::string>& into) {
 
 std::vector<std::string> Win32System::PictureDecoderExtensions() {
   std::vector<std::string> found;
-  const HRESULT init = ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  const ScopedCom com;
   {
     ComPtr<IWICImagingFactory> factory;
     ComPtr<IEnumUnknown> decoders;
@@ -64,7 +65,6 @@ std::vector<std::string> Win32System::PictureDecoderExtensions() {
       }
     }
   }
-  if (SUCCEEDED(init)) ::CoUninitialize();
   return found;
 }
 
