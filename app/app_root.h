@@ -59,6 +59,41 @@ inline TThumbnailQueue::Parts ThumbnailQueueParts(AppState& state, MainFormView&
           .system = *state.platform.system};
 }
 
+// The Options dialog's parts of `state`, switching Timer3 through `view`.
+inline TOptions::Parts OptionsParts(AppState& state, MainFormView& view) {
+  return {.paths = state,
+          .mainView = view,
+          .registry = *state.platform.registry,
+          .desktop = *state.platform.desktop,
+          .hotKeys = *state.platform.hotKeys,
+          .guard = state.Messages};
+}
+
+// The renderer's parts of `state`.
+inline WallpaperRenderer::Parts WallpaperRendererParts(AppState& state) {
+  return {.paths = state,
+          .desktop = *state.platform.desktop,
+          .files = *state.platform.files,
+          .clock = *state.platform.clock,
+          .system = *state.platform.system};
+}
+
+// The change cycle's parts of `state`.
+inline ChangeCycle::Parts ChangeCycleParts(AppState& state) {
+  return {.list = state.ListView1,
+          .random = state.RandomGenerator,
+          .pump = *state.platform.pump,
+          .files = *state.platform.files};
+}
+
+// The scheduler's parts of `state`, switching Timer3 through `view`.
+inline ChangeScheduler::Parts ChangeSchedulerParts(AppState& state, MainFormView& view) {
+  return {.paths = state,
+          .view = view,
+          .desktop = *state.platform.desktop,
+          .clock = *state.platform.clock};
+}
+
 class AppRoot {
  public:
   // `state` and `about` (non-owning, may be null) outlive the root. The global hot key changes
@@ -67,13 +102,14 @@ class AppRoot {
   // `previewLoader` empty: the picture service through the platform's files.
   AppRoot(AppState& state, PictureLoader loader, ModalForm* about = nullptr,
           PreviewLoader previewLoader = {})
-      : Options(state, &Cycle),
+      : Options(OptionsParts(state, Views.main), &Cycle),
         WallpaperOptions(Options),
-        Desktop(state, WallpaperOptions),
-        Renderer(state, WallpaperOptions, Desktop),
-        Cycle(state, WallpaperOptions, std::move(loader), Renderer),
-        Scheduler(state, WallpaperOptions, Cycle),
-        Screen(state, Cycle),
+        Desktop(*state.platform.registry, *state.platform.desktop, *state.platform.windowing,
+                WallpaperOptions),
+        Renderer(WallpaperRendererParts(state), WallpaperOptions, Desktop),
+        Cycle(ChangeCycleParts(state), WallpaperOptions, std::move(loader), Renderer),
+        Scheduler(ChangeSchedulerParts(state, Views.main), WallpaperOptions, Cycle),
+        Screen(Views.main, *state.platform.desktop, Cycle),
         ListEditor(state),
         Thumbnails(ThumbnailQueueParts(state, Views.main, Views.thumbnails)),
         Search(state),

@@ -105,11 +105,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   std::unique_ptr<DialogWindow> options;
   SearchWindow search(state, win32.pump, root.Search);
-  ProgressWindow progress(state);
+  ProgressWindow progress(state.Messages);
   root.Cycle.SetProgressView(&progress);
   Dispatch(state, "TAbout's creation", [&] { about.Create(application.Handle()); });
   Dispatch(state, "TOptions' creation", [&] {
-    options = CreateOptionsWindow(state, optionsForm, win32.pump, application.Handle());
+    options = CreateOptionsWindow(state.Messages, optionsForm, win32.pump, application.Handle());
   });
   // The window's creation loads the settings; without a window they load all the same.
   if (!options) Dispatch(state, "TOptions.FormCreate", [&] { optionsForm.FormCreate(); });

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "app/app_root.h"
 #include "bench/disk_files.h"
 #include "platform/fake/fake_platform.h"
 #include "wallpaper/change_cycle.h"
@@ -41,9 +42,10 @@ class ChangeRig {
   ScaledResizeSettings settings_;
   // The program's own loader: once the change passes the screen size to it for a scaled decode,
   // the benchmarks measure that too.
-  DesktopWallpaper desktop_{app_, settings_};
-  WallpaperRenderer renderer_{app_, settings_, desktop_};
-  ChangeCycle cycle_{app_, settings_, LoadPictureFile(disk_), renderer_};
+  DesktopWallpaper desktop_{*platform_.registry, *platform_.desktop, *platform_.windowing,
+                            settings_};
+  WallpaperRenderer renderer_{WallpaperRendererParts(app_), settings_, desktop_};
+  ChangeCycle cycle_{ChangeCycleParts(app_), settings_, LoadPictureFile(disk_), renderer_};
 
   static Platform WithDisk(Platform platform, FileSystem& files) {
     platform.files = &files;

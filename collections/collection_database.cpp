@@ -12,13 +12,13 @@ namespace {
 bool IsHeader(const std::string& line) { return !line.empty() && line[0] == '*'; }
 bool IsMarker(const std::string& line) { return line == kEndDirMarker || line == kEndColMarker; }
 
-void AppendDefaultCollection(AppState& state) {
+void AppendDefaultCollection(CollectionState& state) {
   state.CollectionList.Add(std::string("*") + kDefaultCollectionName);
   state.CollectionList.Add(kEndDirMarker);
   state.CollectionList.Add(kEndColMarker);
 }
 
-void ClearLocation(AppState& state) {
+void ClearLocation(CollectionState& state) {
   state.CurCollectionLine = state.DirEndLine = state.ColEndLine = state.RecordEndLine = -1;
 }
 
@@ -35,27 +35,28 @@ void KeepDatabaseAsItWas(FileSystem& files, Clock& clock, const std::string& pat
 }
 
 // One past the shown record's last line.
-int ShownRecordEnd(const AppState& state) {
+int ShownRecordEnd(const CollectionState& state) {
   const int header = state.CurCollectionLine;
   return state.RecordEndLine > header ? state.RecordEndLine : header + 1;
 }
 
 // The shown record's lines after its header, as the two lists hold them now.
-std::vector<std::string> ShownRecordBody(const AppState& state) {
+std::vector<std::string> ShownRecordBody(const ControlModels& controls) {
   std::vector<std::string> body;
-  body.reserve(static_cast<std::size_t>(state.ListView2.Count() + state.ListView1.Count() + 2));
-  for (const FolderEntry& folder : state.ListView2.Items()) body.push_back(folder.path);
+  body.reserve(
+      static_cast<std::size_t>(controls.ListView2.Count() + controls.ListView1.Count() + 2));
+  for (const FolderEntry& folder : controls.ListView2.Items()) body.push_back(folder.path);
   body.push_back(kEndDirMarker);
-  for (const WallpaperEntry& entry : state.ListView1.Items()) body.push_back(entry.path);
+  for (const WallpaperEntry& entry : controls.ListView1.Items()) body.push_back(entry.path);
   body.push_back(kEndColMarker);
   return body;
 }
 
 }  // namespace
 
-std::string DatabasePath(const AppState& state) {
-  if (state.AppDir.empty()) return {};
-  return state.AppDir + kDatabaseFileName;
+std::string DatabasePath(const ProcessPaths& paths) {
+  if (paths.AppDir.empty()) return {};
+  return paths.AppDir + kDatabaseFileName;
 }
 
 void LoadCollectionDatabase(AppState& state) {
@@ -96,13 +97,16 @@ void LoadCollectionDatabase(AppState& state) {
 }
 
 void LocateCollection(AppState& state) {
+  LocateCollection(state, state.Combo, *state.platform.text);
+}
+
+void LocateCollection(CollectionState& state, const CollectionCombo& combo, TextCompare& text) {
   const LineList& lines = state.CollectionList;
-  const std::string key = "*" + state.Combo.Text();
+  const std::string key = "*" + combo.Text();
   ClearLocation(state);
   // Only a header line can equal the key, so only those are compared (a list of 100,000
   // collections has three times as many lines), and the locale only where the header may equal
   // it by the lists' own rule: printable ASCII that differs after upper-casing never does.
-  TextCompare& text = *state.platform.text;
   const CaseKey wanted(text, key);
   int header = -1;
   for (int i = 0; i < lines.Count() && header < 0; ++i)

@@ -25,6 +25,7 @@ void LoadCollectionDatabase(AppState& state);
 // damaged record (a marker missing) never takes another record's lines nor the lines between
 // its ":endcol" and the next header.
 void LocateCollection(AppState& state);
+void LocateCollection(CollectionState& state, const CollectionCombo& combo, TextCompare& text);
 
 // Empties both lists and fills them from the located record; queues the pictures that have no
 // thumbnail yet; starts the thumbnail queue's timer.
@@ -46,6 +47,6 @@ void SaveCollectionDatabase(AppState& state);
 void SaveCollectionDatabaseAsShown(const AppState& state);
 
 // Empty when there is no program folder to keep it in.
-std::string DatabasePath(const AppState& state);
+std::string DatabasePath(const ProcessPaths& paths);
 
 }  // namespace velmora

@@ -2,10 +2,12 @@
 
 namespace velmora {
 
-int Random(AppState& state, int n) {
+int Random(std::mt19937& generator, int n) {
   if (n < 1) return 0;
-  return std::uniform_int_distribution<int>(0, n - 1)(state.RandomGenerator);
+  return std::uniform_int_distribution<int>(0, n - 1)(generator);
 }
+
+int Random(AppState& state, int n) { return Random(state.RandomGenerator, n); }
 
 const std::vector<std::string>& SystemPictureDecoders(PictureDecoderState& decoders,
                                                       System& system) {

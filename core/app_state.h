@@ -22,6 +22,7 @@
 #include "core/operation_gate.h"
 #include "core/path_queue.h"
 #include "core/wallpaper_list.h"
+#include "core/window_views.h"
 #include "platform/platform.h"
 
 namespace velmora {
@@ -120,9 +121,12 @@ struct AppState : ProcessPaths,
   AppState& operator=(const AppState&) = delete;
 
   Platform platform;
-  ErrorLog Errors;                // what AppException swallowed
-  DispatchGuard Messages{*this};  // what the windows run their messages through
-  MainFormView* view = nullptr;   // non-owning; set once the main window exists
+  ErrorLog Errors;               // what AppException swallowed
+  MainFormView* view = nullptr;  // non-owning; set once the main window exists
+  // `view` as the dispatcher reaches it: does nothing while `view` is null.
+  MainFormViewSlot ViewForErrors{view};
+  DispatchParts Dispatcher{Gate, Errors, ViewForErrors};
+  DispatchGuard Messages{Dispatcher};  // what the windows run their messages through
 
   // The Options dialog as the handlers reach it; non-owning, set by the entry point once the
   // window exists (it is made over the composition root's TOptions).
@@ -133,6 +137,7 @@ struct AppState : ProcessPaths,
 };
 
 // A uniformly drawn integer in 0 .. n - 1; 0 when n < 1.
+int Random(std::mt19937& generator, int n);
 int Random(AppState& state, int n);
 
 // The extensions the system's picture decoders read, asked of the platform once a run.

@@ -16,20 +16,25 @@ namespace velmora {
 // capture, puts the wallpaper list's background brush back to solid and makes the list repaint
 // now. An error inside that repaint comes back here and only resets the brush: the repaint is
 // not started again.
-void AppException(AppState& state, const HandlerName& handler,
+void AppException(const DispatchParts& parts, const HandlerName& handler,
                   const std::exception_ptr& error) noexcept;
+inline void AppException(AppState& state, const HandlerName& handler,
+                         const std::exception_ptr& error) noexcept {
+  AppException(state.Dispatcher, handler, error);
+}
 
 // For tests: the exception that ended the last handler Dispatch ran on this thread, null when
 // that handler returned. Lets a test of "this handler stops here" check which error stopped it.
 std::exception_ptr& LastDispatchException() noexcept;
 
 // Runs the commands that RunExclusive held; called by Dispatch when its outermost operation ends.
-void RunHeldCommands(AppState& state) noexcept;
+void RunHeldCommands(const DispatchParts& parts) noexcept;
+inline void RunHeldCommands(AppState& state) noexcept { RunHeldCommands(state.Dispatcher); }
 
 // `name` says which handler ended, in the error log.
 template <typename Handler>
-bool Dispatch(AppState& state, const HandlerName& name, Handler&& handler) noexcept {
-  state.Gate.Enter();
+bool Dispatch(const DispatchParts& parts, const HandlerName& name, Handler&& handler) noexcept {
+  parts.gate.Enter();
   bool done = false;
   try {
     std::forward<Handler>(handler)();
@@ -37,15 +42,20 @@ bool Dispatch(AppState& state, const HandlerName& name, Handler&& handler) noexc
     done = true;
   } catch (...) {
     LastDispatchException() = std::current_exception();
-    AppException(state, name, LastDispatchException());
+    AppException(parts, name, LastDispatchException());
   }
-  if (state.Gate.Leave() && state.Gate.HasHeld()) RunHeldCommands(state);
+  if (parts.gate.Leave() && parts.gate.HasHeld()) RunHeldCommands(parts);
   return done;
 }
 
 template <typename Handler>
+bool Dispatch(AppState& state, const HandlerName& name, Handler&& handler) noexcept {
+  return Dispatch(state.Dispatcher, name, std::forward<Handler>(handler));
+}
+
+template <typename Handler>
 bool Dispatch(AppState& state, Handler&& handler) noexcept {
-  return Dispatch(state, HandlerName(), std::forward<Handler>(handler));
+  return Dispatch(state.Dispatcher, HandlerName(), std::forward<Handler>(handler));
 }
 
 // For a command that frees or rebuilds what other operations use: runs it now when no other

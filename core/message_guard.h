@@ -6,10 +6,19 @@
 #include <functional>
 
 #include "core/error_log.h"
+#include "core/main_form_view.h"
+#include "core/operation_gate.h"
 
 namespace velmora {
 
-struct AppState;
+// What the dispatcher works with: the gate of the operations under way, the log of what they
+// swallowed and the main window's view, put right after an error (it does nothing before the
+// window exists). Each outlives whoever holds the parts.
+struct DispatchParts {
+  OperationGate& gate;
+  ErrorLog& errors;
+  MainFormView& view;
+};
 
 class MessageGuard {
  public:
@@ -22,15 +31,15 @@ class MessageGuard {
   ~MessageGuard() = default;
 };
 
-// The guard the program's windows use: Dispatch over the state.
+// The guard the program's windows use: Dispatch over the parts.
 class DispatchGuard final : public MessageGuard {
  public:
-  explicit DispatchGuard(AppState& state) : state_(state) {}
+  explicit DispatchGuard(const DispatchParts& parts) : parts_(parts) {}
   bool Run(const HandlerName& name, const std::function<void()>& handler) noexcept override;
   bool ModalLoopsShouldEnd() const noexcept override;
 
  private:
-  AppState& state_;
+  DispatchParts parts_;
 };
 
 }  // namespace velmora

@@ -12,48 +12,58 @@ namespace velmora {
 
 class MainFormViewSlot final : public MainFormView {
  public:
-  void Bind(MainFormView* target) noexcept { target_ = target; }
-  bool BoundTo(const MainFormView* target) const noexcept { return target_ == target; }
+  MainFormViewSlot() = default;
+  // Follows `target` instead of being bound: each call goes to what it points to then.
+  explicit MainFormViewSlot(MainFormView* const& target) noexcept : source_(&target) {}
+  MainFormViewSlot(const MainFormViewSlot&) = delete;
+  MainFormViewSlot& operator=(const MainFormViewSlot&) = delete;
+
+  void Bind(MainFormView* target) noexcept { own_ = target; }
+  bool BoundTo(const MainFormView* target) const noexcept { return own_ == target; }
 
   void SetBusyCursor(bool busy) override {
-    if (target_) target_->SetBusyCursor(busy);
+    if (MainFormView* target = Target()) target->SetBusyCursor(busy);
   }
   void RepaintWallpaperListNow() override {
-    if (target_) target_->RepaintWallpaperListNow();
+    if (MainFormView* target = Target()) target->RepaintWallpaperListNow();
   }
   void SetWallpaperListBrushSolid(bool solid) override {
-    if (target_) target_->SetWallpaperListBrushSolid(solid);
+    if (MainFormView* target = Target()) target->SetWallpaperListBrushSolid(solid);
   }
   void SetWallpaperListCaption(const std::string& caption) override {
-    if (target_) target_->SetWallpaperListCaption(caption);
+    if (MainFormView* target = Target()) target->SetWallpaperListCaption(caption);
   }
   void SetTimerEnabled(MainTimer timer, bool enabled) override {
-    if (target_) target_->SetTimerEnabled(timer, enabled);
+    if (MainFormView* target = Target()) target->SetTimerEnabled(timer, enabled);
   }
   bool TimerEnabled(MainTimer timer) const override {
-    return target_ && target_->TimerEnabled(timer);
+    const MainFormView* target = Target();
+    return target && target->TimerEnabled(timer);
   }
   void ShowMainWindow() override {
-    if (target_) target_->ShowMainWindow();
+    if (MainFormView* target = Target()) target->ShowMainWindow();
   }
   void HideMainWindow() override {
-    if (target_) target_->HideMainWindow();
+    if (MainFormView* target = Target()) target->HideMainWindow();
   }
   void CloseMainWindow() override {
-    if (target_) target_->CloseMainWindow();
+    if (MainFormView* target = Target()) target->CloseMainWindow();
   }
   void RegisterDropTarget() override {
-    if (target_) target_->RegisterDropTarget();
+    if (MainFormView* target = Target()) target->RegisterDropTarget();
   }
   void ReleaseMouseCapture() override {
-    if (target_) target_->ReleaseMouseCapture();
+    if (MainFormView* target = Target()) target->ReleaseMouseCapture();
   }
   void PostQuit() override {
-    if (target_) target_->PostQuit();
+    if (MainFormView* target = Target()) target->PostQuit();
   }
 
  private:
-  MainFormView* target_ = nullptr;
+  MainFormView* own_ = nullptr;
+  MainFormView* const* source_ = &own_;
+  // What the calls go to now; null drops them.
+  MainFormView* Target() const noexcept { return *source_; }
 };
 
 class ThumbnailListViewSlot final : public ThumbnailListView {

@@ -1,7 +1,5 @@
 #include "settings/global_hotkey.h"
 
-#include "core/dispatcher.h"
-
 namespace velmora {
 
 GlobalHotKey::~GlobalHotKey() { Unregister(); }
@@ -25,18 +23,18 @@ void GlobalHotKey::SetShortcut(Shortcut shortcut) {
 void GlobalHotKey::Register() {
   // A shortcut of modifiers alone cannot be pressed as a hot key.
   if (registered_ || ShortcutKey(shortcut_) == 0) return;
-  registered_ = state_.platform.hotKeys->Register(kId, HotKeyModifiers(shortcut_) | kModNoRepeat,
-                                                  ShortcutKey(shortcut_), [this] { Pressed(); });
+  registered_ = hotKeys_.Register(kId, HotKeyModifiers(shortcut_) | kModNoRepeat,
+                                  ShortcutKey(shortcut_), [this] { Pressed(); });
 }
 
 void GlobalHotKey::Unregister() {
   if (!registered_) return;
   registered_ = false;
-  state_.platform.hotKeys->Unregister(kId);
+  hotKeys_.Unregister(kId);
 }
 
 void GlobalHotKey::Pressed() {
-  Dispatch(state_, "the global hot key", [this] {
+  guard_.Run("the global hot key", [this] {
     if (!OnKeyDown) return;
     OnKeyDown(ShortcutKey(shortcut_),
               ShiftState{(shortcut_ & kShortcutShift) != 0, (shortcut_ & kShortcutCtrl) != 0,

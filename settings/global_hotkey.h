@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/app_state.h"
+#include "core/message_guard.h"
+#include "platform/hotkey.h"
 #include "settings/shortcut.h"
 
 namespace velmora {
@@ -23,7 +24,8 @@ class GlobalHotKey {
   // The registration id, unique within the process.
   static constexpr int kId = 1;
 
-  explicit GlobalHotKey(AppState& state) : state_(state) {}
+  // Registers with `hotKeys` and runs a press through `guard`; both outlive the component.
+  GlobalHotKey(HotKeys& hotKeys, MessageGuard& guard) : hotKeys_(hotKeys), guard_(guard) {}
   GlobalHotKey(const GlobalHotKey&) = delete;
   GlobalHotKey& operator=(const GlobalHotKey&) = delete;
   ~GlobalHotKey();
@@ -45,7 +47,8 @@ class GlobalHotKey {
   void Unregister();
   void Pressed();
 
-  AppState& state_;
+  HotKeys& hotKeys_;
+  MessageGuard& guard_;
   bool active_ = true;
   Shortcut shortcut_ = 0;
   bool registered_ = false;

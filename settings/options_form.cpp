@@ -69,7 +69,7 @@ std::uint32_t ReadDword(RegistryKey& key, const char* name) {
 
 }  // namespace
 
-TOptions::TOptions(AppState& state, WallpaperChanger* changer)
+TOptions::TOptions(const Parts& parts, WallpaperChanger* changer)
     : Radio1("Wallpaper Change Order", {"Time periods", "Windows start", "Manual only"}, 0),
       Radio2("Auto Wallpaper Selection", {"Next file", "Random"}, 0),
       Radio3("Time Period", {"\t  minutes", "\t  hours", "\t  days"}, 0),
@@ -81,8 +81,11 @@ TOptions::TOptions(AppState& state, WallpaperChanger* changer)
       Spin1(1, 1000, 1),
       Spin2(1, 100, 1),
       Spin3(1, 30, 1),
-      LMDGlobalHotKey1(state),
-      state_(state),
+      LMDGlobalHotKey1(parts.hotKeys, parts.guard),
+      paths_(parts.paths),
+      mainView_(parts.mainView),
+      registry_(parts.registry),
+      desktop_(parts.desktop),
       changer_(changer) {
   for (const auto& s : kSettingValues) s.load(*this, s.builtIn);
   LMDGlobalHotKey1.OnKeyDown = [this](std::uint8_t key, ShiftState shift) {
@@ -93,8 +96,8 @@ TOptions::TOptions(AppState& state, WallpaperChanger* changer)
 TOptions::~TOptions() = default;
 
 RegistryKey& TOptions::SettingsKey() {
-  if (!state_.SettingsKey) throw Error("the settings key is not open");
-  return *state_.SettingsKey;
+  if (!paths_.SettingsKey) throw Error("the settings key is not open");
+  return *paths_.SettingsKey;
 }
 
 void TOptions::FormCreate() {
@@ -105,9 +108,9 @@ void TOptions::FormCreate() {
 
   LMDGlobalHotKey1.SetShortcut(HotKey1.Value);
   LMDGlobalHotKey1.SetActive(Check2.Checked);
-  ColorEdit.SetColor(state_.platform.desktop->SystemColor(kColorBackground));
+  ColorEdit.SetColor(desktop_.SystemColor(kColorBackground));
   Check1Change();
-  if (state_.view) state_.view->SetTimerEnabled(MainTimer::Timer3, true);
+  mainView_.SetTimerEnabled(MainTimer::Timer3, true);
 }
 
 void TOptions::WriteSettings() {
@@ -116,7 +119,7 @@ void TOptions::WriteSettings() {
 }
 
 void TOptions::Check1Change() {
-  auto run = state_.platform.registry->OpenCurrentUserKey(kRunKeyPath);
+  auto run = registry_.OpenCurrentUserKey(kRunKeyPath);
   run->DeleteValue(kRunValueName);
   if (Check1.Checked) run->WriteProgramCommand(kRunValueName, "startup");
 }

@@ -11,7 +11,12 @@
 #include <cstdint>
 
 #include "core/app_state.h"
+#include "core/main_form_view.h"
+#include "core/message_guard.h"
 #include "core/subsystem_calls.h"
+#include "platform/desktop.h"
+#include "platform/hotkey.h"
+#include "platform/registry.h"
 #include "settings/global_hotkey.h"
 #include "settings/option_controls.h"
 
@@ -30,9 +35,22 @@ class OptionsView {
 
 class TOptions : public SettingsWriter {
  public:
+  // What the dialog's logic reads and writes; each outlives it. `paths` gives the settings key,
+  // `mainView` Timer3 (it does nothing before the main window binds it), `registry` the Run
+  // value, `desktop` the background colour; the global hot key registers with `hotKeys` and
+  // runs its presses through `guard`.
+  struct Parts {
+    ProcessPaths& paths;
+    MainFormView& mainView;
+    Registry& registry;
+    Desktop& desktop;
+    HotKeys& hotKeys;
+    MessageGuard& guard;
+  };
+
   // `changer`, which the global hot key starts, is non-owning and may be null (the hot key then
   // does nothing).
-  explicit TOptions(AppState& state, WallpaperChanger* changer = nullptr);
+  explicit TOptions(const Parts& parts, WallpaperChanger* changer = nullptr);
   TOptions(const TOptions&) = delete;
   TOptions& operator=(const TOptions&) = delete;
   ~TOptions() override;
@@ -64,7 +82,10 @@ class TOptions : public SettingsWriter {
  private:
   RegistryKey& SettingsKey();
 
-  AppState& state_;
+  ProcessPaths& paths_;
+  MainFormView& mainView_;
+  Registry& registry_;
+  Desktop& desktop_;
   WallpaperChanger* changer_;
 };
 

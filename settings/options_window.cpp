@@ -8,7 +8,6 @@
 #include <charconv>
 #include <string>
 
-#include "core/dispatcher.h"
 #include "settings/color_text.h"
 #include "ui/control_table.h"
 #include "ui/group_box.h"
@@ -135,8 +134,8 @@ constexpr int kColorButtonWidth = 15;
 
 class OptionsWindow : public DialogWindow, public OptionsView {
  public:
-  OptionsWindow(AppState& state, TOptions& form, Win32MessagePump& pump)
-      : DialogWindow(state.Messages, pump), state_(state), form_(form) {
+  OptionsWindow(MessageGuard& guard, TOptions& form, Win32MessagePump& pump)
+      : DialogWindow(guard, pump), form_(form) {
     form_.view = this;
   }
   ~OptionsWindow() override {
@@ -240,7 +239,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     }
     DpiChanged();
     CenterOnDesktop();
-    Dispatch(state_, "TOptions.FormCreate", [this] { form_.FormCreate(); });
+    guard_.Run("TOptions.FormCreate", [this] { form_.FormCreate(); });
     ShowModels();
   }
 
@@ -327,8 +326,8 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     if (message == WM_KEYDOWN && (wParam == VK_PRIOR || wParam == VK_NEXT)) {
       auto* window = reinterpret_cast<OptionsWindow*>(self);
       const int delta = wParam == VK_PRIOR ? kPageStep : -kPageStep;
-      Dispatch(window->state_, "a spin edit's page key",
-               [&] { window->StepSpin(::GetDlgCtrlID(edit), delta); });
+      window->guard_.Run("a spin edit's page key",
+                         [&] { window->StepSpin(::GetDlgCtrlID(edit), delta); });
       return 0;
     }
     if (message == WM_NCDESTROY) ::RemoveWindowSubclass(edit, &OptionsWindow::SpinEditProcedure, 0);
@@ -456,7 +455,6 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     ::DrawEdge(dc, &divider, EDGE_ETCHED, BF_LEFT);
   }
 
-  AppState& state_;
   TOptions& form_;
   ScopedFont font_, boldFont_;
   bool showing_ = false;  // a spin edit's text is being set from its model
@@ -464,9 +462,9 @@ class OptionsWindow : public DialogWindow, public OptionsView {
 
 }  // namespace
 
-std::unique_ptr<DialogWindow> CreateOptionsWindow(AppState& state, TOptions& form,
+std::unique_ptr<DialogWindow> CreateOptionsWindow(MessageGuard& guard, TOptions& form,
                                                   Win32MessagePump& pump, HWND owner) {
-  auto window = std::make_unique<OptionsWindow>(state, form, pump);
+  auto window = std::make_unique<OptionsWindow>(guard, form, pump);
   window->Create(owner);
   return window;
 }

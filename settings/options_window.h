@@ -37,9 +37,9 @@ enum OptionsControlId : int {
   kIdOptionsClose = 2704,  // `LMDButton1`
 };
 
-// Creates the dialog hidden, owned by `owner`, and runs `form`'s FormCreate. `form` outlives the
-// window. Throws PlatformError.
-std::unique_ptr<DialogWindow> CreateOptionsWindow(AppState& state, TOptions& form,
+// Creates the dialog hidden, owned by `owner`, and runs `form`'s FormCreate through `guard`.
+// `guard` and `form` outlive the window. Throws PlatformError.
+std::unique_ptr<DialogWindow> CreateOptionsWindow(MessageGuard& guard, TOptions& form,
                                                   Win32MessagePump& pump, HWND owner);
 
 }  // namespace velmora

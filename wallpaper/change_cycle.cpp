@@ -2,23 +2,29 @@
 
 #include <algorithm>
 
+#include "core/app_state.h"
 #include "imaging/picture_header_size.h"
 
 namespace velmora {
 
-ChangeCycle::ChangeCycle(AppState& state, WallpaperSettings& settings, PictureLoader loader,
+ChangeCycle::ChangeCycle(const Parts& parts, WallpaperSettings& settings, PictureLoader loader,
                          WallpaperRenderer& renderer)
-    : state_(state),
+    : list_(parts.list),
+      random_(parts.random),
+      pump_(parts.pump),
+      files_(parts.files),
       settings_(settings),
       loader_(std::move(loader)),
       renderer_(renderer),
-      headerSize_([&files = *state.platform.files](const std::string& path) {
+      headerSize_([&files = parts.files](const std::string& path) {
         return PictureFileHeaderSize(files, path);
       }) {}
 
+int ChangeCycle::Random(int n) const { return velmora::Random(random_, n); }
+
 void ChangeCycle::ChangeWallpaper() {
-  const int count = state_.ListView1.Count();
-  if (LastWallpaperIndex == -1) LastWallpaperIndex = Random(state_, count);
+  const int count = list_.Count();
+  if (LastWallpaperIndex == -1) LastWallpaperIndex = Random(count);
   if (count < 2) LastWallpaperIndex = -1;
   if (count == 0) return;
 
@@ -32,7 +38,7 @@ void ChangeCycle::ChangeWallpaper() {
   } else {
     int r;
     do {
-      r = Random(state_, count);
+      r = Random(count);
     } while (r == LastWallpaperIndex);
     LastWallpaperIndex = r;
   }
@@ -49,12 +55,12 @@ void ChangeCycle::ChangeWallpaper() {
   if (layout)
     RenderPerMonitor(*layout, perMonitor, progress, RenderKind::Change);
   else
-    LoadAndRender(state_.ListView1.Item(LastWallpaperIndex).path, bitmap, progress);
+    LoadAndRender(list_.Item(LastWallpaperIndex).path, bitmap, progress);
 
   if (settings_.ShowProgressWindow()) {
     // One pass over the pending messages, then hide: the wait never outlasts the queue. Whatever
     // ran inside the pass (even the shutdown) leaves nothing here but the window to hide.
-    state_.platform.pump->ProcessPendingMessages();
+    pump_.ProcessPendingMessages();
     if (progress_) progress_->HideProgress();
   }
 }
@@ -66,9 +72,7 @@ void ChangeCycle::RenderPictureFile(const std::string& path) {
 
 void ChangeCycle::RenderAgainForScreen() {
   std::vector<std::string> files = renderer_.LastAppliedFiles();
-  std::erase_if(files, [this](const std::string& f) {
-    return f.empty() || !state_.platform.files->IsFile(f);
-  });
+  std::erase_if(files, [this](const std::string& f) { return f.empty() || !files_.IsFile(f); });
   const bool different = !files.empty() && std::any_of(files.begin(), files.end(),
                                                        [&](auto& f) { return f != files[0]; });
   if (different && settings_.Monitors() == MonitorMode::PerMonitor) {
@@ -78,7 +82,7 @@ void ChangeCycle::RenderAgainForScreen() {
     }
   }
   const std::string path = renderer_.LastAppliedFile();
-  if (path.empty() || !state_.platform.files->IsFile(path)) return;
+  if (path.empty() || !files_.IsFile(path)) return;
   TBitmap32 bitmap;
   LoadAndRender(path, bitmap, {}, RenderKind::SameForNewScreen);
 }
@@ -97,15 +101,15 @@ std::vector<std::string> ChangeCycle::PickPerMonitor(const MonitorLayout& layout
   for (const MonitorRect& m : layout.monitors)
     portrait.push_back(IsPortrait(AreaWidth(m), AreaHeight(m)));
   const auto portraitOf = [this](int index) -> std::optional<bool> {
-    const auto size = headerSize_(state_.ListView1.Item(index).path);
+    const auto size = headerSize_(list_.Item(index).path);
     if (!size) return std::nullopt;
     return IsPortrait(static_cast<int>(size->width), static_cast<int>(size->height));
   };
-  const auto random = [this](int n) { return Random(state_, n); };
+  const auto random = [this](int n) { return Random(n); };
   std::vector<std::string> files;
   for (int index : picker_.Pick(portrait, count, settings_.SelectionMode(), LastWallpaperIndex,
                                 random, portraitOf))
-    files.push_back(state_.ListView1.Item(index).path);
+    files.push_back(list_.Item(index).path);
   return files;
 }
 

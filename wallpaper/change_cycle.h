@@ -9,10 +9,13 @@
 
 #include <cstdint>
 #include <optional>
+#include <random>
 #include <vector>
 
-#include "core/app_state.h"
 #include "core/subsystem_calls.h"
+#include "core/wallpaper_list.h"
+#include "platform/files.h"
+#include "platform/message_pump.h"
 #include "wallpaper/monitor_picking.h"
 #include "wallpaper/picture_file_loader.h"
 #include "wallpaper/progress_view.h"
@@ -23,8 +26,17 @@ namespace velmora {
 
 class ChangeCycle : public WallpaperChanger {
  public:
+  // What the cycle picks from and works through; each outlives it. `random` draws the random
+  // order, `pump` lets messages run at the end, `files` feeds the header reader.
+  struct Parts {
+    WallpaperList& list;
+    std::mt19937& random;
+    MessagePump& pump;
+    FileSystem& files;
+  };
+
   // The references outlive the cycle.
-  ChangeCycle(AppState& state, WallpaperSettings& settings, PictureLoader loader,
+  ChangeCycle(const Parts& parts, WallpaperSettings& settings, PictureLoader loader,
               WallpaperRenderer& renderer);
   ChangeCycle(const ChangeCycle&) = delete;
   ChangeCycle& operator=(const ChangeCycle&) = delete;
@@ -63,7 +75,12 @@ class ChangeCycle : public WallpaperChanger {
                         const ProgressFn& progress, RenderKind kind);
   std::vector<std::string> PickPerMonitor(const MonitorLayout& layout, int count);
 
-  AppState& state_;
+  int Random(int n) const;
+
+  WallpaperList& list_;
+  std::mt19937& random_;
+  MessagePump& pump_;
+  FileSystem& files_;
   WallpaperSettings& settings_;
   PictureLoader loader_;
   WallpaperRenderer& renderer_;

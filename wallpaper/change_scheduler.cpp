@@ -15,12 +15,12 @@ namespace {
 // interval, so the next tick comes 10 s after this one has finished.
 class Timer3Pause {
  public:
-  explicit Timer3Pause(MainFormView* view) : view_(view) {
-    if (view_) view_->SetTimerEnabled(MainTimer::Timer3, false);
+  explicit Timer3Pause(MainFormView& view) : view_(view) {
+    view_.SetTimerEnabled(MainTimer::Timer3, false);
   }
   ~Timer3Pause() {
     try {
-      if (view_) view_->SetTimerEnabled(MainTimer::Timer3, true);
+      view_.SetTimerEnabled(MainTimer::Timer3, true);
     } catch (...) {
     }
   }
@@ -28,7 +28,7 @@ class Timer3Pause {
   Timer3Pause& operator=(const Timer3Pause&) = delete;
 
  private:
-  MainFormView* view_;
+  MainFormView& view_;
 };
 
 // Whole seconds between two day counts, in either direction. Both come from a clock with
@@ -53,7 +53,7 @@ bool ChangesWaitForTheUser(Desktop& desktop) {
 // sign-in holds it back until the first tick after it ends.
 void ChangeScheduler::SignedIn() {
   if (settings_.ChangeOrder() != ChangeOrderMode::WindowsStart) return;
-  if (ChangesWaitForTheUser(*state_.platform.desktop)) {
+  if (ChangesWaitForTheUser(parts_.desktop)) {
     signInChangeWaiting_ = true;
     return;
   }
@@ -61,10 +61,10 @@ void ChangeScheduler::SignedIn() {
 }
 
 void ChangeScheduler::Timer3Timer() {
-  Timer3Pause pause(state_.view);
+  Timer3Pause pause(parts_.view);
   // The buffers of the last change are kept for the next one only while changes come quickly.
   ReleaseSparePixelMemory(kPixelMemoryIdle);
-  if (ChangesWaitForTheUser(*state_.platform.desktop)) return;
+  if (ChangesWaitForTheUser(parts_.desktop)) return;
   if (signInChangeWaiting_) {
     signInChangeWaiting_ = false;
     if (settings_.ChangeOrder() == ChangeOrderMode::WindowsStart) ChangeWallpaper();
@@ -72,10 +72,9 @@ void ChangeScheduler::Timer3Timer() {
   }
   if (settings_.ChangeOrder() != ChangeOrderMode::TimePeriods) return;
 
-  if (!state_.SettingsKey) throw Error("the settings key is closed");
-  const double lastTime = ReadLastTime(*state_.SettingsKey);
-  const std::int64_t elapsed =
-      ElapsedSeconds(DayCount(state_.platform.clock->LocalNow()), lastTime);
+  if (!parts_.paths.SettingsKey) throw Error("the settings key is closed");
+  const double lastTime = ReadLastTime(*parts_.paths.SettingsKey);
+  const std::int64_t elapsed = ElapsedSeconds(DayCount(parts_.clock.LocalNow()), lastTime);
   const double seconds = static_cast<double>(elapsed);
 
   using enum TimePeriodUnit;

@@ -7,7 +7,10 @@
 #pragma once
 
 #include "core/app_state.h"
+#include "core/main_form_view.h"
 #include "core/subsystem_calls.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
 #include "wallpaper/wallpaper_settings.h"
 
 namespace velmora {
@@ -18,9 +21,18 @@ bool ChangesWaitForTheUser(Desktop& desktop);
 
 class ChangeScheduler : public WallpaperScheduler {
  public:
+  // What the tick reads and switches; each outlives the scheduler. `paths` gives the settings
+  // key ("LastTime"), `view` Timer3 (it does nothing before the main window binds it).
+  struct Parts {
+    ProcessPaths& paths;
+    MainFormView& view;
+    Desktop& desktop;
+    Clock& clock;
+  };
+
   // The references outlive the scheduler.
-  ChangeScheduler(AppState& state, WallpaperSettings& settings, WallpaperChanger& changer)
-      : state_(state), settings_(settings), changer_(changer) {}
+  ChangeScheduler(const Parts& parts, WallpaperSettings& settings, WallpaperChanger& changer)
+      : parts_(parts), settings_(settings), changer_(changer) {}
   ChangeScheduler(const ChangeScheduler&) = delete;
   ChangeScheduler& operator=(const ChangeScheduler&) = delete;
 
@@ -37,7 +49,7 @@ class ChangeScheduler : public WallpaperScheduler {
 
   bool signInChangeWaiting_ = false;  // the sign-in's change, held back by a full-screen program
 
-  AppState& state_;
+  Parts parts_;
   WallpaperSettings& settings_;
   WallpaperChanger& changer_;
 };

@@ -10,20 +10,19 @@ constexpr char kShellDesktopClass[] = "Progman";
 }  // namespace
 
 void DesktopWallpaper::ApplyDesktopWallpaper(const std::string& path, bool tile) {
-  Platform& platform = state_.platform;
   {
-    auto key = platform.registry->OpenCurrentUserKey(kDesktopKeyPath);
+    auto key = registry_.OpenCurrentUserKey(kDesktopKeyPath);
     key->WriteValue("TileWallpaper", RegistryValue::String(tile ? "1" : "0"));
     key->WriteValue("WallpaperStyle", RegistryValue::String("0"));
     key->WriteValue("Wallpaper", RegistryValue::String(path));
   }
-  platform.desktop->SetBackgroundColor(settings_.BackgroundColor());
-  platform.desktop->SetDeskWallpaper(path);
+  desktop_.SetBackgroundColor(settings_.BackgroundColor());
+  desktop_.SetDeskWallpaper(path);
   // F5 makes the shell's desktop window reload; each key looks the window up afresh. Without a
   // window a post would land in our own queue, so none is made.
   for (std::uint32_t message : {kKeyDown, kKeyUp}) {
-    const WindowHandle shell = platform.desktop->FindTopLevelWindow(kShellDesktopClass);
-    if (shell) platform.windowing->Post(shell, message, kF5, 0);
+    const WindowHandle shell = desktop_.FindTopLevelWindow(kShellDesktopClass);
+    if (shell) windowing_.Post(shell, message, kF5, 0);
   }
 }
 

@@ -7,7 +7,9 @@
 
 #include <string>
 
-#include "core/app_state.h"
+#include "platform/desktop.h"
+#include "platform/registry.h"
+#include "platform/windowing.h"
 #include "wallpaper/wallpaper_settings.h"
 
 namespace velmora {
@@ -17,8 +19,9 @@ inline constexpr char kDesktopKeyPath[] = "Control Panel\\Desktop";
 class DesktopWallpaper {
  public:
   // The references outlive this object.
-  DesktopWallpaper(AppState& state, WallpaperSettings& settings)
-      : state_(state), settings_(settings) {}
+  DesktopWallpaper(Registry& registry, Desktop& desktop, Windowing& windowing,
+                   WallpaperSettings& settings)
+      : registry_(registry), desktop_(desktop), windowing_(windowing), settings_(settings) {}
   DesktopWallpaper(const DesktopWallpaper&) = delete;
   DesktopWallpaper& operator=(const DesktopWallpaper&) = delete;
 
@@ -28,7 +31,9 @@ class DesktopWallpaper {
   void ApplyDesktopWallpaper(const std::string& path, bool tile);
 
  private:
-  AppState& state_;
+  Registry& registry_;
+  Desktop& desktop_;
+  Windowing& windowing_;
   WallpaperSettings& settings_;
 };
 

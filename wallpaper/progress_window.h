@@ -3,7 +3,7 @@
 // the change cycle shows it while a picture loads.
 #pragma once
 
-#include "core/app_state.h"
+#include "core/message_guard.h"
 #include "platform/win32/scoped_handle.h"
 #include "ui/base_window.h"
 #include "wallpaper/progress_view.h"
@@ -17,7 +17,7 @@ enum ProgressControlId : int {
 
 class ProgressWindow : public BaseWindow, public ProgressView {
  public:
-  explicit ProgressWindow(AppState& state) : BaseWindow(state.Messages) {}
+  explicit ProgressWindow(MessageGuard& guard) : BaseWindow(guard) {}
   ~ProgressWindow() override { Destroy(); }
   // Creates the window hidden, owned by `owner`. Throws PlatformError.
   void Create(HWND owner);

@@ -7,16 +7,19 @@
 // entered through Dispatch by the main window's WM_DISPLAYCHANGE and its DisplayChange timer.
 #pragma once
 
-#include "core/app_state.h"
+#include "core/main_form_view.h"
 #include "core/subsystem_calls.h"
+#include "platform/desktop.h"
 #include "wallpaper/change_cycle.h"
 
 namespace velmora {
 
 class ScreenChangeRefresh : public ScreenChangeHandler {
  public:
-  // The references outlive this object.
-  ScreenChangeRefresh(AppState& state, ChangeCycle& cycle) : state_(state), cycle_(cycle) {}
+  // The references outlive this object. `view` holds the DisplayChange timer; it does nothing
+  // before the main window binds it.
+  ScreenChangeRefresh(MainFormView& view, Desktop& desktop, ChangeCycle& cycle)
+      : view_(view), desktop_(desktop), cycle_(cycle) {}
   ScreenChangeRefresh(const ScreenChangeRefresh&) = delete;
   ScreenChangeRefresh& operator=(const ScreenChangeRefresh&) = delete;
 
@@ -26,7 +29,8 @@ class ScreenChangeRefresh : public ScreenChangeHandler {
   void DisplayChangeTimer() override;
 
  private:
-  AppState& state_;
+  MainFormView& view_;
+  Desktop& desktop_;
   ChangeCycle& cycle_;
 };
 

@@ -44,26 +44,6 @@ TRect CoverScreen(int pw, int ph, ScreenSize screen) {
   return {left, top, left + static_cast<int>(w), top + static_cast<int>(h)};
 }
 
-// WindowsDir + "Velmora.bmp" where that folder takes the file. Windows 10 and 11 refuse it to a
-// user who is not elevated; the file then goes to the user's local application data folder.
-// Returns the path written.
-std::string SaveWallpaperFile(AppState& state, const TBitmap32& bitmap) {
-  Platform& platform = state.platform;
-  const std::string path = state.WindowsDir + kWallpaperFileName;
-  try {
-    bitmap.SaveToFile(*platform.files, *platform.clock, path);
-    return path;
-  } catch (const AccessDeniedError&) {
-    const std::string appData = platform.system->LocalAppDataDirectory();
-    if (appData.empty()) throw;
-    const std::string folder = appData + "\\" + kWallpaperFolderName;
-    platform.files->CreateFolder(folder);
-    const std::string own = folder + "\\" + kWallpaperFileName;
-    bitmap.SaveToFile(*platform.files, *platform.clock, own);
-    return own;
-  }
-}
-
 // The bitmap made in the modes that resample, and the rectangle the picture is drawn into.
 struct Placement {
   ScreenSize size;
@@ -121,6 +101,25 @@ Placement PlaceOnScreen(WallpaperPosition mode, int pw, int ph, ScreenSize scree
 
 }  // namespace
 
+// WindowsDir + "Velmora.bmp" where that folder takes the file. Windows 10 and 11 refuse it to a
+// user who is not elevated; the file then goes to the user's local application data folder.
+// Returns the path written.
+std::string WallpaperRenderer::SaveWallpaperFile(const TBitmap32& bitmap) {
+  const std::string path = parts_.paths.WindowsDir + kWallpaperFileName;
+  try {
+    bitmap.SaveToFile(parts_.files, parts_.clock, path);
+    return path;
+  } catch (const AccessDeniedError&) {
+    const std::string appData = parts_.system.LocalAppDataDirectory();
+    if (appData.empty()) throw;
+    const std::string folder = appData + "\\" + kWallpaperFolderName;
+    parts_.files.CreateFolder(folder);
+    const std::string own = folder + "\\" + kWallpaperFileName;
+    bitmap.SaveToFile(parts_.files, parts_.clock, own);
+    return own;
+  }
+}
+
 DrawSizeFn WallpaperRenderer::WallpaperDrawSize() const {
   const WallpaperPosition mode = settings_.PositionMode();
   if (mode != WallpaperPosition::ScaledResize && mode != WallpaperPosition::Stretch &&
@@ -128,7 +127,7 @@ DrawSizeFn WallpaperRenderer::WallpaperDrawSize() const {
     return {};
   if (const auto layout = SpreadLayout())
     return SpreadDrawSize(*layout, mode, settings_.Monitors());
-  const ScreenSize screen = state_.platform.desktop->PrimaryScreenSize();
+  const ScreenSize screen = parts_.desktop.PrimaryScreenSize();
   return [mode, screen](PictureSize full) {
     const TRect rect =
         PlaceOnScreen(mode, static_cast<int>(full.width), static_cast<int>(full.height), screen)
@@ -148,12 +147,11 @@ void WallpaperRenderer::Render(TBitmap32& source, PictureSize picture, const std
                                RenderKind kind) {
   if (source.Empty()) return;
   // After the shutdown sequence (a change that ran nested inside it) nothing more is written.
-  if (!state_.SettingsKey) throw Error("the settings key is closed");
+  if (!parts_.paths.SettingsKey) throw Error("the settings key is closed");
   if (const auto layout = SpreadLayout()) {
     RenderSpread(*layout, source, picture, file, kind);
     return;
   }
-  Platform& platform = state_.platform;
   std::string path;
 
   using enum WallpaperPosition;
@@ -161,28 +159,28 @@ void WallpaperRenderer::Render(TBitmap32& source, PictureSize picture, const std
   if (mode == ScaledResize || mode == Stretch || mode == Fill) {
     const auto [size, rect] =
         PlaceOnScreen(mode, static_cast<int>(picture.width), static_cast<int>(picture.height),
-                      platform.desktop->PrimaryScreenSize());
+                      parts_.desktop.PrimaryScreenSize());
     TBitmap32 rendered;
     rendered.SetSize(size.width, size.height);
     source.SetStretchFilter(TStretchFilter::Spline);
     source.DrawTo(rendered, rect);
     if (&source == preview_) source.SetStretchFilter(TStretchFilter::Linear);
-    path = SaveWallpaperFile(state_, rendered);
+    path = SaveWallpaperFile(rendered);
   } else {
     // Centring and tiling are the desktop's.
-    path = SaveWallpaperFile(state_, source);
+    path = SaveWallpaperFile(source);
   }
 
   ApplyDesktopWallpaper(path, settings_.PositionMode() == Tiled);
   lastAppliedFile_ = file;
   lastAppliedFiles_ = {file};
 
-  if (kind == RenderKind::Change) WriteLastTime(*state_.SettingsKey, platform.clock->LocalNow());
+  if (kind == RenderKind::Change) WriteLastTime(*parts_.paths.SettingsKey, parts_.clock.LocalNow());
 }
 
 std::optional<MonitorLayout> WallpaperRenderer::SpreadLayout() const {
   if (settings_.Monitors() == MonitorMode::SamePicture) return std::nullopt;
-  MonitorLayout layout = ArrangeMonitors(state_.platform.desktop->Monitors());
+  MonitorLayout layout = ArrangeMonitors(parts_.desktop.Monitors());
   if (layout.monitors.size() < 2) return std::nullopt;
   return layout;
 }
@@ -233,13 +231,12 @@ void WallpaperRenderer::PlaceOnMonitor(TBitmap32& wallpaper, const MonitorLayout
 
 void WallpaperRenderer::ApplySpread(const TBitmap32& wallpaper, std::vector<std::string> files,
                                     RenderKind kind) {
-  if (!state_.SettingsKey) throw Error("the settings key is closed");
-  const std::string path = SaveWallpaperFile(state_, wallpaper);
+  if (!parts_.paths.SettingsKey) throw Error("the settings key is closed");
+  const std::string path = SaveWallpaperFile(wallpaper);
   ApplyDesktopWallpaper(path, true);
   lastAppliedFile_ = files.empty() ? std::string() : files.front();
   lastAppliedFiles_ = std::move(files);
-  if (kind == RenderKind::Change)
-    WriteLastTime(*state_.SettingsKey, state_.platform.clock->LocalNow());
+  if (kind == RenderKind::Change) WriteLastTime(*parts_.paths.SettingsKey, parts_.clock.LocalNow());
 }
 
 void WallpaperRenderer::RenderSpread(const MonitorLayout& layout, TBitmap32& source,

@@ -12,6 +12,10 @@
 
 #include "core/app_state.h"
 #include "imaging/bitmap32.h"
+#include "platform/clock.h"
+#include "platform/desktop.h"
+#include "platform/files.h"
+#include "platform/system.h"
 #include "wallpaper/desktop_wallpaper.h"
 #include "wallpaper/monitor_layout.h"
 #include "wallpaper/wallpaper_settings.h"
@@ -29,9 +33,19 @@ enum class RenderKind { Change, SameForNewScreen };
 
 class WallpaperRenderer {
  public:
+  // What the renderer writes with and asks; each outlives it. `paths` gives the settings key
+  // ("LastTime") and the Windows folder; `system` the local application data folder.
+  struct Parts {
+    ProcessPaths& paths;
+    Desktop& desktop;
+    FileSystem& files;
+    Clock& clock;
+    System& system;
+  };
+
   // The references outlive the renderer.
-  WallpaperRenderer(AppState& state, WallpaperSettings& settings, DesktopWallpaper& desktop)
-      : state_(state), settings_(settings), desktop_(desktop) {}
+  WallpaperRenderer(const Parts& parts, WallpaperSettings& settings, DesktopWallpaper& wallpaper)
+      : parts_(parts), settings_(settings), wallpaper_(wallpaper) {}
   WallpaperRenderer(const WallpaperRenderer&) = delete;
   WallpaperRenderer& operator=(const WallpaperRenderer&) = delete;
 
@@ -75,15 +89,17 @@ class WallpaperRenderer {
 
  private:
   void ApplyDesktopWallpaper(const std::string& path, bool tile) {
-    desktop_.ApplyDesktopWallpaper(path, tile);
+    wallpaper_.ApplyDesktopWallpaper(path, tile);
   }
   // One picture on every monitor, or across them all.
   void RenderSpread(const MonitorLayout& layout, TBitmap32& source, PictureSize picture,
                     const std::string& file, RenderKind kind);
 
-  AppState& state_;
+  std::string SaveWallpaperFile(const TBitmap32& bitmap);
+
+  Parts parts_;
   WallpaperSettings& settings_;
-  DesktopWallpaper& desktop_;
+  DesktopWallpaper& wallpaper_;
   const TBitmap32* preview_ = nullptr;
   std::string lastAppliedFile_;
   std::vector<std::string> lastAppliedFiles_;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_root.h"
 #include "support/app_fixture.h"
 #include "wallpaper/change_cycle.h"
 #include "wallpaper/change_scheduler.h"
@@ -47,7 +48,7 @@ struct EngineFixture : AppFixture {
 
   EngineFixture()
       : cycle(
-            state, settings,
+            ChangeCycleParts(state), settings,
             [this](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress,
                    const DrawSizeFn&) {
               Load(path, bitmap, progress);
@@ -104,10 +105,11 @@ struct EngineFixture : AppFixture {
 
   FixedWallpaperSettings settings;
   RecordingProgressView progress;
-  DesktopWallpaper desktop{state, settings};
-  WallpaperRenderer renderer{state, settings, desktop};
+  DesktopWallpaper desktop{*state.platform.registry, *state.platform.desktop,
+                           *state.platform.windowing, settings};
+  WallpaperRenderer renderer{WallpaperRendererParts(state), settings, desktop};
   ChangeCycle cycle;
-  ChangeScheduler scheduler{state, settings, cycle};
+  ChangeScheduler scheduler{ChangeSchedulerParts(state, view), settings, cycle};
   std::map<std::string, ScreenSize> sizes;
   std::set<std::string> broken;
   std::vector<std::string> loads;

@@ -6,6 +6,7 @@
 #include <commctrl.h>
 
 #include "app/about_window.h"
+#include "app/app_root.h"
 #include "app/main_window.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
@@ -53,14 +54,14 @@ inline void SelectListItem(HWND list, int index, bool on) {
 
 // The four windows beside the main one, created hidden as start-up creates them.
 struct OtherWindows {
-  explicit OtherWindows(AppState& state)
+  OtherWindows(AppState& state, MainFormView& view)
       : about(state, pump),
-        optionsForm(state),
+        optionsForm(OptionsParts(state, view)),
         searchForm(state),
         search(state, pump, searchForm),
-        progress(state) {
+        progress(state.Messages) {
     about.Create(nullptr);
-    options = CreateOptionsWindow(state, optionsForm, pump, nullptr);
+    options = CreateOptionsWindow(state.Messages, optionsForm, pump, nullptr);
     search.Create(nullptr);
     progress.Create(nullptr);
   }

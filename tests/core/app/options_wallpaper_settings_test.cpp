@@ -23,6 +23,7 @@ class OptionsWallpaperSettingsTest : public ::testing::Test, public AppFixture {
     state.WindowsDir = "C:\\windows\\";
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     state.ListView1.Add({"a.jpg", "C:\\a.jpg"});
+    root.Views.main.Bind(&view);
     options.FormCreate();
   }
   std::string DesktopText(const char* name) {

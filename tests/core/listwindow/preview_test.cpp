@@ -260,7 +260,7 @@ TEST_F(PreviewTest, TheFitIsMadeOncePerPictureAndSize) {
 class ApplyWallpaperTest : public ::testing::Test, public EngineFixture {
  protected:
   ApplyWallpaperTest()
-      : realCycle(state, settings, LoadPictureFile(fake.files), renderer),
+      : realCycle(ChangeCycleParts(state), settings, LoadPictureFile(fake.files), renderer),
         calls(renderer, realCycle),
         preview(state, LoadPreviewPicture(fake.files), &calls) {
     renderer.SetPreviewBitmap(&preview.Bitmap());

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "app/app_root.h"
 #include "core/dispatcher.h"
 #include "support/app_fixture.h"
 #include "support/counting_changer.h"
@@ -55,7 +56,7 @@ class OptionsTest : public ::testing::Test, public AppFixture {
   const RegistryValue* RunValue() { return fake.registry.Find(kRun, "Velmora"); }
 
   CountingChanger changer;
-  TOptions options{state, &changer};
+  TOptions options{OptionsParts(state, view), &changer};
 };
 
 TEST_F(OptionsTest, FirstStartWritesTheDefaultsAndArmsEverything) {
@@ -109,7 +110,8 @@ TEST_F(OptionsTest, StoredValuesAreReadBackHeldToTheirRanges) {
     AppState s(fresh.View());
     s.SettingsKey = fresh.registry.OpenCurrentUserKey(kSettingsKeyPath);
     fresh.registry.Key(kSettingsKeyPath)[c.name] = RegistryValue::Dword(c.stored);
-    TOptions o(s);
+    MainFormViewSlot noWindow;
+    TOptions o(OptionsParts(s, noWindow));
     o.FormCreate();
     s.SettingsKey = fresh.registry.OpenCurrentUserKey("Out");
     o.WriteSettings();
@@ -143,7 +145,7 @@ TEST_F(OptionsTest, AValueOfAnotherTypeStopsTheLoadThere) {
     values[kNames[c.at]] = c.bad;
     fresh.registry.Key(kRun)["Velmora"] = RegistryValue::String("stale");
 
-    TOptions o(s);
+    TOptions o(OptionsParts(s, v));
     EXPECT_FALSE(Dispatch(s, [&] { o.FormCreate(); })) << kNames[c.at];
     EXPECT_EQ(*fresh.registry.Find(kSettingsKeyPath, kNames[c.at]), c.bad);
     EXPECT_NE(fresh.registry.Find(kSettingsKeyPath, "Spin3"), nullptr);
@@ -248,13 +250,13 @@ TEST_F(OptionsTest, AnErrorInTheHotKeysChangeGoesToTheErrorHandler) {
   changer.onChange = [] { throw Error("no pictures"); };
   EXPECT_TRUE(fake.hotKeys.Press(kCtrlShiftW));
   EXPECT_EQ(view.log.back(), "repaint");
-  TOptions unlinked(state);
+  TOptions unlinked(OptionsParts(state, view));
   EXPECT_NO_THROW(unlinked.LMDGlobalHotKey1KeyDown(0x57, {}));  // nothing to do
 }
 
 TEST_F(OptionsTest, TheGlobalHotKeyIsUnregisteredWhenDestroyed) {
   {
-    TOptions other(state);
+    TOptions other(OptionsParts(state, view));
     other.LMDGlobalHotKey1.SetShortcut(0x6051);
     EXPECT_EQ(fake.hotKeys.registered.size(), 1u);
   }

@@ -160,7 +160,7 @@ TEST_F(ChangeCycleTest, AFailedLoadKeepsTheIndexOnItAndChangesNothingElse) {
 }
 
 TEST_F(ChangeCycleTest, TheProgramsLoaderReadsByExtensionAndReportsProgress) {
-  ChangeCycle real(state, settings, LoadPictureFile(fake.files), renderer);
+  ChangeCycle real(ChangeCycleParts(state), settings, LoadPictureFile(fake.files), renderer);
   real.SetProgressView(&progress);
   TBitmap32 picture;
   picture.SetSize(6, 3);

@@ -18,7 +18,8 @@ std::uint32_t ColorOf(int picture) { return 0x101010u * static_cast<std::uint32_
 
 // The program's loader and header readers over solid-coloured bitmap files.
 struct MonitorFixture : EngineFixture {
-  MonitorFixture() : realCycle(state, settings, LoadPictureFile(fake.files), renderer) {
+  MonitorFixture()
+      : realCycle(ChangeCycleParts(state), settings, LoadPictureFile(fake.files), renderer) {
     settings.positionMode = 3;  // "Stretch": a monitor is one colour
     settings.monitors = 1;
     settings.showProgress = false;

@@ -97,7 +97,7 @@ class ScaledChangeTest : public ::testing::Test, public EngineFixture {
     if (scaled) {
       const PictureLoader load = LoadPictureFile(fake.files);
       ChangeCycle real(
-          state, settings,
+          ChangeCycleParts(state), settings,
           [&](const std::string& path, TBitmap32& bitmap, const ProgressFn& progress,
               const DrawSizeFn& drawSize) {
             const PictureSize full = load(path, bitmap, progress, drawSize);

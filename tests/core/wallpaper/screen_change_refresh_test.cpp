@@ -12,10 +12,10 @@ namespace {
 // The program's loaders over real picture files, in "Stretch", so the file has the screen's size.
 struct ScreenChangeFixture : EngineFixture {
   ScreenChangeFixture()
-      : realCycle(state, settings, LoadPictureFile(fake.files), renderer),
+      : realCycle(ChangeCycleParts(state), settings, LoadPictureFile(fake.files), renderer),
         calls(renderer, realCycle),
         preview(state, LoadPreviewPicture(fake.files), &calls),
-        refresh(state, realCycle) {
+        refresh(view, *state.platform.desktop, realCycle) {
     renderer.SetPreviewBitmap(&preview.Bitmap());
     realCycle.SetProgressView(&progress);
     for (const char* path : {kA, kB}) {

@@ -32,7 +32,7 @@ class CloseRaceTest : public ::testing::Test, public ShellFixture {
  protected:
   CloseRaceTest()
       : cycle(
-            state, settings,
+            ChangeCycleParts(state), settings,
             [](const std::string&, TBitmap32& bitmap, const ProgressFn&, const DrawSizeFn&) {
               bitmap.SetSize(4, 3);
               return PictureSize{};
@@ -47,8 +47,9 @@ class CloseRaceTest : public ::testing::Test, public ShellFixture {
   ~CloseRaceTest() override { form.Link({}); }
 
   FixedWallpaperSettings settings;
-  DesktopWallpaper desktop{state, settings};
-  WallpaperRenderer renderer{state, settings, desktop};
+  DesktopWallpaper desktop{*state.platform.registry, *state.platform.desktop,
+                           *state.platform.windowing, settings};
+  WallpaperRenderer renderer{WallpaperRendererParts(state), settings, desktop};
   ChangeCycle cycle;
 };
 

@@ -295,7 +295,7 @@ TEST_F(TrayTest, TheAboutBoxEndsWithItsCloseButtonAndHides) {
 }
 
 TEST_F(TrayTest, TheOtherWindowsAreCreatedHiddenWithTheirFrames) {
-  OtherWindows others(state);
+  OtherWindows others(state, views.main);
   AboutWindow& about = others.about;
   const auto& options = others.options;
   SearchWindow& search = others.search;

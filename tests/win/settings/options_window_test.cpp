@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_root.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
 
@@ -19,7 +20,7 @@ class OptionsWindowTest : public ::testing::Test {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
   }
-  OptionsWindowTest() : state(fake.View()), form(state) {
+  OptionsWindowTest() : state(fake.View()), form(OptionsParts(state, noWindow)) {
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     auto& values = fake.registry.Key(kSettingsKeyPath);
     values["Radio4"] = RegistryValue::Dword(3);
@@ -27,7 +28,7 @@ class OptionsWindowTest : public ::testing::Test {
     values["Spin1"] = RegistryValue::Dword(45);
     values["Hotkey"] = RegistryValue::Dword(0x4070);  // Ctrl+F1
     fake.desktop.systemColors[kColorBackground] = 0x00336699;
-    window = CreateOptionsWindow(state, form, pump, nullptr);
+    window = CreateOptionsWindow(state.Messages, form, pump, nullptr);
   }
   ~OptionsWindowTest() override {
     window.reset();
@@ -65,6 +66,7 @@ class OptionsWindowTest : public ::testing::Test {
 
   FakePlatform fake;
   AppState state;
+  MainFormViewSlot noWindow;
   TOptions form;
   Win32MessagePump pump;
   std::unique_ptr<DialogWindow> window;

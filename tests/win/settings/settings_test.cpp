@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "app/app_root.h"
 #include "platform/win32/win32_platform.h"
 #include "settings/options_form.h"
 #include "support/counting_changer.h"
@@ -59,11 +60,12 @@ class SettingsWin32Test : public ::testing::Test {
 
   Win32Platform platform;
   AppState state;
+  MainFormViewSlot noWindow;
   std::optional<RegistryValue> saved;
 };
 
 TEST_F(SettingsWin32Test, TheLoadWritesRealValuesAndTheRunEntry) {
-  TOptions options(state);
+  TOptions options(OptionsParts(state, noWindow));
   options.FormCreate();
   DWORD type;
   const std::string check1 = Query(kTestKey, "Check1", type);
@@ -92,7 +94,7 @@ TEST_F(SettingsWin32Test, TheLoadWritesRealValuesAndTheRunEntry) {
 
 TEST_F(SettingsWin32Test, TheSystemHotKeyFollowsCheck2AndHotKey1) {
   CountingChanger changer;
-  TOptions options(state, &changer);
+  TOptions options(OptionsParts(state, noWindow), &changer);
   options.FormCreate();
   ASSERT_TRUE(options.LMDGlobalHotKey1.Registered());
   EXPECT_FALSE(TestHotKey(MOD_CONTROL | MOD_SHIFT, 'W').ok);
@@ -126,7 +128,7 @@ TEST_F(SettingsWin32Test, TheSystemHotKeyFollowsCheck2AndHotKey1) {
 
 TEST_F(SettingsWin32Test, TheHotKeyIsFreedWithItsDialog) {
   {
-    TOptions options(state);
+    TOptions options(OptionsParts(state, noWindow));
     options.FormCreate();
     EXPECT_FALSE(TestHotKey(MOD_CONTROL | MOD_SHIFT, 'W').ok);
   }

@@ -61,7 +61,7 @@ TEST(CaptionFit, EveryCaptionOfEveryWindowFitsAt96To192Dpi) {
   for (UINT dpi : {96u, 120u, 144u, 192u}) {
     SCOPED_TRACE(testing::Message() << dpi << " DPI");
     ShellFixture shell;
-    OtherWindows others(shell.state);
+    OtherWindows others(shell.state, shell.views.main);
     // The scan window shows a folder while it searches.
     ::SetWindowTextA(others.search.Control(kIdSearchLabel), "C:\\Pictures");
 

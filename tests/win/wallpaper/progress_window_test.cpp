@@ -11,7 +11,7 @@ namespace {
 
 class ProgressWindowTest : public ::testing::Test {
  protected:
-  ProgressWindowTest() : state(fake.View()), window(state) {
+  ProgressWindowTest() : state(fake.View()), window(state.Messages) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     window.Create(nullptr);

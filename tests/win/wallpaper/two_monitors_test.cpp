@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 
+#include "app/app_root.h"
 #include "platform/win32/win32_platform.h"
 #include "support/temp_tree.h"
 #include "wallpaper/change_cycle.h"
@@ -78,9 +79,10 @@ TEST_F(TwoMonitors, APictureForEachMonitorFillsEachWithItsOrientationInOneTiledW
   state.WindowsDir = tree.Root() + "\\";
   state.SettingsKey = platform.registry.OpenCurrentUserKey(kTestKey);
   PerMonitorSettings settings;
-  DesktopWallpaper desktop(state, settings);
-  WallpaperRenderer renderer(state, settings, desktop);
-  ChangeCycle cycle(state, settings, LoadPictureFile(platform.files), renderer);
+  DesktopWallpaper desktop(*state.platform.registry, *state.platform.desktop,
+                           *state.platform.windowing, settings);
+  WallpaperRenderer renderer(WallpaperRendererParts(state), settings, desktop);
+  ChangeCycle cycle(ChangeCycleParts(state), settings, LoadPictureFile(platform.files), renderer);
   // The portrait picture comes first in the list: the primary passes over it.
   state.ListView1.Add({"tall", portrait});
   state.ListView1.Add({"wide", landscape});
