@@ -12,15 +12,15 @@ namespace {
 // Sets `ChangingCollection` for its life, also when the work in between throws.
 class ChangingCollectionScope {
  public:
-  explicit ChangingCollectionScope(AppState& state) : state_(state) {
-    state_.ChangingCollection = true;
+  explicit ChangingCollectionScope(ProcessFlags& flags) : flags_(flags) {
+    flags_.ChangingCollection = true;
   }
-  ~ChangingCollectionScope() { state_.ChangingCollection = false; }
+  ~ChangingCollectionScope() { flags_.ChangingCollection = false; }
   ChangingCollectionScope(const ChangingCollectionScope&) = delete;
   ChangingCollectionScope& operator=(const ChangingCollectionScope&) = delete;
 
  private:
-  AppState& state_;
+  ProcessFlags& flags_;
 };
 
 // A name is one line of the database: text pasted with a line break keeps its first line.
@@ -29,13 +29,13 @@ std::string FirstLine(const std::string& text) {
 }
 
 // The typed name, or empty when the user cancelled or left the box empty.
-std::string AskName(AppState& state, const char* caption, const std::string& current) {
+std::string AskName(Dialogs& dialogs, const char* caption, const std::string& current) {
   std::string value = current;
-  if (!state.platform.dialogs->InputQuery(caption, kCollectionNamePrompt, value)) return {};
+  if (!dialogs.InputQuery(caption, kCollectionNamePrompt, value)) return {};
   return FirstLine(value);
 }
 
-void ClearLocation(AppState& state) {
+void ClearLocation(CollectionState& state) {
   state.CurCollectionLine = state.DirEndLine = state.ColEndLine = state.RecordEndLine = -1;
 }
 
@@ -86,7 +86,8 @@ void SelectCollectionEntry(AppState& state, int index, const std::string& name) 
 
 void NewCollection(AppState& state) {
   if (state.Closing) return;
-  const std::string answer = AskName(state, kNewCollectionCaption, kNewCollectionDefault);
+  const std::string answer =
+      AskName(*state.platform.dialogs, kNewCollectionCaption, kNewCollectionDefault);
   if (answer.empty() || state.Closing) return;
   CollectionCombo& combo = state.Combo;
   const std::string name = UniqueCollectionName(combo, answer);
@@ -110,7 +111,7 @@ void RenameCollection(AppState& state) {
   if (state.Closing) return;
   CollectionCombo& combo = state.Combo;
   const std::string current = combo.Text();
-  const std::string answer = AskName(state, kRenameCollectionCaption, current);
+  const std::string answer = AskName(*state.platform.dialogs, kRenameCollectionCaption, current);
   if (answer.empty() || answer == current) return;
   if (state.CurCollectionLine < 0 || state.Closing) return;
   const std::string name = UniqueCollectionName(combo, answer);

@@ -49,7 +49,7 @@ constexpr std::uint64_t kMostBytesPerLine = 2048;
 
 // Calls visit(path) for each entry of the located collection, as the database holds them.
 template <typename Visit>
-void ForEachEntryPath(const AppState& state, Visit visit) {
+void ForEachEntryPath(const CollectionState& state, Visit visit) {
   if (state.CurCollectionLine < 0) return;
   for (int i = state.DirEndLine + 1; i < state.ColEndLine; ++i) {
     const std::string& line = state.CollectionList[i];
@@ -57,7 +57,7 @@ void ForEachEntryPath(const AppState& state, Visit visit) {
   }
 }
 
-std::size_t EntryCount(const AppState& state) {
+std::size_t EntryCount(const CollectionState& state) {
   std::size_t entries = 0;
   ForEachEntryPath(state, [&](const std::string&) { ++entries; });
   return entries;
@@ -66,16 +66,17 @@ std::size_t EntryCount(const AppState& state) {
 // The name file's lines into ThumbFiles. Beyond the bound, the oldest lines that give no entry its
 // image (naming no entry, or a path that a later line names again) are left out until the bound
 // holds, and ThumbCacheCells says which cell each kept line had.
-void AssignNameLines(AppState& state, std::string_view bytes) {
+void AssignNameLines(ThumbnailState& thumbs, const CollectionState& collection,
+                     std::string_view bytes) {
   std::vector<std::string_view> lines;
   ForEachLine(bytes, [&](std::string_view line) { lines.push_back(line); });
-  const std::size_t bound = LineBound(EntryCount(state));
+  const std::size_t bound = LineBound(EntryCount(collection));
   if (lines.size() <= bound) {
-    state.ThumbFiles.Assign(std::vector<std::string>(lines.begin(), lines.end()));
+    thumbs.ThumbFiles.Assign(std::vector<std::string>(lines.begin(), lines.end()));
     return;
   }
   std::unordered_set<std::string_view> paths;
-  ForEachEntryPath(state, [&](const std::string& path) { paths.insert(path); });
+  ForEachEntryPath(collection, [&](const std::string& path) { paths.insert(path); });
   std::vector<bool> givesImage(lines.size(), false);
   std::unordered_set<std::string_view> seen;
   for (std::size_t k = lines.size(); k-- > 0;)
@@ -93,8 +94,8 @@ void AssignNameLines(AppState& state, std::string_view bytes) {
     kept.emplace_back(lines[k]);
     cells.push_back(k);
   }
-  state.ThumbFiles.Assign(std::move(kept));
-  state.ThumbCacheCells = std::move(cells);
+  thumbs.ThumbFiles.Assign(std::move(kept));
+  thumbs.ThumbCacheCells = std::move(cells);
 }
 
 // Where the image load finds each line's image: a view into one of the sheets it read cells into,
@@ -297,9 +298,9 @@ bool ReadOtherLayout(TImageList& images, ByteSource& source,
 // The image file's cells for the lines of ThumbFiles (each line's cell by `cellOfLine`); nothing
 // when it is missing, unreadable or not a bitmap. Only the lines' cells are read, never the whole
 // bitmap a file declares.
-std::optional<LoadedCells> ReadImageFile(AppState& state, const std::string& path,
+std::optional<LoadedCells> ReadImageFile(FileSystem& files, TImageList& images,
+                                         const std::string& path,
                                          const std::vector<std::uint64_t>& cellOfLine) {
-  FileSystem& files = *state.platform.files;
   if (cellOfLine.empty() || !files.IsFile(path)) return std::nullopt;
   LoadedCells out;
   out.lines.resize(cellOfLine.size());
@@ -312,11 +313,10 @@ std::optional<LoadedCells> ReadImageFile(AppState& state, const std::string& pat
       const std::uint64_t width = GetLe(head, 18, 4), height = GetLe(head, 22, 4);
       const std::vector<CellPlace> places =
           PlacesOf(cellOfLine, width / kThumbWidth, height / kThumbHeight);
-      if (!ReadOwnLayout(state.ImageList, *source, *pixels, width, height, places, out))
-        return std::nullopt;
+      if (!ReadOwnLayout(images, *source, *pixels, width, height, places, out)) return std::nullopt;
       return out;
     }
-    if (!ReadOtherLayout(state.ImageList, *source, cellOfLine, out)) return std::nullopt;
+    if (!ReadOtherLayout(images, *source, cellOfLine, out)) return std::nullopt;
     return out;
   } catch (const Error&) {
     return std::nullopt;
@@ -330,22 +330,23 @@ std::optional<LoadedCells> ReadImageFile(AppState& state, const std::string& pat
 // Adds the lines' cells to ImageList in line order, until one cannot be added; `added` says which
 // lines got an image. Returns false when the load was abandoned because the program began to close
 // meanwhile.
-bool AddCells(AppState& state, const LoadedCells& cells, std::vector<bool>& added) {
-  const int lines = state.ThumbFiles.Count();
+bool AddCells(ThumbnailState& thumbs, const ProcessFlags& flags, MessagePump& pump,
+              const LoadedCells& cells, std::vector<bool>& added) {
+  const int lines = thumbs.ThumbFiles.Count();
   added.assign(cells.lines.size(), false);
-  state.ImageList.Reserve(lines);
+  thumbs.ImageList.Reserve(lines);
   int count = 0;
   for (std::size_t j = 0; j < cells.lines.size(); ++j) {
     const LoadedCells::Cell& cell = cells.lines[j];
     if (cell.sheet == LoadedCells::kNone) continue;
     if (count % kCellsPerPump == 0) {
-      state.platform.pump->ProcessPendingMessages();
-      if (state.Closing) return false;
-      if (state.ThumbFiles.Count() != lines) return true;
+      pump.ProcessPendingMessages();
+      if (flags.Closing) return false;
+      if (thumbs.ThumbFiles.Count() != lines) return true;
     }
     int index = -1;
     for (int tries = 0; tries < kMaxTries && index < 0; ++tries)
-      index = state.ImageList.AddView(cells.sheets[cell.sheet], cell.image);
+      index = thumbs.ImageList.AddView(cells.sheets[cell.sheet], cell.image);
     if (index < 0) return true;  // this cell and the ones after it count as missing
     added[j] = true;
     ++count;
@@ -355,9 +356,8 @@ bool AddCells(AppState& state, const LoadedCells& cells, std::vector<bool>& adde
 
 // Queues, in list order, each entry whose path is neither listed nor queued (as the collection
 // load does), after the image load dropped lines.
-void QueueUnlistedEntries(AppState& state) {
-  TextCompare& text = *state.platform.text;
-  for (const WallpaperEntry& entry : state.ListView1.Items()) {
+void QueueUnlistedEntries(ThumbnailState& state, const WallpaperList& list, TextCompare& text) {
+  for (const WallpaperEntry& entry : list.Items()) {
     const CaseKey key(text, entry.path);
     if (!state.ThumbFiles.Contains(key) && !state.PendingThumbs.Contains(key))
       state.PendingThumbs.Add(entry.path, key);
@@ -386,7 +386,7 @@ void LoadThumbNames(AppState& state) {
   } catch (const PlatformError&) {
     return;  // an unreadable cache is a missing one
   }
-  AssignNameLines(state, bytes);
+  AssignNameLines(state, state, bytes);
 }
 
 void LoadThumbImages(AppState& state) {
@@ -401,11 +401,12 @@ void LoadThumbImages(AppState& state) {
     for (std::size_t j = 0; j < cellOfLine.size(); ++j) cellOfLine[j] = j;
   }
   const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).images;
-  std::optional<LoadedCells> cells = ReadImageFile(state, path, cellOfLine);
+  std::optional<LoadedCells> cells =
+      ReadImageFile(*state.platform.files, state.ImageList, path, cellOfLine);
   state.ImageList.DropSpareSheets();  // what the previous collection left and this one did not use
   std::vector<bool> added;
   if (cells) {
-    const bool finished = AddCells(state, *cells, added);
+    const bool finished = AddCells(state, state, *state.platform.pump, *cells, added);
     cells.reset();
     if (!finished) return;  // the shutdown ran inside a pump: touch nothing it freed
   }
@@ -423,7 +424,7 @@ void LoadThumbImages(AppState& state) {
     } else {
       names.Erase(state.ImageList.Count(), names.Count() - state.ImageList.Count());
     }
-    QueueUnlistedEntries(state);
+    QueueUnlistedEntries(state, state.ListView1, *state.platform.text);
   }
   // Lines left out for the bound: the cache is written again without them.
   if (linesLeftOut) state.ThumbsDirty = true;

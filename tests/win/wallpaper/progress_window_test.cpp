@@ -4,6 +4,7 @@
 #include <commctrl.h>
 #include <gtest/gtest.h>
 
+#include "core/app_state.h"
 #include "platform/fake/fake_platform.h"
 
 namespace velmora {
