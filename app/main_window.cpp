@@ -123,22 +123,46 @@ const ControlSpec kControls[] = {
     {WC_STATICA, kIdFileNameLabel, "", kLabel, 0, 0, 0, 0, kFileName, kInfoFont},
 };
 
-// The buttons whose handlers exist; the other parts add theirs here.
-struct ButtonHandler {
-  int id;
-  void (TMainForm::*handler)();
+// The one table from a button's click (WM_COMMAND) or a timer's tick (WM_TIMER) to the TMainForm
+// handler it runs. "Insert" shares the handler of "Add", which tells them apart by its sender.
+struct FormHandler {
+  UINT message;
+  UINT_PTR id;
+  void (*run)(TMainForm& form);
 };
-constexpr ButtonHandler kButtonHandlers[] = {
-    {kIdLMDButton5, &TMainForm::LMDButton5Click},   {kIdLMDButton9, &TMainForm::LMDButton9Click},
-    {kIdLMDButton6, &TMainForm::LMDButton6Click},   {kIdLMDButton18, &TMainForm::LMDButton18Click},
-    {kIdLMDButton15, &TMainForm::LMDButton15Click}, {kIdLMDButton14, &TMainForm::LMDButton14Click},
-    {kIdLMDButton17, &TMainForm::LMDButton17Click}, {kIdLMDButton16, &TMainForm::LMDButton16Click},
-    {kIdLMDButton2, &TMainForm::LMDButton2Click},   {kIdLMDButton20, &TMainForm::LMDButton20Click},
-    {kIdLMDButton3, &TMainForm::LMDButton3Click},   {kIdLMDButton13, &TMainForm::LMDButton13Click},
-    {kIdLMDButton4, &TMainForm::LMDButton4Click},   {kIdLMDButton7, &TMainForm::LMDButton7Click},
-    {kIdLMDButton8, &TMainForm::LMDButton8Click},   {kIdLMDButton10, &TMainForm::LMDButton10Click},
-    {kIdLMDButton11, &TMainForm::LMDButton11Click}, {kIdLMDButton1, &TMainForm::LMDButton1Click},
+constexpr FormHandler kFormHandlers[] = {
+    {WM_COMMAND, kIdLMDButton5, [](TMainForm& form) { form.LMDButton5Click(); }},
+    {WM_COMMAND, kIdLMDButton9, [](TMainForm& form) { form.LMDButton9Click(); }},
+    {WM_COMMAND, kIdLMDButton6, [](TMainForm& form) { form.LMDButton6Click(); }},
+    {WM_COMMAND, kIdLMDButton19,
+     [](TMainForm& form) { form.LMDButton19Click(ListSender::LMDButton19); }},
+    {WM_COMMAND, kIdLMDButton12,
+     [](TMainForm& form) { form.LMDButton19Click(ListSender::LMDButton12); }},
+    {WM_COMMAND, kIdLMDButton18, [](TMainForm& form) { form.LMDButton18Click(); }},
+    {WM_COMMAND, kIdLMDButton15, [](TMainForm& form) { form.LMDButton15Click(); }},
+    {WM_COMMAND, kIdLMDButton14, [](TMainForm& form) { form.LMDButton14Click(); }},
+    {WM_COMMAND, kIdLMDButton17, [](TMainForm& form) { form.LMDButton17Click(); }},
+    {WM_COMMAND, kIdLMDButton16, [](TMainForm& form) { form.LMDButton16Click(); }},
+    {WM_COMMAND, kIdLMDButton2, [](TMainForm& form) { form.LMDButton2Click(); }},
+    {WM_COMMAND, kIdLMDButton20, [](TMainForm& form) { form.LMDButton20Click(); }},
+    {WM_COMMAND, kIdLMDButton3, [](TMainForm& form) { form.LMDButton3Click(); }},
+    {WM_COMMAND, kIdLMDButton13, [](TMainForm& form) { form.LMDButton13Click(); }},
+    {WM_COMMAND, kIdLMDButton4, [](TMainForm& form) { form.LMDButton4Click(); }},
+    {WM_COMMAND, kIdLMDButton7, [](TMainForm& form) { form.LMDButton7Click(); }},
+    {WM_COMMAND, kIdLMDButton8, [](TMainForm& form) { form.LMDButton8Click(); }},
+    {WM_COMMAND, kIdLMDButton10, [](TMainForm& form) { form.LMDButton10Click(); }},
+    {WM_COMMAND, kIdLMDButton11, [](TMainForm& form) { form.LMDButton11Click(); }},
+    {WM_COMMAND, kIdLMDButton1, [](TMainForm& form) { form.LMDButton1Click(); }},
+    {WM_TIMER, kTimerIds[0], [](TMainForm& form) { form.Timer1Timer(); }},
+    {WM_TIMER, kTimerIds[1], [](TMainForm& form) { form.Timer2Timer(); }},
+    {WM_TIMER, kTimerIds[2], [](TMainForm& form) { form.Timer3Timer(); }},
+    {WM_TIMER, kTimerIds[3], [](TMainForm& form) { form.DisplayChangeTimer(); }},
 };
+
+void RunFormHandler(TMainForm& form, UINT message, UINT_PTR id) {
+  for (const FormHandler& handler : kFormHandlers)
+    if (handler.message == message && handler.id == id) handler.run(form);
+}
 
 const char* const kGroupCaptions[] = {
     "Wallpaper Collection", "Auto Search Directories", "Preview", "Velmora",
@@ -424,14 +448,7 @@ void MainWindow::OnCommand(int id, int code) {
     if (combo_) combo_->OnCommand(code);
     return;
   }
-  if (code != BN_CLICKED) return;
-  if (id == kIdLMDButton19 || id == kIdLMDButton12) {
-    form_.LMDButton19Click(id == kIdLMDButton19 ? ListSender::LMDButton19
-                                                : ListSender::LMDButton12);
-    return;
-  }
-  for (const ButtonHandler& button : kButtonHandlers)
-    if (button.id == id) (form_.*button.handler)();
+  if (code == BN_CLICKED) RunFormHandler(form_, WM_COMMAND, static_cast<UINT_PTR>(id));
 }
 
 LRESULT MainWindow::OnNotify(NMHDR& header) {
@@ -511,11 +528,10 @@ LRESULT MainWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
       return OnNotify(*reinterpret_cast<NMHDR*>(lParam));
     case WM_TIMER:
-      if (wParam == kTimerIds[0]) form_.Timer1Timer();
-      if (wParam == kTimerIds[1]) form_.Timer2Timer();
-      if (wParam == kTimerIds[2]) form_.Timer3Timer();
-      if (wParam == kTimerIds[3]) form_.DisplayChangeTimer();
-      if (wParam == kListCaptionTimer) ShowPendingListCaption();
+      if (wParam == kListCaptionTimer)
+        ShowPendingListCaption();
+      else
+        RunFormHandler(form_, WM_TIMER, wParam);
       return 0;
     case WM_DISPLAYCHANGE:
       // Sent to every top-level window, hidden ones included.

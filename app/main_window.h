@@ -10,8 +10,8 @@
 // tray icon (app/tray_window.h) is made and activated with it; while the icon is active, the
 // title bar's close and minimize only hide the window.
 //
-// Adding a handler: give the control an id and a table row in main_window.cpp and call the
-// TMainForm handler from HandleMessage (buttons: the kButtonHandlers table).
+// Adding a handler: give the control an id and a row in the layout table of main_window.cpp; a
+// button's click or a timer's tick then gets its TMainForm handler in the kFormHandlers table.
 #pragma once
 
 #include <windows.h>

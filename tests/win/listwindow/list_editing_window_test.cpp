@@ -115,6 +115,19 @@ TEST_F(ListEditingWindowTest, SelectionInTheListViewReachesTheModelAndMoveUpShow
   EXPECT_EQ(GroupCaption(), "Wallpaper List - 3 images");
 }
 
+// "Add" and "Insert" share one handler, told apart by the button that was clicked.
+TEST_F(ListEditingWindowTest, InsertPutsThePicturesBeforeTheSelectionAndAddAppendsThem) {
+  for (const char* name : {"A", "B", "C"}) state.ListView1.Add({name, std::string("C:\\") + name});
+  Select(1, true);
+  fake.dialogs.pictureAnswers.push_back({"C:\\X.jpg"});
+  Click(kIdLMDButton12);
+  fake.dialogs.pictureAnswers.push_back({"C:\\Y.jpg"});
+  Click(kIdLMDButton19);
+  std::string paths;
+  for (int i = 0; i < state.ListView1.Count(); ++i) paths += state.ListView1.Item(i).path + " ";
+  EXPECT_EQ(paths, "C:\\A C:\\X.jpg C:\\B C:\\C C:\\Y.jpg ");
+}
+
 TEST_F(ListEditingWindowTest, GroupBoxesAreControlsNamedByTheirCaptions) {
   HWND box = window.Control(kIdGroupBoxes + static_cast<int>(MainGroup::WallpaperList));
   ASSERT_NE(box, nullptr);
