@@ -21,8 +21,9 @@
 #include "imaging/bitmap32.h"
 
 #ifdef _WIN32
-#include <psapi.h>
 #include <windows.h>
+// psapi.h needs windows.h first.
+#include <psapi.h>
 #endif
 
 #ifdef VELMORA_BENCH_CODECS
