@@ -5,7 +5,8 @@
 # on photograph-like pictures: 24 and 12 Mpx JPEG (quality 90), 12 Mpx PNG, 24 Mpx TIFF. Prints
 # medians of RUNS runs (default 7) with the load average, each process's peak memory and threads,
 # the floor (libjpeg's scaled decode + resampling + write) and, when the Windows build and Wine
-# are there, the change with the Windows codecs under Wine. libvips writes BMP through ImageMagick
+# are there, the change with the Windows codecs under Wine with that process's peak private
+# bytes and working set. libvips writes BMP through ImageMagick
 # and with three bands (its smaller file is in the table); a row with its own .v format shows what
 # that writer costs it.
 #   bash scripts/bench-change.sh      (needs imagemagick and libvips-tools: scripts/deps.sh test)
