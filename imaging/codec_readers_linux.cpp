@@ -23,6 +23,7 @@
 #include "imaging/exif_orientation.h"
 #include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
+#include "imaging/resample.h"
 
 namespace velmora {
 namespace {
@@ -466,58 +467,6 @@ int TiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // Strips of 8-bit RGB at most this large are decoded by strip, straight into the picture.
 constexpr tmsize_t kMaxDirectStripBytes = tmsize_t{16} << 20;
 
-// Sums of n x n blocks of RGB rows, for a decode at 1/n as the rows arrive.
-class BoxShrink {
- public:
-  BoxShrink(std::uint32_t width, int n)
-      : width_(width), n_(static_cast<std::uint32_t>(n)), sums_(std::size_t{Out(width)} * 3) {
-    while ((1u << shift_) < n_ * n_) ++shift_;
-  }
-  std::uint32_t Out(std::uint32_t side) const { return (side + n_ - 1) / n_; }
-
-  void Add(const std::uint8_t* rgb) {
-    std::uint32_t* sum = sums_.data();
-    for (std::uint32_t x = 0; x < width_; x += n_, sum += 3) {
-      const std::uint32_t end = std::min(x + n_, width_);
-      std::uint32_t r = 0, g = 0, b = 0;
-      for (std::uint32_t i = x; i < end; ++i) {
-        r += rgb[i * 3];
-        g += rgb[i * 3 + 1];
-        b += rgb[i * 3 + 2];
-      }
-      sum[0] += r;
-      sum[1] += g;
-      sum[2] += b;
-    }
-    ++rows_;
-  }
-  bool Full() const { return rows_ == n_; }
-  bool Empty() const { return rows_ == 0; }
-
-  // Writes the averages of the rows added since the last call as a BGRA row.
-  void Emit(std::uint8_t* out) {
-    const std::uint32_t outWidth = Out(width_);
-    for (std::uint32_t ox = 0; ox < outWidth; ++ox) {
-      const std::uint32_t* sum = &sums_[std::size_t{ox} * 3];
-      const std::uint32_t count = (std::min(ox * n_ + n_, width_) - ox * n_) * rows_;
-      for (int c = 0; c < 3; ++c) {
-        const std::uint32_t v =
-            count == n_ * n_ ? (sum[c] + count / 2) >> shift_ : (sum[c] + count / 2) / count;
-        out[ox * 4 + 2 - c] = static_cast<std::uint8_t>(v);
-      }
-      out[ox * 4 + 3] = 255;
-    }
-    std::fill(sums_.begin(), sums_.end(), 0u);
-    rows_ = 0;
-  }
-
- private:
-  std::uint32_t width_, n_;
-  unsigned shift_ = 0;
-  std::uint32_t rows_ = 0;
-  std::vector<std::uint32_t> sums_;
-};
-
 class TiffReaderImpl : public ScalingPictureReader {
  public:
   DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
@@ -604,7 +553,7 @@ class TiffReaderImpl : public ScalingPictureReader {
     TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, h);
     const std::size_t rowBytes = std::size_t{w} * 3;
-    BoxShrink shrink(w, n);
+    BlockShrink shrink(w, n, 3);
     picture.width = n > 1 ? shrink.Out(w) : w;
     picture.height = n > 1 ? shrink.Out(h) : h;
     if (n > 1) picture.fullSize = full;

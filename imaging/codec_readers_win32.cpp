@@ -16,6 +16,7 @@
 #include "imaging/optional_codec_readers.h"
 #include "imaging/picture_pixels.h"
 #include "imaging/reader_bytes.h"
+#include "imaging/resample.h"
 #include "platform/win32/scoped_handle.h"
 
 namespace velmora {
@@ -51,6 +52,9 @@ class WicCall {
  private:
   const char* format_;
 };
+
+// Rows copied from the codec in one call.
+constexpr UINT kBand = 64;
 
 class WicReader : public ScalingPictureReader {
  public:
@@ -140,8 +144,14 @@ class WicReader : public ScalingPictureReader {
     check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
                                 nullptr, 0, WICBitmapPaletteTypeCustom),
           "FormatConverter::Initialize");
+    if (container_ == GUID_ContainerFormatTiff && drawSize) {
+      const int n = ScaledDecodeDenominator(declared, drawSize(declared));
+      if (n > 1) {
+        DecodeShrunk(converter.Get(), declared, n, picture, steps);
+        return picture;
+      }
+    }
     const UINT canvasStride = static_cast<UINT>(canvasW * 4);
-    constexpr UINT kBand = 64;
     if (container_ == GUID_ContainerFormatGif) {
       AllocatePixels(picture, canvasW * canvasH * 4);  // outside the frame: clear
     }
@@ -165,6 +175,36 @@ class WicReader : public ScalingPictureReader {
     if (container_ != GUID_ContainerFormatGif) grown.Finish();
     steps.Done();
     return picture;
+  }
+
+  // A frame drawn at 1/n or less, copied band by band and averaged in n x n blocks as the rows
+  // come: the frame itself is never held whole.
+  void DecodeShrunk(IWICBitmapSource* source, PictureSize full, int n, DecodedPicture& picture,
+                    ProgressSteps& steps) const {
+    const WicCall check(name_);
+    BlockShrink shrink(full.width, n, 4);
+    picture.width = shrink.Out(full.width);
+    picture.height = shrink.Out(full.height);
+    picture.fullSize = full;
+    // Whole blocks in every band but the last.
+    const UINT band = kBand / static_cast<UINT>(n) * static_cast<UINT>(n);
+    const UINT stride = full.width * 4;
+    std::vector<BYTE> rows(std::size_t{stride} * std::min(band, full.height));
+    GrowingPicture grown(picture, false, 0);
+    std::uint32_t outRow = 0;
+    for (UINT y = 0; y < full.height; y += band) {
+      const UINT count = std::min(band, full.height - y);
+      const WICRect rect{0, static_cast<INT>(y), static_cast<INT>(full.width),
+                         static_cast<INT>(count)};
+      check(source->CopyPixels(&rect, stride, stride * count, rows.data()), "CopyPixels");
+      for (UINT r = 0; r < count; ++r) {
+        shrink.Add(&rows[std::size_t{r} * stride]);
+        if (shrink.Full() || y + r + 1 == full.height) shrink.Emit(grown.Row(outRow++));
+      }
+      steps.Step(y + count, full.height);
+    }
+    grown.Finish();
+    steps.Done();
   }
 
   // The JPEG decoder's own scaled decode at 1/scale, through its source transform; false when

@@ -102,6 +102,11 @@ DecodedPicture TPicture::TakeContent() {
 }
 
 void TPicture::Draw(TBitmap32& destination, const TRect& rect, TStretchFilter filter) const {
+  Draw(destination, rect, filter, {BestResampleSimd(), DefaultResampleThreads()});
+}
+
+void TPicture::Draw(TBitmap32& destination, const TRect& rect, TStretchFilter filter,
+                    ResampleOptions options) const {
   if (Empty() || destination.Empty()) return;
   if (!metafile_.empty()) {
     const int left = std::max(rect.Left, 0), top = std::max(rect.Top, 0);
@@ -122,7 +127,7 @@ void TPicture::Draw(TBitmap32& destination, const TRect& rect, TStretchFilter fi
   }
   const int w = static_cast<int>(content_.width), h = static_cast<int>(content_.height);
   ResampleInto({content_.bgra.data(), w, h, std::ptrdiff_t{w} * 4}, destination.View(), rect,
-               filter);
+               filter, options);
 }
 
 }  // namespace velmora

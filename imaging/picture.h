@@ -42,6 +42,9 @@ class TPicture {
   // metafile is played again straight at the rectangle's size instead, so it stays sharp.
   void Draw(TBitmap32& destination, const TRect& rect,
             TStretchFilter filter = TStretchFilter::Linear) const;
+  // The same with the resampler's instructions and threads chosen.
+  void Draw(TBitmap32& destination, const TRect& rect, TStretchFilter filter,
+            ResampleOptions options) const;
 
   // The destination size hint: when set before a load, it tells the size the picture will be
   // drawn at, given its full size. A reader with a scaled decode (JPEG) may then decode at 1/2,

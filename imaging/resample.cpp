@@ -489,3 +489,165 @@ void ResampleIntoPortable(ConstPixelView source, PixelView destination, const TR
 }
 
 }  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// One more row into the column sums; the first row of a block sets them.
+void AddRowPortable(const std::uint8_t* row, std::size_t from, std::size_t bytes, bool first,
+                    std::uint16_t* sums) {
+  for (std::size_t i = from; i < bytes; ++i)
+    sums[i] = static_cast<std::uint16_t>((first ? 0 : sums[i]) + row[i]);
+}
+
+// Output pixels [from, to) from the column sums of `rows` rows.
+void EmitPortable(const std::uint16_t* sums, std::uint32_t width, std::uint32_t n,
+                  std::uint32_t bytesPerPixel, unsigned shift, std::uint32_t rows,
+                  std::uint32_t from, std::uint32_t to, std::uint8_t* out) {
+  for (std::uint32_t ox = from; ox < to; ++ox) {
+    const std::uint32_t x0 = ox * n, x1 = std::min(x0 + n, width);
+    const std::uint32_t count = (x1 - x0) * rows;
+    std::uint32_t sum[4] = {};
+    for (std::uint32_t x = x0; x < x1; ++x)
+      for (std::uint32_t c = 0; c < bytesPerPixel; ++c) sum[c] += sums[x * bytesPerPixel + c];
+    auto average = [&](std::uint32_t v) {
+      return static_cast<std::uint8_t>(count == n * n ? (v + count / 2) >> shift
+                                                      : (v + count / 2) / count);
+    };
+    std::uint8_t* p = out + std::size_t{ox} * 4;
+    if (bytesPerPixel == 3) {
+      p[0] = average(sum[2]);
+      p[1] = average(sum[1]);
+      p[2] = average(sum[0]);
+      p[3] = 255;
+    } else {
+      for (int c = 0; c < 4; ++c) p[c] = average(sum[c]);
+    }
+  }
+}
+
+#ifdef VELMORA_RESAMPLE_X86
+
+void AddRowSse2(const std::uint8_t* row, std::size_t bytes, bool first, std::uint16_t* sums) {
+  const __m128i zero = _mm_setzero_si128();
+  std::size_t i = 0;
+  for (; i + 16 <= bytes; i += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    __m128i lo = _mm_unpacklo_epi8(v, zero), hi = _mm_unpackhi_epi8(v, zero);
+    if (!first) {
+      lo = _mm_add_epi16(lo, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i)));
+      hi = _mm_add_epi16(hi, _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + i + 8)));
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(sums + i + 8), hi);
+  }
+  AddRowPortable(row, i, bytes, first, sums);
+}
+
+__attribute__((target("avx2"))) void AddRowAvx2(const std::uint8_t* row, std::size_t bytes,
+                                                bool first, std::uint16_t* sums) {
+  std::size_t i = 0;
+  for (; i + 32 <= bytes; i += 32) {
+    __m256i lo = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i)));
+    __m256i hi =
+        _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i + 16)));
+    if (!first) {
+      lo = _mm256_add_epi16(lo, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i)));
+      hi =
+          _mm256_add_epi16(hi, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(sums + i + 16)));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i), lo);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(sums + i + 16), hi);
+  }
+  AddRowPortable(row, i, bytes, first, sums);
+}
+
+// Whole 2 x 2 blocks of BGRA, (sum + 2) >> 2, four output pixels a step; returns how many it
+// wrote of the `blocks`.
+std::uint32_t Emit2x2BgraSse2(const std::uint16_t* sums, std::uint32_t blocks, std::uint8_t* out) {
+  const __m128i two = _mm_set1_epi16(2);
+  std::uint32_t ox = 0;
+  for (; ox + 4 <= blocks; ox += 4) {
+    const auto* s = reinterpret_cast<const __m128i*>(sums + std::size_t{ox} * 8);
+    // Each load holds two source pixels; a block's left and right pixels go side by side.
+    const __m128i a = _mm_loadu_si128(s), b = _mm_loadu_si128(s + 1);
+    const __m128i c = _mm_loadu_si128(s + 2), d = _mm_loadu_si128(s + 3);
+    __m128i first = _mm_add_epi16(_mm_unpacklo_epi64(a, b), _mm_unpackhi_epi64(a, b));
+    __m128i second = _mm_add_epi16(_mm_unpacklo_epi64(c, d), _mm_unpackhi_epi64(c, d));
+    first = _mm_srli_epi16(_mm_add_epi16(first, two), 2);
+    second = _mm_srli_epi16(_mm_add_epi16(second, two), 2);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + std::size_t{ox} * 4),
+                     _mm_packus_epi16(first, second));
+  }
+  return ox;
+}
+
+// The same for RGB sums, written as BGRA with alpha 255, two output pixels a step. Reads up to
+// 14 sums past a step's first, inside the padding.
+std::uint32_t Emit2x2RgbSse2(const std::uint16_t* sums, std::uint32_t blocks, std::uint8_t* out) {
+  const __m128i two = _mm_set1_epi16(2);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  std::uint32_t ox = 0;
+  for (; ox + 2 <= blocks; ox += 2) {
+    const std::uint16_t* s = sums + std::size_t{ox} * 6;
+    const __m128i v0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    const __m128i v1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 6));
+    // Lanes 0-2: a block's two source pixels added; lane 3 is left over and becomes alpha.
+    const __m128i t0 = _mm_add_epi16(v0, _mm_srli_si128(v0, 6));
+    const __m128i t1 = _mm_add_epi16(v1, _mm_srli_si128(v1, 6));
+    __m128i t = _mm_unpacklo_epi64(t0, t1);
+    t = _mm_shufflelo_epi16(t, _MM_SHUFFLE(3, 0, 1, 2));
+    t = _mm_shufflehi_epi16(t, _MM_SHUFFLE(3, 0, 1, 2));
+    t = _mm_srli_epi16(_mm_add_epi16(t, two), 2);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out + std::size_t{ox} * 4),
+                     _mm_or_si128(_mm_packus_epi16(t, t), alpha));
+  }
+  return ox;
+}
+
+#endif
+
+}  // namespace
+
+BlockShrink::BlockShrink(std::uint32_t width, int n, int bytesPerPixel, ResampleSimd simd)
+    : width_(width),
+      n_(static_cast<std::uint32_t>(std::clamp(n, 1, 8))),
+      bytesPerPixel_(bytesPerPixel == 3 ? 3u : 4u),
+      simd_(simd),
+      // Padding for the SIMD steps that read past the last pixel.
+      sums_(std::size_t{width} * bytesPerPixel_ + 16) {
+  while ((1u << shift_) < n_ * n_) ++shift_;
+#ifdef VELMORA_RESAMPLE_X86
+  if (simd_ == ResampleSimd::Avx2 && !ProcessorHasAvx2()) simd_ = ResampleSimd::Sse2;
+#else
+  simd_ = ResampleSimd::Portable;
+#endif
+}
+
+void BlockShrink::Add(const std::uint8_t* row) {
+  const std::size_t bytes = std::size_t{width_} * bytesPerPixel_;
+  const bool first = rows_ == 0;
+#ifdef VELMORA_RESAMPLE_X86
+  if (simd_ == ResampleSimd::Avx2)
+    AddRowAvx2(row, bytes, first, sums_.data());
+  else if (simd_ == ResampleSimd::Sse2)
+    AddRowSse2(row, bytes, first, sums_.data());
+  else
+#endif
+    AddRowPortable(row, 0, bytes, first, sums_.data());
+  ++rows_;
+}
+
+void BlockShrink::Emit(std::uint8_t* out) {
+  if (rows_ == 0) return;
+  std::uint32_t done = 0;
+#ifdef VELMORA_RESAMPLE_X86
+  if (simd_ != ResampleSimd::Portable && n_ == 2 && rows_ == 2)
+    done = bytesPerPixel_ == 4 ? Emit2x2BgraSse2(sums_.data(), width_ / 2, out)
+                               : Emit2x2RgbSse2(sums_.data(), width_ / 2, out);
+#endif
+  EmitPortable(sums_.data(), width_, n_, bytesPerPixel_, shift_, rows_, done, Out(width_), out);
+  rows_ = 0;
+}
+
+}  // namespace velmora

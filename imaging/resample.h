@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace velmora {
 
@@ -66,5 +67,33 @@ void ResampleInto(ConstPixelView source, PixelView destination, const TRect& rec
 // The same without SIMD, on the calling thread; gives the same bytes (tests compare the paths).
 void ResampleIntoPortable(ConstPixelView source, PixelView destination, const TRect& rect,
                           TStretchFilter filter);
+
+}  // namespace velmora
+
+namespace velmora {
+
+// Averages of n x n blocks (n = 2, 4 or 8) of a picture whose rows arrive one at a time, for a
+// decode at 1/n as the rows come: Add n rows (fewer for the last), then Emit one output row.
+// Blocks at the right and bottom edges may be partial. Rows come as RGB (3 bytes a pixel, alpha
+// 255 out) or BGRA (4 bytes, alpha averaged too) and leave as BGRA. Rounded to nearest, halves
+// up; every SIMD form gives the portable form's bytes.
+class BlockShrink {
+ public:
+  BlockShrink(std::uint32_t width, int n, int bytesPerPixel,
+              ResampleSimd simd = BestResampleSimd());
+  std::uint32_t Out(std::uint32_t side) const { return (side + n_ - 1) / n_; }
+  void Add(const std::uint8_t* row);
+  bool Full() const { return rows_ == n_; }
+  bool Empty() const { return rows_ == 0; }
+  // Writes the averages of the rows added since the last call: Out(width) BGRA pixels.
+  void Emit(std::uint8_t* out);
+
+ private:
+  std::uint32_t width_, n_, bytesPerPixel_;
+  ResampleSimd simd_;
+  unsigned shift_ = 0;
+  std::uint32_t rows_ = 0;
+  std::vector<std::uint16_t> sums_;  // per byte of a row: the sum down the rows added
+};
 
 }  // namespace velmora

@@ -49,7 +49,9 @@ void MakeThumbnail(FileSystem& files, const std::string& path, TBitmap32& bitmap
     throw PictureError(path + ": the picture has no height");
   std::uint8_t* p = bitmap.Bits();
   std::fill(p, p + std::size_t(bitmap.Width()) * bitmap.Height() * 4, std::uint8_t{0xFF});
-  picture.Draw(bitmap, rect);
+  // Thumbnails are made side by side on the workers: helper threads for one draw would cost
+  // more to start than they save on so small a cell.
+  picture.Draw(bitmap, rect, TStretchFilter::Linear, {BestResampleSimd(), 1});
 }
 
 namespace {

@@ -5,7 +5,8 @@
 # on photograph-like pictures: 24 and 12 Mpx JPEG (quality 90), 12 Mpx PNG, 24 Mpx TIFF. Prints
 # medians of RUNS runs (default 7) with the load average, each process's peak memory and threads,
 # the floor (libjpeg's scaled decode + resampling + write) and, when the Windows build and Wine
-# are there, the change with the Windows codecs under Wine. libvips writes BMP through ImageMagick
+# are there, the change with the Windows codecs under Wine with that process's peak private
+# bytes and working set. libvips writes BMP through ImageMagick
 # and with three bands (its smaller file is in the table); a row with its own .v format shows what
 # that writer costs it.
 #   bash scripts/bench-change.sh      (needs imagemagick and libvips-tools: scripts/deps.sh test)
@@ -14,7 +15,7 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 B="$ROOT/build/native"
 W="$ROOT/build/bench-change"
 cmake -S "$ROOT" -B "$B" -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$B" -j8 --target velmora_change_once >/dev/null
+cmake --build "$B" -j4 --target velmora_change_once >/dev/null
 mkdir -p "$W/out"
 [[ -f "$W/photo_6000x4000.tif" ]] || "$B/velmora_change_once" make-inputs "$W"
 WINE_EXE=""
@@ -149,11 +150,14 @@ if exe:
     print("\nUNDER WINE (Windows codecs through Wine; not a Windows figure), in one process, ms: first, median of the rest")
     for name, file, _, _ in inputs:
         src = "Z:" + os.path.join(W, file).replace("/", "\\")
-        got = subprocess.run(["wine64", exe, "change", src, "Z:" + OUT.replace("/", "\\"), "--repeat", str(RUNS)],
-                             capture_output=True, text=True, env=env).stdout.split()
+        done = subprocess.run(["wine64", exe, "change", src, "Z:" + OUT.replace("/", "\\"), "--repeat", str(RUNS)],
+                              capture_output=True, text=True, env=env)
+        got = done.stdout.split()
+        memory = [l for l in done.stderr.splitlines() if l.startswith("peak private")]
         try:
             ms = [float(x) for x in got]
-            print("%-13s change %.0f, %.0f  (load %s)" % (name, ms[0], statistics.median(ms[1:]), load()))
+            print("%-13s change %.0f, %.0f; %s  (load %s)" % (name, ms[0], statistics.median(ms[1:]),
+                                                            memory[0] if memory else "no memory figure", load()))
         except ValueError:
             print("%-13s did not run under Wine" % name)
 PY

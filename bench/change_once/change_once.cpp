@@ -2,7 +2,8 @@
 // ImageMagick and libvips doing the same work:
 //   velmora_change_once change PICTURE FOLDER [--repeat N]
 //       ChangeWallpaper on a 1920 x 1080 screen in "Scaled resize", writing FOLDER/Velmora.bmp;
-//       with --repeat, N changes in this process, each one's milliseconds printed.
+//       with --repeat, N changes in this process, each one's milliseconds printed. The Windows
+//       build also prints the process's peak private bytes and working set to stderr.
 //   velmora_change_once floor JPEG OUT.bmp [--repeat N]           (native build only)
 //       the least a change can do: libjpeg's decode at the scale the change would choose, the
 //       resampling and the file write.
@@ -18,6 +19,12 @@
 #include "bench/change_rig.h"
 #include "bench/disk_files.h"
 #include "imaging/bitmap32.h"
+
+#ifdef _WIN32
+#include <windows.h>
+// psapi.h needs windows.h first.
+#include <psapi.h>
+#endif
 
 #ifdef VELMORA_BENCH_CODECS
 #include <png.h>
@@ -45,6 +52,13 @@ void Change(const std::string& picture, std::string folder, int repeat) {
   if (!folder.empty() && folder.back() != '/' && folder.back() != '\\') folder += '/';
   ChangeRig rig(picture, folder);
   Timed(repeat, [&] { rig.ChangeWallpaper(); });
+#ifdef _WIN32
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (::K32GetProcessMemoryInfo(::GetCurrentProcess(), &counters, sizeof counters))
+    std::fprintf(stderr, "peak private MiB %.1f, peak working set MiB %.1f\n",
+                 counters.PeakPagefileUsage / 1048576.0, counters.PeakWorkingSetSize / 1048576.0);
+#endif
 }
 
 #ifdef VELMORA_BENCH_CODECS

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/app_root.h"
@@ -18,6 +21,7 @@
 #include "imaging/bmp_reader.h"
 #include "imaging/picture_formats.h"
 #include "listwindow/image_list_window.h"
+#include "listwindow/thumbnail_maker.h"
 #include "listwindow/thumbnail_queue.h"
 #include "platform/win32/win32_platform.h"
 #include "shell_fixture.h"
@@ -32,8 +36,8 @@ const std::uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
 
 // One program run: the real main window over the given files.
 struct ProgramRun {
-  explicit ProgramRun(FakeFileSystem* files)
-      : state(View(files)), queue(ThumbnailQueueParts(state, views.main, views.thumbnails)) {
+  explicit ProgramRun(FileSystem* files, MessagePump* pump = nullptr)
+      : state(View(files, pump)), queue(ThumbnailQueueParts(state, views.main, views.thumbnails)) {
     form.Link({.Thumbnails = &queue});
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
@@ -47,9 +51,10 @@ struct ProgramRun {
     while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
   }
-  Platform View(FakeFileSystem* files) {
+  Platform View(FileSystem* files, MessagePump* pump) {
     Platform p = fake.View();
     p.files = files;
+    if (pump) p.pump = pump;
     return p;
   }
   // The model's image count while the list view shows a real image list; -1 without one.
@@ -373,6 +378,126 @@ TEST(ThumbnailFigures, DISABLED_TenThousandCachedThumbnailsShowAtTheLoad) {
   ProgramRun run(&files);  // creation loads the collection
   std::printf("10,000 cached thumbnails shown %.1f ms after the load began (%d images)\n",
               MsSince(start), run.ShownImages());
+}
+
+}  // namespace
+}  // namespace velmora
+
+namespace velmora {
+namespace {
+
+// The pictures under `folder` from the disk, every other file (the database, the caches) in
+// memory.
+class PicturesFromDisk : public FileSystem {
+ public:
+  PicturesFromDisk(FileSystem& rest, std::string folder)
+      : rest_(rest), folder_(std::move(folder)) {}
+  bool IsFile(const std::string& p) override { return For(p).IsFile(p); }
+  std::string ReadWholeFile(const std::string& p) override { return For(p).ReadWholeFile(p); }
+  std::string ReadFileUpTo(const std::string& p, std::uint64_t most) override {
+    return For(p).ReadFileUpTo(p, most);
+  }
+  std::unique_ptr<ByteSource> OpenForReading(const std::string& p, std::uint64_t most) override {
+    return For(p).OpenForReading(p, most);
+  }
+  void WriteWholeFile(const std::string& p, std::string_view bytes) override {
+    For(p).WriteWholeFile(p, bytes);
+  }
+  void MoveOver(const std::string& from, const std::string& to) override {
+    For(to).MoveOver(from, to);
+  }
+  bool RemoveFile(const std::string& p) override { return For(p).RemoveFile(p); }
+  bool MoveTo(const std::string& from, const std::string& to) override {
+    return For(to).MoveTo(from, to);
+  }
+  void CopyOver(const std::string& from, const std::string& to) override {
+    For(to).CopyOver(from, to);
+  }
+  void CreateFolder(const std::string& p) override { For(p).CreateFolder(p); }
+  std::optional<std::uint64_t> LastWriteTime(const std::string& p) override {
+    return For(p).LastWriteTime(p);
+  }
+  std::optional<FileStamp> StampOf(const std::string& p) override { return For(p).StampOf(p); }
+
+ private:
+  FileSystem& For(const std::string& p) { return p.rfind(folder_, 0) == 0 ? disk_ : rest_; }
+  Win32FileSystem disk_;
+  FileSystem& rest_;
+  std::string folder_;
+};
+
+// Figures, not checks: thumbnails for every *.jpg in VELMORA_THUMBNAIL_DIR (a Windows path), in
+// the real main window, shown, with its own timers, from the collection's load until every
+// picture has its thumbnail; with VELMORA_THUMBNAIL_DECODE_ALONE set, then the same pictures'
+// thumbnails made on as many threads as the queue has workers, without the window: the decode's
+// share of the time.
+// scripts/bench-thumbnails.sh runs it.
+TEST(ThumbnailFigures, DISABLED_AFolderOfJpegsOnTheDisk) {
+  const char* dir = std::getenv("VELMORA_THUMBNAIL_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "VELMORA_THUMBNAIL_DIR is not set";
+  std::string folder = dir;
+  if (folder.back() != '\\') folder += '\\';
+  std::vector<std::string> pictures;
+  WIN32_FIND_DATAA found;
+  HANDLE find = ::FindFirstFileA((folder + "*.jpg").c_str(), &found);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  do {
+    pictures.push_back(folder + found.cFileName);
+  } while (::FindNextFileA(find, &found));
+  ::FindClose(find);
+  std::sort(pictures.begin(), pictures.end());
+  const int count = static_cast<int>(pictures.size());
+
+  FakeFileSystem rest;
+  std::vector<std::string> lines{"*My Wallpaper Collection", ":enddir"};
+  lines.insert(lines.end(), pictures.begin(), pictures.end());
+  lines.push_back(":endcol");
+  rest.Put(std::string(kAppDir) + "VelmoraSettings.dat", JoinLines(lines));
+  PicturesFromDisk files(rest, folder);
+
+  LARGE_INTEGER start;
+  ::QueryPerformanceCounter(&start);
+  {
+    Win32MessagePump pump;
+    ProgramRun run(&files, &pump);
+    // As the program makes them: ahead on workers below the UI thread, each with COM.
+    run.queue.SetMaker(MakeThreadedThumbnailMaker(
+        files, ThumbnailWorkerCount(),
+        [] {
+          ::SetThreadPriority(::GetCurrentThread(), THREAD_PRIORITY_LOWEST);
+          ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        },
+        [] { ::CoUninitialize(); }));
+    ::ShowWindow(run.window->Handle(), SW_SHOWNOACTIVATE);
+    while (run.state.ThumbFiles.Count() < count && MsSince(start) < 30 * 60 * 1000) {
+      MSG message;
+      while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&message);
+        ::DispatchMessageA(&message);
+      }
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    const double ms = MsSince(start);
+    std::printf("window: %d of %d thumbnails in %.0f ms (%.1f per second)\n",
+                run.state.ThumbFiles.Count(), count, ms,
+                run.state.ThumbFiles.Count() * 1000.0 / ms);
+  }
+
+  if (std::getenv("VELMORA_THUMBNAIL_DECODE_ALONE") == nullptr) return;
+  const int workers = ThumbnailWorkerCount();
+  std::atomic<int> next{0};
+  ::QueryPerformanceCounter(&start);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < workers; ++t)
+    threads.emplace_back([&] {
+      TBitmap32 bitmap;
+      bitmap.SetSize(kThumbWidth, kThumbHeight);
+      for (int i; (i = next.fetch_add(1)) < count;) MakeThumbnail(files, pictures[i], bitmap);
+    });
+  for (std::thread& t : threads) t.join();
+  const double ms = MsSince(start);
+  std::printf("decode alone: %d thumbnails on %d threads in %.0f ms (%.1f per second)\n", count,
+              workers, ms, count * 1000.0 / ms);
 }
 
 }  // namespace
