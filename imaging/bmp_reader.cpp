@@ -457,10 +457,10 @@ void ReadBands(ByteSource& source, std::uint32_t bandRows, const BmpBandPlan& pl
   }
 }
 
-class BmpReaderImpl : public PictureReader {
+class BmpReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn&) const override {
     ByteCursor c(data, "Windows bitmap");
     std::uint64_t pixelOffset = 0;
     std::size_t headerAt = 0;

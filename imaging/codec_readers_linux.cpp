@@ -85,9 +85,9 @@ struct JpegDecompressor {
   }
 };
 
-class JpegReaderImpl : public ScalingPictureReader {
+class JpegReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
                              const DrawSizeFn& drawSize) const override {
     return Decode(data, progress, drawSize);
   }
@@ -208,10 +208,10 @@ struct PngDecoder {
   }
 };
 
-class PngReaderImpl : public PictureReader {
+class PngReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn&) const override {
     CheckPngHeader(data);
     PngDecoder d;
     d.source.data = data;
@@ -321,10 +321,10 @@ class GifFile {
   GifFileType* gif_ = nullptr;
 };
 
-class GifReaderImpl : public PictureReader {
+class GifReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn&) const override {
     const GifLayout layout = CheckGifHeader(data);
     GifSource source{data};
     GifFile gif(source);
@@ -518,15 +518,16 @@ class BoxShrink {
   std::vector<std::uint32_t> sums_;
 };
 
-class TiffReaderImpl : public ScalingPictureReader {
+class TiffReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
                              const DrawSizeFn& drawSize) const override {
     MemoryByteSource source(data);
     return Decode(source, progress, drawSize);
   }
-  DecodedPicture ReadFrom(ByteSource& bytes, const ProgressFn& progress,
-                          const DrawSizeFn& drawSize) const override {
+  bool Streams() const override { return true; }
+  DecodedPicture DecodeWholeFrom(ByteSource& bytes, const ProgressFn& progress,
+                                 const DrawSizeFn& drawSize) const override {
     return Decode(bytes, progress, drawSize);
   }
 

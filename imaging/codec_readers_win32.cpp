@@ -52,11 +52,11 @@ class WicCall {
   const char* format_;
 };
 
-class WicReader : public ScalingPictureReader {
+class WicReader : public AdoptingPictureReader {
  public:
   WicReader(const GUID& container, const char* name) : container_(container), name_(name) {}
 
-  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
                              const DrawSizeFn& drawSize) const override {
     // The codec leaves the pixels as stored, whatever the Exif orientation says.
     int orientation = kUpright;

@@ -19,7 +19,7 @@ struct Candidate {
 };
 
 // Size and depth from the image itself: directories are often wrong about them.
-bool Inspect(Candidate& candidate) {
+bool Measure(Candidate& candidate) {
   ByteCursor c(candidate.image, "Windows icon");
   try {
     if (candidate.image.size() >= 8 && std::memcmp(candidate.image.data(), kPngSignature, 8) == 0) {
@@ -52,10 +52,10 @@ bool Inspect(Candidate& candidate) {
   }
 }
 
-class IcoReaderImpl : public PictureReader {
+class IcoReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn&) const override {
     ByteCursor c(data, "Windows icon");
     const std::uint16_t reserved = c.U16LE(), type = c.U16LE(), count = c.U16LE();
     if (reserved != 0 || (type != 1 && type != 2)) c.Fail("not an icon file");
@@ -68,7 +68,7 @@ class IcoReaderImpl : public PictureReader {
       const std::uint32_t bytes = c.U32LE(), offset = c.U32LE();
       if (offset < directoryEnd || offset > data.size() || bytes > data.size() - offset) continue;
       Candidate candidate{data.subspan(offset, bytes)};
-      if (!Inspect(candidate)) continue;
+      if (!Measure(candidate)) continue;
       if (!found || candidate.area > best.area ||
           (candidate.area == best.area && candidate.bits > best.bits)) {
         best = candidate;

@@ -9,10 +9,10 @@
 namespace velmora {
 namespace {
 
-class WebpReaderImpl : public PictureReader {
+class WebpReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn&) const override {
     const PictureSize declared = CheckWebpHeader(data);
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK)
@@ -37,10 +37,11 @@ class WebpReaderImpl : public PictureReader {
   }
 };
 
-class RefusingReader : public PictureReader {
+class RefusingReader : public AdoptingPictureReader {
  public:
   explicit RefusingReader(const char* name) : name_(name) {}
-  DecodedPicture Read(std::span<const std::uint8_t> data, const ProgressFn&) const override {
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn&,
+                             const DrawSizeFn&) const override {
     CheckHeifHeader(data);
     throw PictureError(std::string(name_) + " pictures are read by the Windows decoder only");
   }

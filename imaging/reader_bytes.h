@@ -1,6 +1,5 @@
-// Small tools the rare-format readers share: a cursor over the file's bytes that throws
-// PictureError instead of reading past the end, and a progress reporter that calls back only
-// when the percentage moves.
+// Small tools the readers share: a cursor over the file's bytes that throws PictureError instead
+// of reading past the end, and the base of the readers whose codec allocates its own pixels.
 #pragma once
 
 #include <cstddef>
@@ -63,36 +62,44 @@ class ByteCursor {
   std::size_t pos_ = 0;
 };
 
-class ProgressSteps {
+// A reader whose codec decodes into pixels of its own: the layout claims none (see
+// PixelClaim::Adopted) and the decode hands the codec's picture over.
+class AdoptingPictureReader : public PictureReader {
  public:
-  explicit ProgressSteps(const ProgressFn& progress) : progress_(progress) { Report(0); }
-  // Reports done/total of the work as a percentage.
-  void Step(std::uint64_t done, std::uint64_t total) {
-    if (total == 0) return;
-    Report(static_cast<std::uint8_t>(done >= total ? 100 : done * 100 / total));
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    (void)input;
+    PictureLayout layout;
+    layout.claim = PixelClaim::Adopted;
+    layout.plan = drawSize;
+    return layout;
   }
-  void Done() { Report(100); }
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const ProgressFn progress = [&steps](std::uint8_t percent) { steps.Report(percent); };
+    const auto& drawSize = std::any_cast<const DrawSizeFn&>(layout.plan);
+    canvas.Adopt(input.source ? DecodeWholeFrom(*input.source, progress, drawSize)
+                              : DecodeWhole(input.data, progress, drawSize));
+  }
 
- private:
-  void Report(std::uint8_t percent) {
-    if (!progress_ || percent == last_) return;
-    last_ = percent;
-    progress_(percent);
+ protected:
+  virtual DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                                     const DrawSizeFn& drawSize) const = 0;
+  // Only for a reader that Streams().
+  virtual DecodedPicture DecodeWholeFrom(ByteSource& source, const ProgressFn& progress,
+                                         const DrawSizeFn& drawSize) const {
+    (void)source, (void)progress, (void)drawSize;
+    throw PictureError("reader does not stream");
   }
-  const ProgressFn& progress_;
-  int last_ = -1;
 };
 
 // A reader made of one decode function, reporting the start and the end of its work.
-template <DecodedPicture (*Decode)(std::span<const std::uint8_t>, ProgressSteps&)>
-class DecodingReader final : public PictureReader {
- public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+template <DecodedPicture (*DecodeFn)(std::span<const std::uint8_t>, ProgressSteps&)>
+class DecodingReader final : public AdoptingPictureReader {
+ protected:
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn&) const override {
     ProgressSteps steps(progress);
-    DecodedPicture picture = Decode(data, steps);
-    steps.Done();
-    return picture;
+    return DecodeFn(data, steps);
   }
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "imaging/picture.h"
 #include "wallpaper/last_time.h"
 
 namespace velmora {
@@ -51,7 +52,7 @@ std::string SaveWallpaperFile(AppState& state, const TBitmap32& bitmap) {
   Platform& platform = state.platform;
   const std::string path = state.WindowsDir + kWallpaperFileName;
   try {
-    bitmap.SaveToFile(*platform.files, *platform.clock, path);
+    SaveBitmapFile(bitmap, *platform.files, *platform.clock, path);
     return path;
   } catch (const AccessDeniedError&) {
     const std::string appData = platform.system->LocalAppDataDirectory();
@@ -59,7 +60,7 @@ std::string SaveWallpaperFile(AppState& state, const TBitmap32& bitmap) {
     const std::string folder = appData + "\\" + kWallpaperFolderName;
     platform.files->CreateFolder(folder);
     const std::string own = folder + "\\" + kWallpaperFileName;
-    bitmap.SaveToFile(*platform.files, *platform.clock, own);
+    SaveBitmapFile(bitmap, *platform.files, *platform.clock, own);
     return own;
   }
 }
