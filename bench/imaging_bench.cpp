@@ -9,9 +9,9 @@
 
 #include "bench_support.h"
 #include "imaging/bitmap32.h"
-#include "imaging/picture.h"
 #include "imaging/codec_readers.h"
 #include "imaging/photocd_reader.h"
+#include "imaging/picture.h"
 
 namespace velmora {
 namespace {

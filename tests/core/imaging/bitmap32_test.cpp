@@ -1,12 +1,12 @@
 // TBitmap32: sizes, drawing and the BMP file it writes.
 #include "imaging/bitmap32.h"
-#include "imaging/picture.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <string>
 
+#include "imaging/picture.h"
 #include "imaging/picture_reader.h"
 #include "platform/fake/fake_platform.h"
 
