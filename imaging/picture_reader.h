@@ -112,7 +112,8 @@ struct PictureLayout {
   // What each pixel holds before the decode writes it.
   std::uint8_t blankColour = 0;
   std::uint8_t blankAlpha = 255;
-  // What the reader found in the headers and needs again to decode.
+  // What the reader found in the headers and needs again to decode. It may point into the
+  // input, which the caller keeps until the decode ends.
   std::any plan;
 };
 
