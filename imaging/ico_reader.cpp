@@ -52,10 +52,17 @@ bool Measure(Candidate& candidate) {
   }
 }
 
-class IcoReaderImpl : public AdoptingPictureReader {
+// The image the icon shows, read by the reader of its kind.
+struct IconPlan {
+  const PictureReader* reader = nullptr;
+  PictureInput image;
+  PictureLayout layout;
+};
+
+class IcoReaderImpl final : public PictureReader {
  public:
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn&) const override {
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    const auto data = input.data;
     ByteCursor c(data, "Windows icon");
     const std::uint16_t reserved = c.U16LE(), type = c.U16LE(), count = c.U16LE();
     if (reserved != 0 || (type != 1 && type != 2)) c.Fail("not an icon file");
@@ -76,7 +83,17 @@ class IcoReaderImpl : public AdoptingPictureReader {
       }
     }
     if (!found) c.Fail("no readable image in the directory");
-    return best.png ? PngReader().Read(best.image, progress) : ReadIconDib(best.image, progress);
+    IconPlan plan{best.png ? &PngReader() : &IconDibReader(), {.data = best.image}, {}};
+    plan.layout = plan.reader->Inspect(plan.image, drawSize);
+    PictureLayout layout = plan.layout;
+    layout.plan = std::move(plan);
+    return layout;
+  }
+
+  void Decode(const PictureInput&, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const auto& plan = std::any_cast<const IconPlan&>(layout.plan);
+    plan.reader->Decode(plan.image, plan.layout, canvas, steps);
   }
 };
 
