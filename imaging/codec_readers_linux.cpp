@@ -87,21 +87,19 @@ struct JpegDecompressor {
 
 class JpegReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn& drawSize) const override {
-    return Decode(data, progress, drawSize);
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    return InspectCodec(CodecFormat::Jpeg, input, drawSize);
   }
-
- private:
-  static DecodedPicture Decode(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                               const DrawSizeFn& drawSize) {
-    if (data.empty()) throw PictureError("JPEG: empty file");
-    CheckJpegHeader(data);
-    const int orientation = JpegOrientation(data);
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& layout,
+                             const ProgressFn& progress) const override {
+    const int orientation = layout.orientation;
+    const DrawSizeFn& drawSize = std::any_cast<const CodecPlan&>(layout.plan).drawSize;
     DecodedPicture picture = DecodeStored(data, progress, StoredDrawSize(drawSize, orientation));
     MakeUpright(picture, orientation);
     return picture;
   }
+
+ private:
 
   static DecodedPicture DecodeStored(std::span<const std::uint8_t> data, const ProgressFn& progress,
                                      const DrawSizeFn& drawSize) {
@@ -210,9 +208,11 @@ struct PngDecoder {
 
 class PngReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn&) const override {
-    CheckPngHeader(data);
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    return InspectCodec(CodecFormat::Png, input, drawSize);
+  }
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout&,
+                             const ProgressFn& progress) const override {
     PngDecoder d;
     d.source.data = data;
     d.Run([&] {
@@ -323,9 +323,12 @@ class GifFile {
 
 class GifReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn&) const override {
-    const GifLayout layout = CheckGifHeader(data);
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    return InspectCodec(CodecFormat::Gif, input, drawSize);
+  }
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& inspected,
+                             const ProgressFn& progress) const override {
+    const GifLayout& layout = std::any_cast<const CodecPlan&>(inspected.plan).gif;
     GifSource source{data};
     GifFile gif(source);
     int transparent = -1;
@@ -520,21 +523,24 @@ class BoxShrink {
 
 class TiffReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn& drawSize) const override {
-    MemoryByteSource source(data);
-    return Decode(source, progress, drawSize);
-  }
   bool Streams() const override { return true; }
-  DecodedPicture DecodeWholeFrom(ByteSource& bytes, const ProgressFn& progress,
-                                 const DrawSizeFn& drawSize) const override {
-    return Decode(bytes, progress, drawSize);
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    return InspectCodec(CodecFormat::Tiff, input, drawSize);
+  }
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& layout,
+                             const ProgressFn& progress) const override {
+    MemoryByteSource source(data);
+    return Decode(source, layout, progress);
+  }
+  DecodedPicture DecodeWholeFrom(ByteSource& bytes, const PictureLayout& layout,
+                                 const ProgressFn& progress) const override {
+    return Decode(bytes, layout, progress);
   }
 
  private:
-  static DecodedPicture Decode(ByteSource& bytes, const ProgressFn& progress,
-                               const DrawSizeFn& drawSize) {
-    CheckTiffHeader(bytes);
+  static DecodedPicture Decode(ByteSource& bytes, const PictureLayout& layout,
+                               const ProgressFn& progress) {
+    const DrawSizeFn& drawSize = std::any_cast<const CodecPlan&>(layout.plan).drawSize;
     TiffSource source{bytes, bytes.InMemory(), bytes.Size()};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &source);
@@ -560,8 +566,8 @@ class TiffReaderImpl : public AdoptingPictureReader {
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     CheckPictureSize(w, h);
 
-    // The directory libtiff reads is the first; its orientation is read from the same bytes.
-    const int orientation = TiffOrientation(bytes, 0, bytes.Size());
+    // The directory libtiff reads is the first, whose orientation Inspect read.
+    const int orientation = layout.orientation;
     const DrawSizeFn storedDrawSize = StoredDrawSize(drawSize, orientation);
     DecodedPicture picture;
     // Two 16-bit fields of the file: their product need not fit an int.

@@ -94,8 +94,8 @@ DecodedPicture ShowTextPreview(std::span<const std::uint8_t> text, ByteCursor& c
 
 class EpsReaderImpl final : public AdoptingPictureReader {
  public:
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn&) const override {
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout&,
+                             const ProgressFn& progress) const override {
     ByteCursor c(data, "Encapsulated PostScript");
     if (!c.LooksAt(kMagic, 4)) {
       if (!c.LooksAt("%!PS", 4)) c.Fail("no EPS header");

@@ -63,7 +63,8 @@ class ByteCursor {
 };
 
 // A reader whose codec decodes into pixels of its own: the layout claims none (see
-// PixelClaim::Adopted) and the decode hands the codec's picture over.
+// PixelClaim::Adopted) and the decode hands the codec's picture over. Unless the reader says
+// otherwise the plan is the draw size.
 class AdoptingPictureReader : public PictureReader {
  public:
   PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
@@ -76,30 +77,19 @@ class AdoptingPictureReader : public PictureReader {
   void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
               ProgressSteps& steps) const override {
     const ProgressFn progress = [&steps](std::uint8_t percent) { steps.Report(percent); };
-    const auto& drawSize = std::any_cast<const DrawSizeFn&>(layout.plan);
-    canvas.Adopt(input.source ? DecodeWholeFrom(*input.source, progress, drawSize)
-                              : DecodeWhole(input.data, progress, drawSize));
+    canvas.Adopt(input.source ? DecodeWholeFrom(*input.source, layout, progress)
+                              : DecodeWhole(input.data, layout, progress));
   }
 
  protected:
-  virtual DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                                     const DrawSizeFn& drawSize) const = 0;
+  virtual DecodedPicture DecodeWhole(std::span<const std::uint8_t> data,
+                                     const PictureLayout& layout,
+                                     const ProgressFn& progress) const = 0;
   // Only for a reader that Streams().
-  virtual DecodedPicture DecodeWholeFrom(ByteSource& source, const ProgressFn& progress,
-                                         const DrawSizeFn& drawSize) const {
-    (void)source, (void)progress, (void)drawSize;
+  virtual DecodedPicture DecodeWholeFrom(ByteSource& source, const PictureLayout& layout,
+                                         const ProgressFn& progress) const {
+    (void)source, (void)layout, (void)progress;
     throw PictureError("reader does not stream");
-  }
-};
-
-// A reader made of one decode function, reporting the start and the end of its work.
-template <DecodedPicture (*DecodeFn)(std::span<const std::uint8_t>, ProgressSteps&)>
-class DecodingReader final : public AdoptingPictureReader {
- protected:
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn&) const override {
-    ProgressSteps steps(progress);
-    return DecodeFn(data, steps);
   }
 };
 
