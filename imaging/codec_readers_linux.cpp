@@ -100,7 +100,6 @@ class JpegReaderImpl : public AdoptingPictureReader {
   }
 
  private:
-
   static DecodedPicture DecodeStored(std::span<const std::uint8_t> data, const ProgressFn& progress,
                                      const DrawSizeFn& drawSize) {
     JpegDecompressor d;

@@ -167,8 +167,8 @@ PictureLayout InspectPcx(std::span<const std::uint8_t> data) {
   return layout;
 }
 
-void DecodePcx(std::span<const std::uint8_t> data, const PictureLayout& layout,
-               PictureCanvas& rows, ProgressSteps& steps) {
+void DecodePcx(std::span<const std::uint8_t> data, const PictureLayout& layout, PictureCanvas& rows,
+               ProgressSteps& steps) {
   ByteCursor bytes(data, "PCX picture");
   const auto& plan = std::any_cast<const PcxPlan&>(layout.plan);
   const std::uint32_t width = layout.size.width, height = layout.size.height;
@@ -201,21 +201,10 @@ void DecodePcx(std::span<const std::uint8_t> data, const PictureLayout& layout,
   }
 }
 
-class PcxReaderImpl final : public PictureReader {
- public:
-  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
-    return InspectPcx(input.data);
-  }
-  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
-              ProgressSteps& steps) const override {
-    DecodePcx(input.data, layout, canvas, steps);
-  }
-};
-
 }  // namespace
 
 const PictureReader& PcxReader() {
-  static const PcxReaderImpl reader;
+  static const FileReader<InspectPcx, DecodePcx> reader;
   return reader;
 }
 

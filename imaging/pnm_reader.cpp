@@ -143,21 +143,16 @@ class PnmDecoder {
   std::size_t at_ = 0;
 };
 
-class PnmReaderImpl final : public PictureReader {
- public:
-  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
-    return PnmDecoder(input.data).Inspect();
-  }
-  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
-              ProgressSteps& steps) const override {
-    PnmDecoder(input.data).Decode(layout, canvas, steps);
-  }
-};
+PictureLayout InspectPnm(std::span<const std::uint8_t> data) { return PnmDecoder(data).Inspect(); }
+void DecodePnm(std::span<const std::uint8_t> data, const PictureLayout& layout,
+               PictureCanvas& canvas, ProgressSteps& steps) {
+  PnmDecoder(data).Decode(layout, canvas, steps);
+}
 
 }  // namespace
 
 const PictureReader& PnmReader() {
-  static const PnmReaderImpl reader;
+  static const FileReader<InspectPnm, DecodePnm> reader;
   return reader;
 }
 

@@ -263,21 +263,10 @@ void DecodePsd(std::span<const std::uint8_t> data, const PictureLayout& layout,
   }
 }
 
-class PsdReaderImpl final : public PictureReader {
- public:
-  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
-    return InspectPsd(input.data);
-  }
-  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
-              ProgressSteps& steps) const override {
-    DecodePsd(input.data, layout, canvas, steps);
-  }
-};
-
 }  // namespace
 
 const PictureReader& PsdReader() {
-  static const PsdReaderImpl reader;
+  static const FileReader<InspectPsd, DecodePsd> reader;
   return reader;
 }
 

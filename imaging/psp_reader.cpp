@@ -117,9 +117,9 @@ class PspFile {
     steps.Step(1, 10);
     if (composite_) {
       bool alpha = false;
-      const std::vector<std::uint8_t> composite = Render(
-          *composite_, compositeDepth_, compositePalette_.empty() ? palette_ : compositePalette_,
-          alpha);
+      const std::vector<std::uint8_t> composite =
+          Render(*composite_, compositeDepth_,
+                 compositePalette_.empty() ? palette_ : compositePalette_, alpha);
       std::copy(composite.begin(), composite.end(), canvas.Pixels());
       canvas.SetAlphaFromSource(alpha);
       return;
@@ -461,21 +461,16 @@ class PspFile {
   std::vector<Rgb> compositePalette_;
 };
 
-class PspReaderImpl final : public PictureReader {
- public:
-  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
-    return PspFile(input.data).Inspect();
-  }
-  void Decode(const PictureInput&, const PictureLayout& layout, PictureCanvas& canvas,
-              ProgressSteps& steps) const override {
-    std::any_cast<const std::shared_ptr<const PspFile>&>(layout.plan)->Decode(canvas, steps);
-  }
-};
+PictureLayout InspectPsp(std::span<const std::uint8_t> data) { return PspFile(data).Inspect(); }
+void DecodePsp(std::span<const std::uint8_t>, const PictureLayout& layout, PictureCanvas& canvas,
+               ProgressSteps& steps) {
+  std::any_cast<const std::shared_ptr<const PspFile>&>(layout.plan)->Decode(canvas, steps);
+}
 
 }  // namespace
 
 const PictureReader& PspReader() {
-  static const PspReaderImpl reader;
+  static const FileReader<InspectPsp, DecodePsp> reader;
   return reader;
 }
 

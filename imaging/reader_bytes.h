@@ -62,6 +62,21 @@ class ByteCursor {
   std::size_t pos_ = 0;
 };
 
+// A reader of the file's bytes made of its two phases.
+template <PictureLayout (*InspectFn)(std::span<const std::uint8_t>),
+          void (*DecodeFn)(std::span<const std::uint8_t>, const PictureLayout&, PictureCanvas&,
+                           ProgressSteps&)>
+class FileReader final : public PictureReader {
+ public:
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
+    return InspectFn(input.data);
+  }
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    DecodeFn(input.data, layout, canvas, steps);
+  }
+};
+
 // A reader whose codec decodes into pixels of its own: the layout claims none (see
 // PixelClaim::Adopted) and the decode hands the codec's picture over. Unless the reader says
 // otherwise the plan is the draw size.

@@ -158,21 +158,10 @@ void DecodeRla(std::span<const std::uint8_t> data, const PictureLayout& layout,
   }
 }
 
-class RlaReaderImpl final : public PictureReader {
- public:
-  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
-    return InspectRla(input.data);
-  }
-  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
-              ProgressSteps& steps) const override {
-    DecodeRla(input.data, layout, canvas, steps);
-  }
-};
-
 }  // namespace
 
 const PictureReader& RlaReader() {
-  static const RlaReaderImpl reader;
+  static const FileReader<InspectRla, DecodeRla> reader;
   return reader;
 }
 

@@ -94,8 +94,7 @@ class SgiDecoder {
   }
 
   // The row tables: starts, then lengths, each row of each channel.
-  std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> RowTable(
-      unsigned zsize) {
+  std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> RowTable(unsigned zsize) {
     const std::uint64_t tableBytes = std::uint64_t{height_} * zsize * 4;
     bytes_.Seek(kHeaderSize);
     const auto starts = bytes_.Bytes(tableBytes);
@@ -174,21 +173,16 @@ class SgiDecoder {
   std::uint32_t width_ = 0, height_ = 0;
 };
 
-class SgiReaderImpl final : public PictureReader {
- public:
-  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
-    return SgiDecoder(input.data).Inspect();
-  }
-  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
-              ProgressSteps& steps) const override {
-    SgiDecoder(input.data).Decode(layout, canvas, steps);
-  }
-};
+PictureLayout InspectSgi(std::span<const std::uint8_t> data) { return SgiDecoder(data).Inspect(); }
+void DecodeSgi(std::span<const std::uint8_t> data, const PictureLayout& layout,
+               PictureCanvas& canvas, ProgressSteps& steps) {
+  SgiDecoder(data).Decode(layout, canvas, steps);
+}
 
 }  // namespace
 
 const PictureReader& SgiReader() {
-  static const SgiReaderImpl reader;
+  static const FileReader<InspectSgi, DecodeSgi> reader;
   return reader;
 }
 

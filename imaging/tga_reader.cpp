@@ -241,21 +241,18 @@ class TargaDecoder {
   std::uint32_t fileCol_ = 0;
 };
 
-class TargaReaderImpl final : public PictureReader {
- public:
-  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
-    return TargaDecoder(input.data).Inspect();
-  }
-  void Decode(const PictureInput&, const PictureLayout& layout, PictureCanvas& canvas,
-              ProgressSteps& steps) const override {
-    std::any_cast<const std::shared_ptr<TargaDecoder>&>(layout.plan)->Decode(canvas, steps);
-  }
-};
+PictureLayout InspectTarga(std::span<const std::uint8_t> data) {
+  return TargaDecoder(data).Inspect();
+}
+void DecodeTarga(std::span<const std::uint8_t>, const PictureLayout& layout, PictureCanvas& canvas,
+                 ProgressSteps& steps) {
+  std::any_cast<const std::shared_ptr<TargaDecoder>&>(layout.plan)->Decode(canvas, steps);
+}
 
 }  // namespace
 
 const PictureReader& TargaReader() {
-  static const TargaReaderImpl reader;
+  static const FileReader<InspectTarga, DecodeTarga> reader;
   return reader;
 }
 
