@@ -350,7 +350,7 @@ PictureLayout InspectCodec(CodecFormat format, const PictureInput& input,
       break;
     case CodecFormat::Gif:
       plan.gif = CheckGifHeader(data);
-      layout.size = plan.gif.frame;
+      layout.size = plan.gif.picture;
       break;
     case CodecFormat::Tiff: {
       MemoryByteSource bytes(data);

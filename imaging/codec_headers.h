@@ -44,8 +44,8 @@ struct CodecPlan {
 
 // The codec readers' Inspect: the header check of the format (the file, or input.source for a
 // TIFF that streams) and the Exif orientation of JPEG and TIFF. The codec allocates its own
-// pixels (PixelClaim::Adopted); the size is the one the header declares (the frame's for a GIF,
-// none for HEIF and AVIF, whose size only the codec finds).
+// pixels (PixelClaim::Adopted) unless the reader claims them otherwise; the size is the one the
+// header declares (none for HEIF and AVIF, whose size only the codec finds).
 PictureLayout InspectCodec(CodecFormat format, const PictureInput& input,
                            const DrawSizeFn& drawSize);
 

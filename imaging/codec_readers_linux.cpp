@@ -205,13 +205,21 @@ struct PngDecoder {
   }
 };
 
-class PngReaderImpl : public AdoptingPictureReader {
+// The decoders that write into the caller's pixels: the picture claimed whole, clear.
+PictureLayout CodecIntoCanvas(PictureLayout layout) {
+  layout.claim = PixelClaim::Whole;
+  layout.blankAlpha = 0;
+  return layout;
+}
+
+class PngReaderImpl final : public PictureReader {
  public:
   PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
-    return InspectCodec(CodecFormat::Png, input, drawSize);
+    return CodecIntoCanvas(InspectCodec(CodecFormat::Png, input, drawSize));
   }
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout&,
-                             const ProgressFn& progress) const override {
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const std::span<const std::uint8_t> data = input.data;
     PngDecoder d;
     d.source.data = data;
     d.Run([&] {
@@ -236,16 +244,16 @@ class PngReaderImpl : public AdoptingPictureReader {
     png_infop info = d.info;
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     CheckPictureSize(w, h);
+    if (w != layout.size.width || h != layout.size.height)
+      throw PictureError("PNG: the codec's size differs from the header's");
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
     const int channels = png_get_channels(png, info);
 
-    DecodedPicture picture;
-    picture.width = w;
-    picture.height = h;
-    picture.sourceBitsPerPixel = depth * channels;
+    canvas.SetSourceBitsPerPixel(depth * channels);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    picture.alphaFromSource = (type & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+    canvas.SetAlphaFromSource(alpha);
     int passes = 1;
     d.Run([&] {
       if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -254,28 +262,25 @@ class PngReaderImpl : public AdoptingPictureReader {
       if (depth == 16) png_set_scale_16(png);
       if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
       png_set_bgr(png);
-      if (!picture.alphaFromSource) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+      if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
       passes = png_set_interlace_handling(png);
       png_read_update_info(png, info);
     });
     if (png_get_rowbytes(png, info) != std::size_t{w} * 4)
       throw PictureError("PNG: unexpected row layout");
 
-    ProgressSteps steps(progress);
-    AllocatePixels(picture, std::uint64_t{w} * h * 4);
+    std::uint8_t* const pixels = canvas.Pixels();
     constexpr png_uint_32 kBand = 16;
     for (int pass = 0; pass < passes; ++pass) {
       for (png_uint_32 y = 0; y < h; y += kBand) {
         png_bytep rows[kBand];
         const png_uint_32 band = std::min(kBand, h - y);
-        for (png_uint_32 i = 0; i < band; ++i) rows[i] = &picture.bgra[std::size_t{y + i} * w * 4];
+        for (png_uint_32 i = 0; i < band; ++i) rows[i] = pixels + std::size_t{y + i} * w * 4;
         d.Run([&] { png_read_rows(png, rows, nullptr, band); });
         steps.Step(static_cast<std::uint64_t>(pass) * h + y + band,
                    static_cast<std::uint64_t>(passes) * h);
       }
     }
-    steps.Done();
-    return picture;
   }
 };
 
@@ -320,15 +325,15 @@ class GifFile {
   GifFileType* gif_ = nullptr;
 };
 
-class GifReaderImpl : public AdoptingPictureReader {
+class GifReaderImpl final : public PictureReader {
  public:
   PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
-    return InspectCodec(CodecFormat::Gif, input, drawSize);
+    return CodecIntoCanvas(InspectCodec(CodecFormat::Gif, input, drawSize));
   }
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& inspected,
-                             const ProgressFn& progress) const override {
+  void Decode(const PictureInput& input, const PictureLayout& inspected, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
     const GifLayout& layout = std::any_cast<const CodecPlan&>(inspected.plan).gif;
-    GifSource source{data};
+    GifSource source{input.data};
     GifFile gif(source);
     int transparent = -1;
     for (;;) {
@@ -368,14 +373,9 @@ class GifReaderImpl : public AdoptingPictureReader {
     if (transparent >= 0) palette[transparent] = 0;
     const int mapBits = map ? map->BitsPerPixel : 8;
 
-    DecodedPicture picture;
-    picture.width = static_cast<std::uint32_t>(w);
-    picture.height = static_cast<std::uint32_t>(h);
-    picture.sourceBitsPerPixel = mapBits <= 1 ? 1 : mapBits <= 4 ? 4 : 8;
-    picture.alphaFromSource = transparent >= 0 || fw != w || fh != h;
-    AllocatePixels(picture, w * h * 4);  // outside the frame: clear
-
-    ProgressSteps steps(progress);
+    canvas.SetSourceBitsPerPixel(mapBits <= 1 ? 1 : mapBits <= 4 ? 4 : 8);
+    canvas.SetAlphaFromSource(transparent >= 0 || fw != w || fh != h);
+    std::uint8_t* const pixels = canvas.Pixels();  // outside the frame: clear
     std::vector<GifPixelType> line(fw);
     // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th
     // from 2, every 2nd from 1.
@@ -387,13 +387,11 @@ class GifReaderImpl : public AdoptingPictureReader {
       const std::uint64_t step = frame.Interlace ? kStep[pass] : 1;
       for (std::uint64_t y = start; y < fh; y += step) {
         gif.Check(DGifGetLine(gif.Get(), line.data(), frame.Width));
-        std::uint8_t* out = &picture.bgra[((top + y) * w + left) * 4];
+        std::uint8_t* out = pixels + ((top + y) * w + left) * 4;
         for (std::uint64_t x = 0; x < fw; ++x) std::memcpy(out + x * 4, &palette[line[x]], 4);
         steps.Step(++done, fh);
       }
     }
-    steps.Done();
-    return picture;
   }
 };
 

@@ -70,8 +70,10 @@ class WicReader : public AdoptingPictureReader {
     // The codec leaves the pixels as stored, whatever the Exif orientation says.
     const int orientation = layout.orientation;
     const CodecPlan& plan = std::any_cast<const CodecPlan&>(layout.plan);
+    // A GIF's codec tells the frame's size.
+    const PictureSize declared = format_ == CodecFormat::Gif ? plan.gif.frame : layout.size;
     DecodedPicture picture =
-        Decode(data, layout.size, plan.gif, progress, StoredDrawSize(plan.drawSize, orientation));
+        Decode(data, declared, plan.gif, progress, StoredDrawSize(plan.drawSize, orientation));
     MakeUpright(picture, orientation);
     return picture;
   }
