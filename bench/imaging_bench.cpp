@@ -11,6 +11,7 @@
 #include "imaging/bitmap32.h"
 #include "imaging/codec_readers.h"
 #include "imaging/photocd_reader.h"
+#include "imaging/picture.h"
 
 namespace velmora {
 namespace {
@@ -42,7 +43,7 @@ void BM_BmpSave1920x1080(benchmark::State& state) {
   DiskFiles files;
   DiskClock clock;
   const std::string path = BenchDir() + "imaging_bench_save.bmp";
-  for (auto _ : state) screen.SaveToFile(files, clock, path);
+  for (auto _ : state) SaveBitmapFile(screen, files, clock, path);
   files.RemoveFile(path);
 }
 BENCHMARK(BM_BmpSave1920x1080)->Unit(benchmark::kMillisecond);
@@ -66,12 +67,12 @@ void BM_DecodeFitSave24MpxJpeg(benchmark::State& state) {
   for (auto _ : state) {
     TBitmap32 source;
     // The one place to pass the destination size (1921 x 1081) once the picture load takes it.
-    source.LoadFromFile(files, jpeg);
+    LoadBitmapFile(source, files, jpeg);
     source.SetStretchFilter(TStretchFilter::Spline);
     TBitmap32 screen;
     screen.SetSize(1920, 1080);
     source.DrawTo(screen, {0, 0, 1921, 1081});
-    screen.SaveToFile(files, clock, out);
+    SaveBitmapFile(screen, files, clock, out);
   }
   files.RemoveFile(out);
 }

@@ -9,11 +9,8 @@
 #include "imaging/picture_reader.h"
 #include "imaging/pixel_memory.h"
 #include "imaging/resample.h"
-#include "platform/files.h"
 
 namespace velmora {
-
-class TPicture;
 
 class TBitmap32 {
  public:
@@ -49,18 +46,10 @@ class TBitmap32 {
   // ResampleInto. Nothing happens when either bitmap is empty.
   void DrawTo(TBitmap32& destination, const TRect& rect) const;
 
-  // Takes the picture's size and pixels (see TPicture::Content) and its depth as
-  // SourceBitsPerPixel; an empty picture empties the bitmap. The moving form leaves the picture
-  // empty and copies nothing. Throws PictureError when memory runs out, leaving the bitmap.
-  void Assign(const TPicture& picture);
-  void Assign(TPicture&& picture);
-  // Loads a picture (see TPicture::LoadFromFile), then takes it. On failure the bitmap keeps
-  // what it held.
-  void LoadFromFile(FileSystem& files, const std::string& path);
-
-  // Writes a bottom-up 32-bit BMP with a 40-byte header and no colour table, through a temporary
-  // file that then replaces `path`, so a failed save leaves an existing file as it was.
-  void SaveToFile(FileSystem& files, Clock& clock, const std::string& path) const;
+  // Takes a decoded picture's size, pixels and depth (as SourceBitsPerPixel), copying
+  // nothing; a picture without pixels empties the bitmap. Picture files go in and out through
+  // picture.h.
+  void Take(DecodedPicture&& content);
 
  private:
   int width_ = 0;
@@ -68,8 +57,6 @@ class TBitmap32 {
   TStretchFilter filter_ = TStretchFilter::Nearest;
   int sourceBitsPerPixel_ = 32;
   PixelBytes pixels_;
-
-  void Take(DecodedPicture&& content);
 };
 
 }  // namespace velmora

@@ -245,67 +245,71 @@ void RunRle(const Dib& dib, Cursor& c, Rows& rows, ProgressSteps& steps) {
   }
 }
 
-void DecodeRle(const Dib& dib, std::span<const std::uint8_t> data, DecodedPicture& picture,
-               ProgressSteps& steps) {
-  CheckRleSize(dib, data.size());
-  ByteCursor c(data, "Windows bitmap");
-  GrowingPicture rows(picture, !dib.topDown, 0);
-  RunRle(dib, c, rows, steps);
-  rows.Finish();
-}
+struct DibPlan {
+  Dib dib;
+  bool icon = false;
+};
 
-DecodedPicture DecodeDib(std::span<const std::uint8_t> data, std::size_t headerAt,
-                         std::uint64_t pixelOffset, bool icon, const ProgressFn& progress) {
+// The headers of a bitmap or of an icon's packed DIB, checked against the data they describe.
+PictureLayout InspectDib(std::span<const std::uint8_t> data, std::size_t headerAt,
+                         std::uint64_t pixelOffset, bool icon) {
   ByteCursor c(data, "Windows bitmap");
   c.Seek(headerAt);
   const Dib dib = ParseDib(c, pixelOffset, icon, data.size());
-  ProgressSteps steps(progress);
-  DecodedPicture picture;
-  picture.width = dib.width;
-  picture.height = dib.height;
-  picture.sourceBitsPerPixel = dib.bits;
-  const std::size_t w = dib.width, h = dib.height;
-
+  PictureLayout layout;
+  layout.size = {dib.width, dib.height};
+  layout.sourceBitsPerPixel = dib.bits;
+  layout.blankAlpha = 0;
   if (dib.compression == kRle4 || dib.compression == kRle8) {
-    picture.alphaFromSource = true;
-    DecodeRle(dib, data.subspan(dib.pixelAt), picture, steps);
-    steps.Done();
-    return picture;
+    CheckRleSize(dib, data.size() - dib.pixelAt);
+    layout.alphaFromSource = true;
+    layout.claim = dib.topDown ? PixelClaim::RowsTopDown : PixelClaim::RowsBottomUp;
+  } else {
+    const std::uint64_t needed =
+        RowBytes(dib) * (dib.height - 1) + (std::uint64_t{dib.width} * dib.bits + 7) / 8;
+    if (needed > data.size() - dib.pixelAt) c.Fail("pixel data ends early");
+    layout.alphaFromSource = icon || (dib.bits == 32 && dib.masks[3] != 0);
   }
+  layout.plan = DibPlan{dib, icon};
+  return layout;
+}
 
+void DecodeDib(std::span<const std::uint8_t> data, const PictureLayout& layout,
+               PictureCanvas& canvas, ProgressSteps& steps) {
+  const auto& [dib, icon] = std::any_cast<const DibPlan&>(layout.plan);
+  if (dib.compression == kRle4 || dib.compression == kRle8) {
+    ByteCursor c(data.subspan(dib.pixelAt), "Windows bitmap");
+    RunRle(dib, c, canvas, steps);
+    return;
+  }
+  const std::size_t w = dib.width, h = dib.height;
   const std::uint64_t stride = RowBytes(dib);
-  const std::uint64_t needed = stride * (h - 1) + (std::uint64_t{dib.width} * dib.bits + 7) / 8;
-  if (needed > data.size() - dib.pixelAt) c.Fail("pixel data ends early");
-  picture.alphaFromSource = dib.bits == 32 && dib.masks[3] != 0;
-  AllocatePixels(picture, std::uint64_t{w} * h * 4);
+  std::uint8_t* const bgra = canvas.Pixels();
   const std::array<Channel, 4> channels{Channel(dib.masks[0]), Channel(dib.masks[1]),
                                         Channel(dib.masks[2]), Channel(dib.masks[3])};
   for (std::size_t r = 0; r < h; ++r) {
     const std::size_t row = dib.topDown ? r : h - 1 - r;
-    DecodeRow(dib, data.data() + dib.pixelAt + r * stride, &picture.bgra[row * w * 4], channels);
+    DecodeRow(dib, data.data() + dib.pixelAt + r * stride, bgra + row * w * 4, channels);
     steps.Step(r + 1, h);
   }
   if (icon) {
     // The AND mask: 1 bit a pixel, set where the icon is transparent, rows as the image's.
     const std::uint64_t maskStride = (std::uint64_t{dib.width} + 31) / 32 * 4;
     const std::uint64_t maskAt = dib.pixelAt + stride * h;
+    const std::size_t bytes = w * h * 4;
     bool noAlpha = true;
     if (dib.bits == 32)
-      for (std::size_t i = 3; i < picture.bgra.size() && noAlpha; i += 4)
-        noAlpha = picture.bgra[i] == 0;
+      for (std::size_t i = 3; i < bytes && noAlpha; i += 4) noAlpha = bgra[i] == 0;
     if (noAlpha) {
       const bool haveMask = maskAt + maskStride * h <= data.size();
       for (std::size_t r = 0; r < h; ++r) {
-        std::uint8_t* out = &picture.bgra[(dib.topDown ? r : h - 1 - r) * w * 4];
+        std::uint8_t* out = bgra + (dib.topDown ? r : h - 1 - r) * w * 4;
         const std::uint8_t* mask = haveMask ? data.data() + maskAt + r * maskStride : nullptr;
         for (std::size_t x = 0; x < w; ++x)
           out[x * 4 + 3] = mask && (mask[x / 8] >> (7 - x % 8) & 1) ? 0 : 255;
       }
     }
-    picture.alphaFromSource = true;
   }
-  steps.Done();
-  return picture;
 }
 
 // The pixel data of a file read a buffer at a time, for the run-length decode of a file that is
@@ -457,10 +461,10 @@ void ReadBands(ByteSource& source, std::uint32_t bandRows, const BmpBandPlan& pl
   }
 }
 
-class BmpReaderImpl : public PictureReader {
+class BmpReaderImpl final : public PictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
+    const auto data = input.data;
     ByteCursor c(data, "Windows bitmap");
     std::uint64_t pixelOffset = 0;
     std::size_t headerAt = 0;
@@ -469,7 +473,22 @@ class BmpReaderImpl : public PictureReader {
       pixelOffset = c.U32LE();
       headerAt = 14;
     }
-    return DecodeDib(data, headerAt, pixelOffset, false, progress);
+    return InspectDib(data, headerAt, pixelOffset, false);
+  }
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    DecodeDib(input.data, layout, canvas, steps);
+  }
+};
+
+class IconDibReaderImpl final : public PictureReader {
+ public:
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
+    return InspectDib(input.data, 0, 0, true);
+  }
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    DecodeDib(input.data, layout, canvas, steps);
   }
 };
 
@@ -480,8 +499,9 @@ const PictureReader& BmpReader() {
   return reader;
 }
 
-DecodedPicture ReadIconDib(std::span<const std::uint8_t> dib, const ProgressFn& progress) {
-  return DecodeDib(dib, 0, 0, true, progress);
+const PictureReader& IconDibReader() {
+  static const IconDibReaderImpl reader;
+  return reader;
 }
 
 void ReadBmpBands(ByteSource& source, std::uint32_t bandRows, const BmpBandPlan& plan,

@@ -18,7 +18,7 @@ const PictureReader& BmpReader();
 // An icon's image stored as a packed DIB whose header height counts the colour rows and the
 // 1-bit AND mask rows that follow them. The mask is applied as alpha to images of fewer than 32
 // bits, and to 32-bit ones whose fourth bytes are all 0; a missing mask leaves them opaque.
-DecodedPicture ReadIconDib(std::span<const std::uint8_t> dib, const ProgressFn& progress);
+const PictureReader& IconDibReader();
 
 // A Windows bitmap decoded a band of rows at a time, for a caller that needs some rows of a large
 // file and must not hold the whole picture. Band b holds rows b * bandRows onwards, top-down.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <vector>
 
+#include "imaging/exif_orientation.h"
+#include "imaging/optional_codec_readers.h"
 #include "imaging/reader_bytes.h"
 
 namespace velmora {
@@ -329,6 +331,44 @@ PictureSize CheckTiffHeader(ByteSource& source) {
 PictureSize CheckTiffHeader(std::span<const std::uint8_t> data) {
   MemoryByteSource source(data);
   return CheckTiffHeader(source);
+}
+
+PictureLayout InspectCodec(CodecFormat format, const PictureInput& input,
+                           const DrawSizeFn& drawSize) {
+  const std::span<const std::uint8_t> data = input.data;
+  PictureLayout layout;
+  layout.claim = PixelClaim::Adopted;
+  CodecPlan plan{drawSize, {}};
+  switch (format) {
+    case CodecFormat::Jpeg:
+      if (data.empty()) throw PictureError("JPEG: empty file");
+      layout.size = CheckJpegHeader(data);
+      layout.orientation = JpegOrientation(data);
+      break;
+    case CodecFormat::Png:
+      layout.size = CheckPngHeader(data);
+      break;
+    case CodecFormat::Gif:
+      plan.gif = CheckGifHeader(data);
+      layout.size = plan.gif.picture;
+      break;
+    case CodecFormat::Tiff: {
+      MemoryByteSource bytes(data);
+      ByteSource& source = input.source ? *input.source : bytes;
+      layout.size = CheckTiffHeader(source);
+      layout.orientation = TiffOrientation(source, 0, source.Size());
+      break;
+    }
+    case CodecFormat::Webp:
+      layout.size = CheckWebpHeader(data);
+      break;
+    case CodecFormat::Heif:
+    case CodecFormat::Avif:
+      CheckHeifHeader(data);
+      break;
+  }
+  layout.plan = std::move(plan);
+  return layout;
 }
 
 }  // namespace velmora

@@ -1,6 +1,7 @@
-// What the mainstream formats declare in their own headers, read by us before any codec sees the
-// file, so that both builds refuse the same pictures before a codec allocates for them: sizes
-// against the limits, and data too short for the size it declares.
+// The inspect phase of the readers of the mainstream formats: what their own headers declare,
+// read by us before any codec sees the file, so that both builds refuse the same pictures before
+// a codec allocates for them: sizes against the limits, and data too short for the size it
+// declares.
 #pragma once
 
 #include <cstdint>
@@ -30,5 +31,22 @@ GifLayout CheckGifHeader(std::span<const std::uint8_t> data);
 // The first directory's image width and length.
 PictureSize CheckTiffHeader(std::span<const std::uint8_t> data);
 PictureSize CheckTiffHeader(ByteSource& source);
+
+// The formats the platform's codecs decode. AVIF has no container of its own before Windows 11:
+// whichever decoder knows the ISO media file reads it.
+enum class CodecFormat { Jpeg, Png, Gif, Tiff, Webp, Heif, Avif };
+
+// What the codec readers' decode takes from their Inspect.
+struct CodecPlan {
+  DrawSizeFn drawSize;  // of the upright picture
+  GifLayout gif;        // a GIF's first frame on its screen
+};
+
+// The codec readers' Inspect: the header check of the format (the file, or input.source for a
+// TIFF that streams) and the Exif orientation of JPEG and TIFF. The codec allocates its own
+// pixels (PixelClaim::Adopted) unless the reader claims them otherwise; the size is the one the
+// header declares (none for HEIF and AVIF, whose size only the codec finds).
+PictureLayout InspectCodec(CodecFormat format, const PictureInput& input,
+                           const DrawSizeFn& drawSize);
 
 }  // namespace velmora

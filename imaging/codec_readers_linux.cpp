@@ -86,24 +86,21 @@ struct JpegDecompressor {
   }
 };
 
-class JpegReaderImpl : public ScalingPictureReader {
+class JpegReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn& drawSize) const override {
-    return Decode(data, progress, drawSize);
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    return InspectCodec(CodecFormat::Jpeg, input, drawSize);
   }
-
- private:
-  static DecodedPicture Decode(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                               const DrawSizeFn& drawSize) {
-    if (data.empty()) throw PictureError("JPEG: empty file");
-    CheckJpegHeader(data);
-    const int orientation = JpegOrientation(data);
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& layout,
+                             const ProgressFn& progress) const override {
+    const int orientation = layout.orientation;
+    const DrawSizeFn& drawSize = std::any_cast<const CodecPlan&>(layout.plan).drawSize;
     DecodedPicture picture = DecodeStored(data, progress, StoredDrawSize(drawSize, orientation));
     MakeUpright(picture, orientation);
     return picture;
   }
 
+ private:
   static DecodedPicture DecodeStored(std::span<const std::uint8_t> data, const ProgressFn& progress,
                                      const DrawSizeFn& drawSize) {
     JpegDecompressor d;
@@ -209,11 +206,21 @@ struct PngDecoder {
   }
 };
 
-class PngReaderImpl : public PictureReader {
+// The decoders that write into the caller's pixels: the picture claimed whole, clear.
+PictureLayout CodecIntoCanvas(PictureLayout layout) {
+  layout.claim = PixelClaim::Whole;
+  layout.blankAlpha = 0;
+  return layout;
+}
+
+class PngReaderImpl final : public PictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    CheckPngHeader(data);
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    return CodecIntoCanvas(InspectCodec(CodecFormat::Png, input, drawSize));
+  }
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const std::span<const std::uint8_t> data = input.data;
     PngDecoder d;
     d.source.data = data;
     d.Run([&] {
@@ -238,16 +245,16 @@ class PngReaderImpl : public PictureReader {
     png_infop info = d.info;
     const png_uint_32 w = png_get_image_width(png, info), h = png_get_image_height(png, info);
     CheckPictureSize(w, h);
+    if (w != layout.size.width || h != layout.size.height)
+      throw PictureError("PNG: the codec's size differs from the header's");
     const int depth = png_get_bit_depth(png, info);
     const int type = png_get_color_type(png, info);
     const int channels = png_get_channels(png, info);
 
-    DecodedPicture picture;
-    picture.width = w;
-    picture.height = h;
-    picture.sourceBitsPerPixel = depth * channels;
+    canvas.SetSourceBitsPerPixel(depth * channels);
     const bool transparency = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
-    picture.alphaFromSource = (type & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+    const bool alpha = (type & PNG_COLOR_MASK_ALPHA) != 0 || transparency;
+    canvas.SetAlphaFromSource(alpha);
     int passes = 1;
     d.Run([&] {
       if (type == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
@@ -256,28 +263,25 @@ class PngReaderImpl : public PictureReader {
       if (depth == 16) png_set_scale_16(png);
       if (!(type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
       png_set_bgr(png);
-      if (!picture.alphaFromSource) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+      if (!alpha) png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
       passes = png_set_interlace_handling(png);
       png_read_update_info(png, info);
     });
     if (png_get_rowbytes(png, info) != std::size_t{w} * 4)
       throw PictureError("PNG: unexpected row layout");
 
-    ProgressSteps steps(progress);
-    AllocatePixels(picture, std::uint64_t{w} * h * 4);
+    std::uint8_t* const pixels = canvas.Pixels();
     constexpr png_uint_32 kBand = 16;
     for (int pass = 0; pass < passes; ++pass) {
       for (png_uint_32 y = 0; y < h; y += kBand) {
         png_bytep rows[kBand];
         const png_uint_32 band = std::min(kBand, h - y);
-        for (png_uint_32 i = 0; i < band; ++i) rows[i] = &picture.bgra[std::size_t{y + i} * w * 4];
+        for (png_uint_32 i = 0; i < band; ++i) rows[i] = pixels + std::size_t{y + i} * w * 4;
         d.Run([&] { png_read_rows(png, rows, nullptr, band); });
         steps.Step(static_cast<std::uint64_t>(pass) * h + y + band,
                    static_cast<std::uint64_t>(passes) * h);
       }
     }
-    steps.Done();
-    return picture;
   }
 };
 
@@ -322,12 +326,15 @@ class GifFile {
   GifFileType* gif_ = nullptr;
 };
 
-class GifReaderImpl : public PictureReader {
+class GifReaderImpl final : public PictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    const GifLayout layout = CheckGifHeader(data);
-    GifSource source{data};
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    return CodecIntoCanvas(InspectCodec(CodecFormat::Gif, input, drawSize));
+  }
+  void Decode(const PictureInput& input, const PictureLayout& inspected, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const GifLayout& layout = std::any_cast<const CodecPlan&>(inspected.plan).gif;
+    GifSource source{input.data};
     GifFile gif(source);
     int transparent = -1;
     for (;;) {
@@ -367,14 +374,9 @@ class GifReaderImpl : public PictureReader {
     if (transparent >= 0) palette[transparent] = 0;
     const int mapBits = map ? map->BitsPerPixel : 8;
 
-    DecodedPicture picture;
-    picture.width = static_cast<std::uint32_t>(w);
-    picture.height = static_cast<std::uint32_t>(h);
-    picture.sourceBitsPerPixel = mapBits <= 1 ? 1 : mapBits <= 4 ? 4 : 8;
-    picture.alphaFromSource = transparent >= 0 || fw != w || fh != h;
-    AllocatePixels(picture, w * h * 4);  // outside the frame: clear
-
-    ProgressSteps steps(progress);
+    canvas.SetSourceBitsPerPixel(mapBits <= 1 ? 1 : mapBits <= 4 ? 4 : 8);
+    canvas.SetAlphaFromSource(transparent >= 0 || fw != w || fh != h);
+    std::uint8_t* const pixels = canvas.Pixels();  // outside the frame: clear
     std::vector<GifPixelType> line(fw);
     // Interlaced rows come in four passes: every 8th from 0, every 8th from 4, every 4th
     // from 2, every 2nd from 1.
@@ -386,13 +388,11 @@ class GifReaderImpl : public PictureReader {
       const std::uint64_t step = frame.Interlace ? kStep[pass] : 1;
       for (std::uint64_t y = start; y < fh; y += step) {
         gif.Check(DGifGetLine(gif.Get(), line.data(), frame.Width));
-        std::uint8_t* out = &picture.bgra[((top + y) * w + left) * 4];
+        std::uint8_t* out = pixels + ((top + y) * w + left) * 4;
         for (std::uint64_t x = 0; x < fw; ++x) std::memcpy(out + x * 4, &palette[line[x]], 4);
         steps.Step(++done, fh);
       }
     }
-    steps.Done();
-    return picture;
   }
 };
 
@@ -467,22 +467,26 @@ int TiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // Strips of 8-bit RGB at most this large are decoded by strip, straight into the picture.
 constexpr tmsize_t kMaxDirectStripBytes = tmsize_t{16} << 20;
 
-class TiffReaderImpl : public ScalingPictureReader {
+class TiffReaderImpl : public AdoptingPictureReader {
  public:
-  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn& drawSize) const override {
-    MemoryByteSource source(data);
-    return Decode(source, progress, drawSize);
+  bool Streams() const override { return true; }
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    return InspectCodec(CodecFormat::Tiff, input, drawSize);
   }
-  DecodedPicture ReadFrom(ByteSource& bytes, const ProgressFn& progress,
-                          const DrawSizeFn& drawSize) const override {
-    return Decode(bytes, progress, drawSize);
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& layout,
+                             const ProgressFn& progress) const override {
+    MemoryByteSource source(data);
+    return Decode(source, layout, progress);
+  }
+  DecodedPicture DecodeWholeFrom(ByteSource& bytes, const PictureLayout& layout,
+                                 const ProgressFn& progress) const override {
+    return Decode(bytes, layout, progress);
   }
 
  private:
-  static DecodedPicture Decode(ByteSource& bytes, const ProgressFn& progress,
-                               const DrawSizeFn& drawSize) {
-    CheckTiffHeader(bytes);
+  static DecodedPicture Decode(ByteSource& bytes, const PictureLayout& layout,
+                               const ProgressFn& progress) {
+    const DrawSizeFn& drawSize = std::any_cast<const CodecPlan&>(layout.plan).drawSize;
     TiffSource source{bytes, bytes.InMemory(), bytes.Size()};
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &source);
@@ -508,8 +512,8 @@ class TiffReaderImpl : public ScalingPictureReader {
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     CheckPictureSize(w, h);
 
-    // The directory libtiff reads is the first; its orientation is read from the same bytes.
-    const int orientation = TiffOrientation(bytes, 0, bytes.Size());
+    // The directory libtiff reads is the first, whose orientation Inspect read.
+    const int orientation = layout.orientation;
     const DrawSizeFn storedDrawSize = StoredDrawSize(drawSize, orientation);
     DecodedPicture picture;
     // Two 16-bit fields of the file: their product need not fit an int.

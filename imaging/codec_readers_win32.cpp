@@ -56,41 +56,38 @@ class WicCall {
 // Rows copied from the codec in one call.
 constexpr UINT kBand = 64;
 
-class WicReader : public ScalingPictureReader {
+class WicReader : public AdoptingPictureReader {
  public:
-  WicReader(const GUID& container, const char* name) : container_(container), name_(name) {}
+  WicReader(const GUID& container, CodecFormat format, const char* name)
+      : container_(container), format_(format), name_(name) {}
 
-  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn& drawSize) const override {
+  // The codec decodes before it can be asked anything: the header is checked first.
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    if (input.data.empty()) throw PictureError(std::string(name_) + ": empty file");
+    if (input.data.size() > 0xFFFFFFFFu)
+      throw PictureError(std::string(name_) + ": file too large");
+    return InspectCodec(format_, input, drawSize);
+  }
+
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& layout,
+                             const ProgressFn& progress) const override {
     // The codec leaves the pixels as stored, whatever the Exif orientation says.
-    int orientation = kUpright;
-    if (container_ == GUID_ContainerFormatJpeg) orientation = JpegOrientation(data);
-    if (container_ == GUID_ContainerFormatTiff) orientation = TiffOrientation(data);
-    DecodedPicture picture = Decode(data, progress, StoredDrawSize(drawSize, orientation));
+    const int orientation = layout.orientation;
+    const CodecPlan& plan = std::any_cast<const CodecPlan&>(layout.plan);
+    // A GIF's codec tells the frame's size.
+    const PictureSize declared = format_ == CodecFormat::Gif ? plan.gif.frame : layout.size;
+    DecodedPicture picture =
+        Decode(data, declared, plan.gif, progress, StoredDrawSize(plan.drawSize, orientation));
     MakeUpright(picture, orientation);
     return picture;
   }
 
  private:
-  DecodedPicture Decode(std::span<const std::uint8_t> data, const ProgressFn& progress,
+  DecodedPicture Decode(std::span<const std::uint8_t> data, PictureSize declared,
+                        const GifLayout& gif, const ProgressFn& progress,
                         const DrawSizeFn& drawSize) const {
     const WicCall check(name_);
-    if (data.empty()) throw PictureError(std::string(name_) + ": empty file");
-    if (data.size() > 0xFFFFFFFFu) throw PictureError(std::string(name_) + ": file too large");
-    // The codec decodes before it can be asked anything: the header is checked first.
-    PictureSize declared;
-    GifLayout gif;
-    if (container_ == GUID_ContainerFormatJpeg) declared = CheckJpegHeader(data);
-    if (container_ == GUID_ContainerFormatPng) declared = CheckPngHeader(data);
-    if (container_ == GUID_ContainerFormatTiff) declared = CheckTiffHeader(data);
-    if (container_ == GUID_ContainerFormatGif) {
-      gif = CheckGifHeader(data);
-      declared = gif.frame;
-    }
-    if (container_ == GUID_ContainerFormatWebp) declared = CheckWebpHeader(data);
-    // AVIF has no container of its own before Windows 11: whichever decoder knows the file.
     const bool anyDecoder = container_ == GUID_NULL;
-    if (anyDecoder || container_ == GUID_ContainerFormatHeif) CheckHeifHeader(data);
     const ScopedCom com;
     ComPtr<IWICImagingFactory> factory;
     check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
@@ -268,43 +265,44 @@ class WicReader : public ScalingPictureReader {
   }
 
   GUID container_;
+  CodecFormat format_;
   const char* name_;
 };
 
 }  // namespace
 
 const PictureReader& JpegReader() {
-  static const WicReader reader(GUID_ContainerFormatJpeg, "JPEG");
+  static const WicReader reader(GUID_ContainerFormatJpeg, CodecFormat::Jpeg, "JPEG");
   return reader;
 }
 
 const PictureReader& PngReader() {
-  static const WicReader reader(GUID_ContainerFormatPng, "PNG");
+  static const WicReader reader(GUID_ContainerFormatPng, CodecFormat::Png, "PNG");
   return reader;
 }
 
 const PictureReader& GifReader() {
-  static const WicReader reader(GUID_ContainerFormatGif, "GIF");
+  static const WicReader reader(GUID_ContainerFormatGif, CodecFormat::Gif, "GIF");
   return reader;
 }
 
 const PictureReader& TiffReader() {
-  static const WicReader reader(GUID_ContainerFormatTiff, "TIFF");
+  static const WicReader reader(GUID_ContainerFormatTiff, CodecFormat::Tiff, "TIFF");
   return reader;
 }
 
 const PictureReader& WebpReader() {
-  static const WicReader reader(GUID_ContainerFormatWebp, "WebP");
+  static const WicReader reader(GUID_ContainerFormatWebp, CodecFormat::Webp, "WebP");
   return reader;
 }
 
 const PictureReader& HeifReader() {
-  static const WicReader reader(GUID_ContainerFormatHeif, "HEIF");
+  static const WicReader reader(GUID_ContainerFormatHeif, CodecFormat::Heif, "HEIF");
   return reader;
 }
 
 const PictureReader& AvifReader() {
-  static const WicReader reader(GUID_NULL, "AVIF");
+  static const WicReader reader(GUID_NULL, CodecFormat::Avif, "AVIF");
   return reader;
 }
 

@@ -92,10 +92,10 @@ DecodedPicture ShowTextPreview(std::span<const std::uint8_t> text, ByteCursor& c
   return std::move(*preview);
 }
 
-class EpsReaderImpl final : public PictureReader {
+class EpsReaderImpl final : public AdoptingPictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout&,
+                             const ProgressFn& progress) const override {
     ByteCursor c(data, "Encapsulated PostScript");
     if (!c.LooksAt(kMagic, 4)) {
       if (!c.LooksAt("%!PS", 4)) c.Fail("no EPS header");

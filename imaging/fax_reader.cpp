@@ -6,14 +6,18 @@
 namespace velmora {
 namespace {
 
+// A TIFF whose pages are fax coded: the TIFF reader's, once the file is known to be a TIFF.
 class FaxReaderImpl final : public PictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    const ByteCursor c(data, "fax picture");
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    const ByteCursor c(input.data, "fax picture");
     if (!c.LooksAt("II*\0", 4) && !c.LooksAt("MM\0*", 4))
       c.Fail("not a TIFF file; only TIFF fax files can be read");
-    return TiffReader().Read(data, progress);
+    return TiffReader().Inspect(input, drawSize);
+  }
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    TiffReader().Decode(input, layout, canvas, steps);
   }
 };
 

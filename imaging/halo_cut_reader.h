@@ -9,12 +9,12 @@
 
 namespace velmora {
 
-// `palette` holds the bytes of the .pal file, empty when there is none. A palette file that is
-// not a Dr. Halo palette counts as none: the picture itself is still good.
+// The palette file is the reader's side file (PictureInput::side), empty when there is none. A
+// palette file that is not a Dr. Halo palette counts as none: the picture itself is still good.
+const PictureReader& HaloCutReader();
+
+// The reader given the picture's bytes and the palette file's.
 DecodedPicture DecodeHaloCut(std::span<const std::uint8_t> cut,
                              std::span<const std::uint8_t> palette, const ProgressFn& progress);
-
-// Reads the picture without a palette.
-const PictureReader& HaloCutReader();
 
 }  // namespace velmora

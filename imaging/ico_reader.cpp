@@ -19,7 +19,7 @@ struct Candidate {
 };
 
 // Size and depth from the image itself: directories are often wrong about them.
-bool Inspect(Candidate& candidate) {
+bool Measure(Candidate& candidate) {
   ByteCursor c(candidate.image, "Windows icon");
   try {
     if (candidate.image.size() >= 8 && std::memcmp(candidate.image.data(), kPngSignature, 8) == 0) {
@@ -52,10 +52,17 @@ bool Inspect(Candidate& candidate) {
   }
 }
 
-class IcoReaderImpl : public PictureReader {
+// The image the icon shows, read by the reader of its kind.
+struct IconPlan {
+  const PictureReader* reader = nullptr;
+  PictureInput image;
+  PictureLayout layout;
+};
+
+class IcoReaderImpl final : public PictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    const auto data = input.data;
     ByteCursor c(data, "Windows icon");
     const std::uint16_t reserved = c.U16LE(), type = c.U16LE(), count = c.U16LE();
     if (reserved != 0 || (type != 1 && type != 2)) c.Fail("not an icon file");
@@ -68,7 +75,7 @@ class IcoReaderImpl : public PictureReader {
       const std::uint32_t bytes = c.U32LE(), offset = c.U32LE();
       if (offset < directoryEnd || offset > data.size() || bytes > data.size() - offset) continue;
       Candidate candidate{data.subspan(offset, bytes)};
-      if (!Inspect(candidate)) continue;
+      if (!Measure(candidate)) continue;
       if (!found || candidate.area > best.area ||
           (candidate.area == best.area && candidate.bits > best.bits)) {
         best = candidate;
@@ -76,7 +83,17 @@ class IcoReaderImpl : public PictureReader {
       }
     }
     if (!found) c.Fail("no readable image in the directory");
-    return best.png ? PngReader().Read(best.image, progress) : ReadIconDib(best.image, progress);
+    IconPlan plan{best.png ? &PngReader() : &IconDibReader(), {.data = best.image}, {}};
+    plan.layout = plan.reader->Inspect(plan.image, drawSize);
+    PictureLayout layout = plan.layout;
+    layout.plan = std::move(plan);
+    return layout;
+  }
+
+  void Decode(const PictureInput&, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const auto& plan = std::any_cast<const IconPlan&>(layout.plan);
+    plan.reader->Decode(plan.image, plan.layout, canvas, steps);
   }
 };
 

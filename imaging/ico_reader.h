@@ -1,5 +1,5 @@
 // Windows icons (ico, and cursors): of the images in the file, the largest, and of those the
-// deepest. An image is a DIB with its AND mask (see ReadIconDib) or a PNG file.
+// deepest. An image is a DIB with its AND mask (see IconDibReader) or a PNG file.
 #pragma once
 
 #include "imaging/picture_reader.h"

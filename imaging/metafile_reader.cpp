@@ -56,10 +56,24 @@ MetafileSize MeasureWmf(std::span<const std::uint8_t> data) {
   return {std::max(1u, Rounded(w * scale)), std::max(1u, Rounded(h * scale))};
 }
 
-DecodedPicture ReadMetafile(std::span<const std::uint8_t> data, ProgressSteps&) {
-  const MetafileSize size = MeasureMetafile(data);
-  return RenderMetafile(data, size.width, size.height);
-}
+class MetafileReaderImpl final : public PictureReader {
+ public:
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
+    const MetafileSize size = MeasureMetafile(input.data);
+    if (!IsEnhancedMetafile(input.data)) WmfWindow(input.data);  // rejects what is no metafile
+    PictureLayout layout;
+    layout.size = {size.width, size.height};
+    return layout;
+  }
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps&) const override {
+    PlayMetafile(input.data, layout.size.width, layout.size.height, canvas.Pixels());
+  }
+  DecodedPicture Render(std::span<const std::uint8_t> data, std::uint32_t width,
+                        std::uint32_t height) const override {
+    return RenderMetafile(data, width, height);
+  }
+};
 
 }  // namespace
 
@@ -123,11 +137,16 @@ DecodedPicture RenderMetafile(std::span<const std::uint8_t> data, std::uint32_t 
                               std::uint32_t height) {
   CheckPictureSize(width, height);
   if (!IsEnhancedMetafile(data)) WmfWindow(data);  // rejects what is no metafile before GDI
-  return PlayMetafile(data, width, height);
+  DecodedPicture picture;
+  picture.width = width;
+  picture.height = height;
+  AllocatePixels(picture, std::uint64_t{width} * height * 4);
+  PlayMetafile(data, width, height, picture.bgra.data());
+  return picture;
 }
 
 const PictureReader& MetafileReader() {
-  static const DecodingReader<ReadMetafile> reader;
+  static const MetafileReaderImpl reader;
   return reader;
 }
 

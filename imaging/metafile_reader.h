@@ -41,9 +41,10 @@ struct MetafileWindow {
 };
 MetafileWindow WmfWindow(std::span<const std::uint8_t> data);
 
-// The system's part of RenderMetafile: GDI on Windows, an error elsewhere. The data has been
-// checked to be a metafile and the size to be within the limits.
-DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t width,
-                            std::uint32_t height);
+// The system's part of RenderMetafile: GDI on Windows, an error elsewhere. Writes width x height
+// opaque pixels into `bgra`. The data has been checked to be a metafile and the size to be
+// within the limits.
+void PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height,
+                  std::uint8_t* bgra);
 
 }  // namespace velmora

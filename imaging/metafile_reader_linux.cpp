@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-DecodedPicture PlayMetafile(std::span<const std::uint8_t>, std::uint32_t, std::uint32_t) {
+void PlayMetafile(std::span<const std::uint8_t>, std::uint32_t, std::uint32_t, std::uint8_t*) {
   throw PictureError("metafiles can only be shown on Windows");
 }
 

@@ -48,8 +48,8 @@ int CALLBACK PlayWmfRecord(HDC dc, HANDLETABLE* handles, METARECORD* record, int
 
 }  // namespace
 
-DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t width,
-                            std::uint32_t height) {
+void PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t width, std::uint32_t height,
+                  std::uint8_t* bgra) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(info.bmiHeader);
   info.bmiHeader.biWidth = static_cast<LONG>(width);
@@ -93,15 +93,9 @@ DecodedPicture PlayMetafile(std::span<const std::uint8_t> data, std::uint32_t wi
   // A file without drawing records is a blank picture, as the system plays it.
   if (!enumerated || (tally.drawing > 0 && tally.played == 0)) Fail("playing the metafile");
 
-  DecodedPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.sourceBitsPerPixel = 32;
   const std::size_t size = std::size_t{width} * height * 4;
-  AllocatePixels(picture, size);
-  std::memcpy(picture.bgra.data(), bits, size);
-  for (std::size_t i = 3; i < size; i += 4) picture.bgra[i] = 255;  // GDI leaves alpha at 0
-  return picture;
+  std::memcpy(bgra, bits, size);
+  for (std::size_t i = 3; i < size; i += 4) bgra[i] = 255;  // GDI leaves alpha at 0
 }
 
 }  // namespace velmora

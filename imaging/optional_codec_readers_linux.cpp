@@ -9,10 +9,15 @@
 namespace velmora {
 namespace {
 
-class WebpReaderImpl : public PictureReader {
+struct WebpPlan {
+  PictureSize size;
+  bool alpha = false;
+};
+
+class WebpReaderImpl final : public PictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
+    const auto data = input.data;
     const PictureSize declared = CheckWebpHeader(data);
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data.data(), data.size(), &features) != VP8_STATUS_OK)
@@ -21,29 +26,31 @@ class WebpReaderImpl : public PictureReader {
     if (static_cast<std::uint32_t>(features.width) != declared.width ||
         static_cast<std::uint32_t>(features.height) != declared.height)
       throw PictureError("WebP: the frame's size differs from the header's");
-    ProgressSteps steps(progress);
-    DecodedPicture picture;
-    picture.width = declared.width;
-    picture.height = declared.height;
-    picture.sourceBitsPerPixel = features.has_alpha ? 32 : 24;
-    picture.alphaFromSource = features.has_alpha != 0;
-    AllocatePixels(picture, std::uint64_t{declared.width} * declared.height * 4);
-    const int stride = static_cast<int>(declared.width * 4);
-    if (!WebPDecodeBGRAInto(data.data(), data.size(), picture.bgra.data(), picture.bgra.size(),
-                            stride))
+    PictureLayout layout;
+    layout.size = declared;
+    layout.sourceBitsPerPixel = features.has_alpha ? 32 : 24;
+    layout.alphaFromSource = features.has_alpha != 0;
+    layout.blankAlpha = 0;
+    return layout;
+  }
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps&) const override {
+    const std::size_t bytes = std::size_t{layout.size.width} * layout.size.height * 4;
+    const int stride = static_cast<int>(layout.size.width * 4);
+    if (!WebPDecodeBGRAInto(input.data.data(), input.data.size(), canvas.Pixels(), bytes, stride))
       throw PictureError("WebP: damaged picture data");
-    steps.Done();
-    return picture;
   }
 };
 
-class RefusingReader : public PictureReader {
+class RefusingReader final : public PictureReader {
  public:
   explicit RefusingReader(const char* name) : name_(name) {}
-  DecodedPicture Read(std::span<const std::uint8_t> data, const ProgressFn&) const override {
-    CheckHeifHeader(data);
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
+    CheckHeifHeader(input.data);
     throw PictureError(std::string(name_) + " pictures are read by the Windows decoder only");
   }
+  void Decode(const PictureInput&, const PictureLayout&, PictureCanvas&,
+              ProgressSteps&) const override {}
 
  private:
   const char* name_;

@@ -79,7 +79,14 @@ class PcxLines {
   std::uint8_t runValue_ = 0;
 };
 
-DecodedPicture DecodePcx(std::span<const std::uint8_t> data, ProgressSteps& steps) {
+struct PcxPlan {
+  unsigned encoding = 0, bits = 0, planes = 0, bytesPerLine = 0;
+  bool trueColour = false;
+  std::array<Rgb, 256> palette{};
+  std::span<const std::uint8_t> pixelData;
+};
+
+PictureLayout InspectPcx(std::span<const std::uint8_t> data) {
   ByteCursor bytes(data, "PCX picture");
   if (bytes.Size() < kHeaderSize) bytes.Fail("truncated header");
   if (bytes.U8() != 0x0A) bytes.Fail("not a PCX file");
@@ -151,14 +158,26 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, ProgressSteps& step
     bytes.Fail("pixel data too short for " + std::to_string(width) + " x " +
                std::to_string(height));
 
-  DecodedPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.sourceBitsPerPixel = static_cast<int>(indexBits);
-  picture.alphaFromSource = trueColour && planes == 4;
-  GrowingPicture rows(picture, false);
+  PictureLayout layout;
+  layout.size = {width, height};
+  layout.sourceBitsPerPixel = static_cast<int>(indexBits);
+  layout.alphaFromSource = trueColour && planes == 4;
+  layout.claim = PixelClaim::RowsTopDown;
+  layout.plan = PcxPlan{encoding, bits, planes, bytesPerLine, trueColour, palette, pixelData};
+  return layout;
+}
+
+void DecodePcx(std::span<const std::uint8_t> data, const PictureLayout& layout, PictureCanvas& rows,
+               ProgressSteps& steps) {
+  ByteCursor bytes(data, "PCX picture");
+  const auto& plan = std::any_cast<const PcxPlan&>(layout.plan);
+  const std::uint32_t width = layout.size.width, height = layout.size.height;
+  const unsigned bits = plan.bits, planes = plan.planes, bytesPerLine = plan.bytesPerLine;
+  const bool trueColour = plan.trueColour;
+  const auto& palette = plan.palette;
+  const std::uint64_t lineBytes = std::uint64_t{bytesPerLine} * planes;
   std::vector<std::uint8_t> line(static_cast<std::size_t>(lineBytes));
-  PcxLines lines(bytes, pixelData, encoding == 1);
+  PcxLines lines(bytes, plan.pixelData, plan.encoding == 1);
   const std::uint8_t mask = static_cast<std::uint8_t>((1u << bits) - 1);
   for (std::uint32_t y = 0; y < height; ++y) {
     lines.Next(line);
@@ -180,14 +199,12 @@ DecodedPicture DecodePcx(std::span<const std::uint8_t> data, ProgressSteps& step
     }
     steps.Step(y + 1, height);
   }
-  rows.Finish();
-  return picture;
 }
 
 }  // namespace
 
 const PictureReader& PcxReader() {
-  static const DecodingReader<DecodePcx> reader;
+  static const FileReader<InspectPcx, DecodePcx> reader;
   return reader;
 }
 

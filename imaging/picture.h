@@ -1,10 +1,11 @@
 // A picture loaded from a file by the reader that the file's extension selects (see
-// picture_formats.h). Used on the UI thread: the change cycle and the preview turn it into a
-// TBitmap32, the thumbnail queue draws it scaled.
+// picture_formats.h), and the bitmap's file input and output. Used on the UI thread: the change
+// cycle and the preview turn a picture into a TBitmap32, the thumbnail queue draws it scaled.
 #pragma once
 
 #include <string>
 
+#include "imaging/bitmap32.h"
 #include "imaging/picture_formats.h"
 #include "imaging/picture_reader.h"
 #include "imaging/resample.h"
@@ -12,14 +13,12 @@
 
 namespace velmora {
 
-class TBitmap32;
-
 class TPicture {
  public:
-  // Reads the whole file through `files` and decodes it. Throws PictureError for an extension
-  // that is not registered ("Unknown picture file extension (.ext)"), a file that cannot be read
-  // or is larger than kMaxPictureFileBytes, data the reader rejects, or a picture too large for
-  // memory; the picture then keeps what it held.
+  // Reads the file through `files` (with the side file its format names) and decodes it. Throws
+  // PictureError for an extension that is not registered ("Unknown picture file extension
+  // (.ext)"), a file that cannot be read or is larger than kMaxPictureFileBytes, data the reader
+  // rejects, or a picture too large for memory; the picture then keeps what it held.
   void LoadFromFile(FileSystem& files, const std::string& path);
 
   // The picture's size as the file declares it, also when the pixels were decoded smaller.
@@ -33,13 +32,15 @@ class TPicture {
   PictureFamily Family() const { return family_; }
 
   // The pixels as a bitmap takes them: alpha 255, transparent parts laid over black, except
-  // that a 32-bit Windows bitmap keeps its fourth bytes (alphaFromSource tells which).
+  // that a format whose reader keeps the fourth bytes (a 32-bit Windows bitmap) keeps them
+  // (alphaFromSource tells which).
   const DecodedPicture& Content() const { return content_; }
   // Moves the content out; the picture is empty afterwards.
   DecodedPicture TakeContent();
 
   // Resamples the whole picture into `rect` of `destination`, as TBitmap32::DrawTo does. A
-  // metafile is played again straight at the rectangle's size instead, so it stays sharp.
+  // picture that keeps its file (a metafile) is played again straight at the rectangle's size
+  // instead, so it stays sharp.
   void Draw(TBitmap32& destination, const TRect& rect,
             TStretchFilter filter = TStretchFilter::Linear) const;
   // The same with the resampler's instructions and threads chosen.
@@ -59,7 +60,21 @@ class TPicture {
  private:
   DecodedPicture content_;
   PictureFamily family_ = PictureFamily::Bitmap;
-  std::string metafile_;  // a metafile's bytes, kept for drawing at other sizes
+  const PictureReader* reader_ = nullptr;
+  std::string file_;  // the file's bytes, for a format that keeps them
 };
+
+// Takes the picture's size and pixels (see TPicture::Content) and its depth as the bitmap's
+// SourceBitsPerPixel; an empty picture empties the bitmap. The moving form leaves the picture
+// empty and copies nothing. Throws PictureError when memory runs out, leaving the bitmap.
+void AssignPicture(TBitmap32& bitmap, const TPicture& picture);
+void AssignPicture(TBitmap32& bitmap, TPicture&& picture);
+// Loads a picture (see TPicture::LoadFromFile) into the bitmap. On failure the bitmap keeps
+// what it held.
+void LoadBitmapFile(TBitmap32& bitmap, FileSystem& files, const std::string& path);
+// Writes a bottom-up 32-bit BMP with a 40-byte header and no colour table, through a temporary
+// file that then replaces `path`, so a failed save leaves an existing file as it was.
+void SaveBitmapFile(const TBitmap32& bitmap, FileSystem& files, Clock& clock,
+                    const std::string& path);
 
 }  // namespace velmora

@@ -27,24 +27,28 @@ namespace {
 
 using F = PictureFamily;
 
+constexpr ReaderNeeds kPlayedAgain{.keepsFile = true};
+constexpr ReaderNeeds kHaloPalette{.sideFile = "pal"};
+constexpr ReaderNeeds kBitmapAlpha{.keepsFourthBytes = true};
+
 constexpr PictureFormat kFormats[] = {
-    {"wmf", "Metafiles", F::Metafile},
-    {"emf", "Enhanced Metafiles", F::Metafile},
+    {"wmf", "Metafiles", F::Metafile, false, kPlayedAgain},
+    {"emf", "Enhanced Metafiles", F::Metafile, false, kPlayedAgain},
     {"ico", "Icons", F::Icon},
-    {"bmp", "Bitmaps", F::Bitmap},
+    {"bmp", "Bitmaps", F::Bitmap, false, kBitmapAlpha},
     {"gif", "GIF Image", F::Gif},
     {"jpeg", "JPEG Image File", F::Jpeg},
     {"jpg", "JPEG Image File", F::Jpeg},
-    {"bmp", "Windows bitmaps", F::Bitmap},
+    {"bmp", "Windows bitmaps", F::Bitmap, false, kBitmapAlpha},
     {"ico", "Windows icons", F::Icon},
-    {"wmf", "Windows metafiles", F::Metafile},
-    {"emf", "Windows enhanced meta files", F::Metafile},
+    {"wmf", "Windows metafiles", F::Metafile, false, kPlayedAgain},
+    {"emf", "Windows enhanced meta files", F::Metafile, false, kPlayedAgain},
     {"jfif", "JFIF images", F::Jpeg},
     {"jpg", "JPG images", F::Jpeg},
     {"jpe", "JPE images", F::Jpeg},
     {"jpeg", "JPEG images", F::Jpeg},
-    {"rle", "Run length encoded Windows bitmaps", F::Bitmap},
-    {"dib", "Device independant Windows bitmaps", F::Bitmap},
+    {"rle", "Run length encoded Windows bitmaps", F::Bitmap, false, kBitmapAlpha},
+    {"dib", "Device independant Windows bitmaps", F::Bitmap, false, kBitmapAlpha},
     {"win", "Truevision images", F::Targa},
     {"vst", "Truevision images", F::Targa},
     {"vda", "Truevision images", F::Targa},
@@ -71,7 +75,7 @@ constexpr PictureFormat kFormats[] = {
     {"cel", "Autodesk images", F::Autodesk},
     {"pic", "Autodesk images", F::Autodesk},
     {"pcd", "Kodak Photo-CD images", F::PhotoCd},
-    {"cut", "Dr. Halo images", F::HaloCut},
+    {"cut", "Dr. Halo images", F::HaloCut, false, kHaloPalette},
     {"psp", "Paintshop Pro images", F::PaintShopPro},
     {"png", "Portable network graphic images", F::Png},
 };

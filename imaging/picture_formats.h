@@ -37,11 +37,22 @@ enum class PictureFamily {
   Avif,
 };
 
+// What a format's reader is handed besides the file, and how its pictures are kept.
+struct ReaderNeeds {
+  // The picture keeps the file's bytes and is drawn again from them at each size.
+  bool keepsFile = false;
+  // The extension of a file of the same name beside the picture that the reader takes too.
+  const char* sideFile = nullptr;
+  // A 32-bit picture keeps its fourth bytes instead of being laid over black.
+  bool keepsFourthBytes = false;
+};
+
 struct PictureFormat {
   const char* extension;  // lower case, no dot
   const char* description;
   PictureFamily family;
   bool needsSystemDecoder = false;  // offered only where the system's decoders read it
+  ReaderNeeds needs{};
 };
 
 // All 46, in registration order; an extension may stand twice.

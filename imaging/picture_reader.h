@@ -1,10 +1,13 @@
-// The contract of every picture reader: bytes (or a source of them) in, a 32-bit picture out.
-// Readers are hermetic: no file I/O of their own, no globals, no clock. Every size is checked
-// against the limits below with overflow-safe arithmetic before anything is allocated, and no
-// reader reads past `data`. A reader that rejects its input throws PictureError; it never crashes
-// or hangs.
+// The contract of every picture reader, in two phases. Inspect reads the headers (bytes in; the
+// size, the depth, the orientation where the file states one, and the plan of the decode out)
+// and allocates no pixels. The caller then checks the size against the limits below, claims the
+// pixels from the decode budget and hands them to Decode, which writes them and reports
+// progress. Readers are hermetic: no file I/O of their own, no globals, no clock, no callbacks
+// but progress. No reader reads past its input. A reader that rejects its input throws
+// PictureError; it never crashes or hangs.
 #pragma once
 
+#include <any>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -12,16 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "base/error.h"
+#include "imaging/picture_error.h"
 #include "imaging/pixel_memory.h"
 #include "platform/files.h"
 
 namespace velmora {
-
-class PictureError : public Error {
- public:
-  using Error::Error;
-};
 
 // Hard limits for every decoded picture.
 inline constexpr std::uint32_t kMaxPictureSide = 65535;
@@ -29,35 +27,10 @@ inline constexpr std::uint64_t kMaxPicturePixels = 268435456;  // 2^28
 
 // Picture files above this are refused before they are read.
 inline constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{1} << 30;
-// What all decoded pictures of the process may hold at once, whichever thread decodes them: the
-// largest picture (2^28 pixels, 1 GiB) and change to spare.
-inline constexpr std::uint64_t kDefaultDecodeMemoryBudget = std::uint64_t{1536} << 20;
 
 // Throws PictureError unless 1 <= width, height <= kMaxPictureSide and width * height <=
 // kMaxPicturePixels. Returns the pixel count.
 std::uint64_t CheckPictureSize(std::uint64_t width, std::uint64_t height);
-
-// A decoded picture's share of the process's decode budget, released with the last copy of the
-// picture that holds it. Thread-safe.
-class DecodeMemory {
- public:
-  DecodeMemory() = default;
-  DecodeMemory(const DecodeMemory&) = delete;
-  DecodeMemory& operator=(const DecodeMemory&) = delete;
-  ~DecodeMemory();
-  // Makes this share `bytes` large; throws PictureError, keeping the share, when the budget
-  // cannot give that much.
-  void Hold(std::uint64_t bytes);
-  std::uint64_t Held() const { return held_; }
-
- private:
-  std::uint64_t held_ = 0;
-};
-
-// The budget (kDefaultDecodeMemoryBudget until set) and what the shares hold now.
-std::uint64_t DecodeMemoryBudget();
-void SetDecodeMemoryBudget(std::uint64_t bytes);
-std::uint64_t DecodeMemoryInUse();
 
 // The size a picture will be drawn at, so that a reader may decode it smaller.
 struct PictureSize {
@@ -91,34 +64,121 @@ void AllocatePixels(DecodedPicture& picture, std::uint64_t bytes, std::uint8_t f
 // Called with 0..100 while a reader works; may be empty.
 using ProgressFn = std::function<void(std::uint8_t percentDone)>;
 
+// Progress that calls back only when the percentage moves; reports 0 when made.
+class ProgressSteps {
+ public:
+  explicit ProgressSteps(const ProgressFn& progress) : progress_(progress) { Report(0); }
+  // Reports done/total of the work as a percentage.
+  void Step(std::uint64_t done, std::uint64_t total) {
+    if (total == 0) return;
+    Report(static_cast<std::uint8_t>(done >= total ? 100 : done * 100 / total));
+  }
+  void Done() { Report(100); }
+  void Report(std::uint8_t percent) {
+    if (!progress_ || percent == last_) return;
+    last_ = percent;
+    progress_(percent);
+  }
+
+ private:
+  const ProgressFn& progress_;
+  int last_ = -1;
+};
+
+// What a reader is handed: the whole file, or the open file for a reader that streams, and the
+// bytes of the side file its format names (empty when there is none or it cannot be read).
+struct PictureInput {
+  std::span<const std::uint8_t> data{};
+  std::span<const std::uint8_t> side{};
+  ByteSource* source = nullptr;  // for a reader that streams; data is then empty
+};
+
+// How a decode takes its pixels from the caller.
+enum class PixelClaim : std::uint8_t {
+  Whole,         // all of them, before the decode starts
+  RowsTopDown,   // row by row in file order, so that a file whose rows give out early fails
+  RowsBottomUp,  // before it claims the whole picture; put top-down when the decode ends
+  Adopted,       // none: the codec decodes into pixels of its own and hands them over
+};
+
+// What Inspect found.
+struct PictureLayout {
+  PictureSize size;        // the pixels Decode writes
+  PictureSize fullSize{};  // the size the file declares, when the decode is scaled down
+  int sourceBitsPerPixel = 32;
+  bool alphaFromSource = false;
+  int orientation = 0;  // the Exif orientation 1..8 where the file states one, else 0
+  PixelClaim claim = PixelClaim::Whole;
+  // What each pixel holds before the decode writes it.
+  std::uint8_t blankColour = 0;
+  std::uint8_t blankAlpha = 255;
+  // What the reader found in the headers and needs again to decode. It may point into the
+  // input, which the caller keeps until the decode ends.
+  std::any plan;
+};
+
+// The caller's pixels for one decode, claimed from the decode budget as the layout says.
+class PictureCanvas {
+ public:
+  // Claims a Whole layout's pixels at once; `picture` takes the layout's size and depth.
+  PictureCanvas(DecodedPicture& picture, const PictureLayout& layout);
+
+  std::uint32_t Width() const { return picture_.width; }
+  std::uint32_t Height() const { return picture_.height; }
+  // Every pixel, rows top-down, stride Width() * 4 (a row claim takes them all).
+  std::uint8_t* Pixels();
+  // The bytes of the row that comes `fileRow`th in the file.
+  std::uint8_t* Row(std::uint32_t fileRow);
+
+  // What only the decode finds out.
+  void SetSourceBitsPerPixel(int bits) { picture_.sourceBitsPerPixel = bits; }
+  void SetAlphaFromSource(bool fromSource) { picture_.alphaFromSource = fromSource; }
+  // An Adopted claim's pixels, decoded by a codec into a picture of its own.
+  void Adopt(DecodedPicture&& decoded) { picture_ = std::move(decoded); }
+
+  // Gives every row and puts them top-down.
+  void Finish();
+
+ private:
+  void Grow(std::uint64_t rows);
+
+  DecodedPicture& picture_;
+  PixelClaim claim_;
+  std::uint8_t blankColour_, blankAlpha_;
+  std::uint32_t rows_ = 0;
+};
+
 class PictureReader {
  public:
   virtual ~PictureReader() = default;
-  virtual DecodedPicture Read(std::span<const std::uint8_t> data,
-                              const ProgressFn& progress) const = 0;
-  // As Read, for a picture that will be drawn at drawSize(full size): a reader with a scaled
-  // decode may return fewer pixels (never fewer than that size) and sets fullSize then. An
-  // empty drawSize is a full decode.
-  virtual DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                                     const DrawSizeFn& drawSize) const {
-    (void)drawSize;
-    return Read(data, progress);
-  }
-  // As ReadForSize, from a source. A reader that streams reads only what it needs as it
-  // decodes; the others have the whole source in memory first. The source's PlatformError
-  // passes through.
-  virtual DecodedPicture ReadFrom(ByteSource& source, const ProgressFn& progress,
-                                  const DrawSizeFn& drawSize) const;
+
+  // Whether Decode reads input.source as it goes; the others are handed the whole file.
+  virtual bool Streams() const { return false; }
+  // For a picture that will be drawn at drawSize(full size) a reader with a scaled decode may
+  // lay out fewer pixels (never fewer than that size), setting fullSize. An empty drawSize is a
+  // full decode.
+  virtual PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const = 0;
+  virtual void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+                      ProgressSteps& steps) const = 0;
+  // For a format whose picture keeps its file: the file drawn again straight at width x height.
+  // Throws PictureError where the reader cannot.
+  virtual DecodedPicture Render(std::span<const std::uint8_t> data, std::uint32_t width,
+                                std::uint32_t height) const;
+
+  // Both phases, through ReadPicture.
+  DecodedPicture Read(std::span<const std::uint8_t> data, const ProgressFn& progress) const;
+  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
+                             const DrawSizeFn& drawSize) const;
+  // From a source: a reader that streams reads only what it needs as it decodes; the others
+  // have the whole source in memory first. The source's PlatformError passes through.
+  DecodedPicture ReadFrom(ByteSource& source, const ProgressFn& progress,
+                          const DrawSizeFn& drawSize) const;
 };
 
-// A reader whose decode can take a draw size: Read is ReadForSize without one.
-class ScalingPictureReader : public PictureReader {
- public:
-  DecodedPicture Read(std::span<const std::uint8_t> data, const ProgressFn& progress) const final {
-    return ReadForSize(data, progress, nullptr);
-  }
-  DecodedPicture ReadForSize(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                             const DrawSizeFn& drawSize) const override = 0;
-};
+// The caller's side of the contract: inspects, checks the size against the limits, claims the
+// pixels and decodes into them, reporting progress from 0 to 100. A reader that does not stream
+// gets input.source read whole first.
+DecodedPicture ReadPicture(const PictureReader& reader, const PictureInput& input,
+                           const ProgressFn& progress, const DrawSizeFn& drawSize);
 
 }  // namespace velmora

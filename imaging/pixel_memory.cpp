@@ -1,7 +1,9 @@
 #include "imaging/pixel_memory.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <string>
 
 namespace velmora {
 namespace {
@@ -30,7 +32,32 @@ SpareList& Spares() {
 
 std::size_t& CapacityOf(unsigned char* start) { return *reinterpret_cast<std::size_t*>(start); }
 
+std::atomic<std::uint64_t> budget{kDefaultDecodeMemoryBudget};
+std::atomic<std::uint64_t> inUse{0};
+
 }  // namespace
+
+DecodeMemory::~DecodeMemory() { inUse.fetch_sub(held_); }
+
+void DecodeMemory::Hold(std::uint64_t bytes) {
+  if (bytes <= held_) {
+    inUse.fetch_sub(held_ - bytes);
+    held_ = bytes;
+    return;
+  }
+  const std::uint64_t more = bytes - held_;
+  std::uint64_t now = inUse.load();
+  do {
+    if (more > budget.load() || now > budget.load() - more)
+      throw PictureError("not enough decode memory for " + std::to_string(bytes >> 20) +
+                         " MiB of pixels");
+  } while (!inUse.compare_exchange_weak(now, now + more));
+  held_ = bytes;
+}
+
+std::uint64_t DecodeMemoryBudget() { return budget.load(); }
+void SetDecodeMemoryBudget(std::uint64_t bytes) { budget.store(bytes); }
+std::uint64_t DecodeMemoryInUse() { return inUse.load(); }
 
 void* AllocatePixelMemory(std::size_t bytes) {
   if (bytes < kPixelMemoryMinBlock) return ::operator new(bytes);

@@ -12,6 +12,8 @@
 #include <new>
 #include <vector>
 
+#include "imaging/picture_error.h"
+
 namespace velmora {
 
 inline constexpr std::size_t kPixelMemoryMinBlock = std::size_t{1} << 20;
@@ -47,5 +49,31 @@ struct PixelAllocator {
 
 // The bytes of a decoded picture or bitmap.
 using PixelBytes = std::vector<std::uint8_t, PixelAllocator<std::uint8_t>>;
+
+// What all decoded pictures of the process may hold at once, whichever thread decodes them: the
+// largest picture (2^28 pixels, 1 GiB) and change to spare.
+inline constexpr std::uint64_t kDefaultDecodeMemoryBudget = std::uint64_t{1536} << 20;
+
+// A decoded picture's share of the process's decode budget, released with the last copy of the
+// picture that holds it. Thread-safe.
+class DecodeMemory {
+ public:
+  DecodeMemory() = default;
+  DecodeMemory(const DecodeMemory&) = delete;
+  DecodeMemory& operator=(const DecodeMemory&) = delete;
+  ~DecodeMemory();
+  // Makes this share `bytes` large; throws PictureError, keeping the share, when the budget
+  // cannot give that much.
+  void Hold(std::uint64_t bytes);
+  std::uint64_t Held() const { return held_; }
+
+ private:
+  std::uint64_t held_ = 0;
+};
+
+// The budget (kDefaultDecodeMemoryBudget until set) and what the shares hold now.
+std::uint64_t DecodeMemoryBudget();
+void SetDecodeMemoryBudget(std::uint64_t bytes);
+std::uint64_t DecodeMemoryInUse();
 
 }  // namespace velmora

@@ -11,12 +11,18 @@ bool IsSpace(std::uint8_t c) {
 }
 bool IsDigit(std::uint8_t c) { return c >= '0' && c <= '9'; }
 
+struct PnmPlan {
+  int kind = 0;
+  std::uint32_t maxValue = 0;
+  std::size_t pixelsAt = 0;
+};
+
 class PnmDecoder {
  public:
-  PnmDecoder(std::span<const std::uint8_t> data, ProgressSteps& steps)
-      : bytes_(data, "PNM picture"), in_(data), steps_(steps) {}
+  explicit PnmDecoder(std::span<const std::uint8_t> data)
+      : bytes_(data, "PNM picture"), in_(data) {}
 
-  DecodedPicture Decode() {
+  PictureLayout Inspect() {
     if (in_.size() < 2 || in_[0] != 'P' || in_[1] < '1' || in_[1] > '6')
       bytes_.Fail("not a PBM, PGM or PPM file");
     const int kind = in_[1] - '0';
@@ -49,13 +55,29 @@ class PnmDecoder {
     if (need > have)
       bytes_.Fail("pixel data too short for " + std::to_string(width) + " x " +
                   std::to_string(height));
+    PictureLayout layout;
+    layout.size = {width, height};
+    layout.sourceBitsPerPixel = bitmap ? 1 : static_cast<int>(channels * 8 * sampleBytes);
+    layout.plan = PnmPlan{kind, maxValue, at_};
+    return layout;
+  }
 
-    const int depth = bitmap ? 1 : static_cast<int>(channels * 8 * sampleBytes);
-    DecodedPicture picture = NewPicture(width, height, depth);
+  void Decode(const PictureLayout& layout, PictureCanvas& canvas, ProgressSteps& steps) {
+    const auto& plan = std::any_cast<const PnmPlan&>(layout.plan);
+    const int kind = plan.kind;
+    const std::uint32_t maxValue = plan.maxValue;
+    at_ = plan.pixelsAt;
+    const bool ascii = kind <= 3;
+    const bool bitmap = kind == 1 || kind == 4;
+    const unsigned channels = kind == 3 || kind == 6 ? 3 : 1;
+    const unsigned sampleBytes = maxValue > 255 ? 2 : 1;
+    const std::uint32_t width = layout.size.width, height = layout.size.height;
+    std::uint8_t* pixels = canvas.Pixels();
     const std::size_t rowBytes = (width + 7u) / 8u;
     for (std::uint32_t y = 0; y < height; ++y) {
       for (std::uint32_t x = 0; x < width; ++x) {
         const std::size_t index = std::size_t{y} * width + x;
+        std::uint8_t* out = pixels + index * 4;
         if (bitmap) {
           bool black;
           if (kind == 1) {
@@ -67,7 +89,7 @@ class PnmDecoder {
             black = (in_[at_ + std::size_t{y} * rowBytes + x / 8] >> (7 - x % 8)) & 1;
           }
           const std::uint8_t v = black ? 0 : 255;
-          PutPixel(picture, index, v, v, v);
+          PutRgba(out, v, v, v, 255);
           continue;
         }
         std::uint8_t s[3];
@@ -82,13 +104,12 @@ class PnmDecoder {
           s[c] = ScaleTo8(v, maxValue);
         }
         if (channels == 1)
-          PutPixel(picture, index, s[0], s[0], s[0]);
+          PutRgba(out, s[0], s[0], s[0], 255);
         else
-          PutPixel(picture, index, s[0], s[1], s[2]);
+          PutRgba(out, s[0], s[1], s[2], 255);
       }
-      steps_.Step(y + 1, height);
+      steps.Step(y + 1, height);
     }
-    return picture;
   }
 
  private:
@@ -120,17 +141,18 @@ class PnmDecoder {
   ByteCursor bytes_;
   std::span<const std::uint8_t> in_;
   std::size_t at_ = 0;
-  ProgressSteps& steps_;
 };
 
-DecodedPicture DecodePnm(std::span<const std::uint8_t> data, ProgressSteps& steps) {
-  return PnmDecoder(data, steps).Decode();
+PictureLayout InspectPnm(std::span<const std::uint8_t> data) { return PnmDecoder(data).Inspect(); }
+void DecodePnm(std::span<const std::uint8_t> data, const PictureLayout& layout,
+               PictureCanvas& canvas, ProgressSteps& steps) {
+  PnmDecoder(data).Decode(layout, canvas, steps);
 }
 
 }  // namespace
 
 const PictureReader& PnmReader() {
-  static const DecodingReader<DecodePnm> reader;
+  static const FileReader<InspectPnm, DecodePnm> reader;
   return reader;
 }
 

@@ -85,7 +85,16 @@ class LabToRgb {
   std::array<std::uint8_t, 4096> encode_{};
 };
 
-DecodedPicture DecodePsd(std::span<const std::uint8_t> data, ProgressSteps& steps) {
+struct PsdPlan {
+  std::uint16_t mode = 0;
+  unsigned depth = 0, base = 0;
+  bool alpha = false;
+  unsigned compression = 0;
+  std::span<const std::uint8_t> colourData;
+  std::vector<std::span<const std::uint8_t>> rows;  // of each channel used, top first
+};
+
+PictureLayout InspectPsd(std::span<const std::uint8_t> data) {
   ByteCursor c(data, "Photoshop picture");
   if (data.size() < 4 || std::memcmp(data.data(), "8BPS", 4) != 0) c.Fail("no Photoshop signature");
   c.Skip(4);
@@ -166,18 +175,34 @@ DecodedPicture DecodePsd(std::span<const std::uint8_t> data, ProgressSteps& step
     c.Fail("compression " + std::to_string(compression) + " is not supported");
   }
 
-  DecodedPicture picture;
-  picture.width = width;
-  picture.height = height;
-  picture.sourceBitsPerPixel = depth * static_cast<int>(used);
-  picture.alphaFromSource = alpha;
+  PictureLayout layout;
+  layout.size = {width, height};
+  layout.sourceBitsPerPixel = depth * static_cast<int>(used);
+  layout.alphaFromSource = alpha;
+  layout.blankColour = 255;
+  layout.plan = PsdPlan{mode, depth, base, alpha, compression, colourData, std::move(rows)};
+  return layout;
+}
+
+void DecodePsd(std::span<const std::uint8_t> data, const PictureLayout& layout,
+               PictureCanvas& canvas, ProgressSteps& steps) {
+  const ByteCursor c(data, "Photoshop picture");
+  const auto& plan = std::any_cast<const PsdPlan&>(layout.plan);
+  const std::uint32_t width = layout.size.width, height = layout.size.height;
+  const std::uint16_t mode = plan.mode;
+  const unsigned depth = plan.depth, base = plan.base, compression = plan.compression;
+  const bool alpha = plan.alpha;
+  const unsigned used = base + (alpha ? 1 : 0);
+  const auto& rows = plan.rows;
+  const auto colourData = plan.colourData;
+  const std::uint64_t rowBytes = (std::uint64_t{width} * depth + 7) / 8;
   const std::size_t pixels = std::size_t{width} * height;
-  AllocatePixels(picture, pixels * 4, 255);
+  std::uint8_t* const bgra = canvas.Pixels();
   std::vector<std::uint8_t> cmykAlpha(mode == kCmyk && alpha ? pixels : 0);
 
   std::vector<std::uint8_t> unpacked(compression == 1 ? rowBytes : 0);
   for (unsigned k = 0; k < used; ++k) {
-    std::uint8_t* target = picture.bgra.data();
+    std::uint8_t* target = bgra;
     std::size_t stride = 4;
     if (k == base) {
       if (mode == kCmyk) {
@@ -211,7 +236,7 @@ DecodedPicture DecodePsd(std::span<const std::uint8_t> data, ProgressSteps& step
     }
   }
 
-  std::uint8_t* p = picture.bgra.data();
+  std::uint8_t* p = bgra;
   if (mode == kIndexed) {
     for (std::size_t i = 0; i < pixels; ++i, p += 4) {
       const std::uint8_t index = p[0];
@@ -236,13 +261,12 @@ DecodedPicture DecodePsd(std::span<const std::uint8_t> data, ProgressSteps& step
     const LabToRgb lab;
     for (std::size_t i = 0; i < pixels; ++i, p += 4) lab.Convert(p);
   }
-  return picture;
 }
 
 }  // namespace
 
 const PictureReader& PsdReader() {
-  static const DecodingReader<DecodePsd> reader;
+  static const FileReader<InspectPsd, DecodePsd> reader;
   return reader;
 }
 

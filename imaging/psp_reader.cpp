@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -67,7 +68,8 @@ class PspFile {
  public:
   explicit PspFile(std::span<const std::uint8_t> data) : data_(data), file_(data, kFormat) {}
 
-  DecodedPicture Read(ProgressSteps& steps) {
+  // Reads every block but the pixels'.
+  PictureLayout Inspect() && {
     static const char kSignature[] = "Paint Shop Pro Image File\n\x1a";
     if (data_.size() < 36 || std::memcmp(data_.data(), kSignature, 27) != 0)
       file_.Fail("no Paint Shop Pro signature");
@@ -96,32 +98,38 @@ class PspFile {
       }
     }
     if (!haveAttributes_) file_.Fail("no image attributes block");
-    steps.Step(1, 10);
-
-    DecodedPicture picture;
-    picture.sourceBitsPerPixel = depth_;
+    PictureLayout layout;
+    layout.sourceBitsPerPixel = depth_;
     if (composite_) {
-      picture.width = composite_->width;
-      picture.height = composite_->height;
-      const std::vector<std::uint8_t> composite =
-          Render(*composite_, compositeDepth_,
-                 compositePalette_.empty() ? palette_ : compositePalette_, picture.alphaFromSource);
-      picture.bgra.assign(composite.begin(), composite.end());
+      layout.size = {composite_->width, composite_->height};
     } else {
       if (layers_.empty()) file_.Fail("neither a composite image nor a raster layer");
-      picture.width = width_;
-      picture.height = height_;
-      picture.alphaFromSource = true;
-      AllocatePixels(picture, std::uint64_t{width_} * height_ * 4, 255);
-      for (std::size_t i = 3; i < picture.bgra.size(); i += 4) picture.bgra[i] = 0;
-      for (std::size_t i = 0; i < layers_.size(); ++i) {
-        bool masked = false;
-        const std::vector<std::uint8_t> layer = Render(layers_[i], depth_, palette_, masked);
-        Compose(layers_[i], layer, picture);
-        steps.Step(i + 2, layers_.size() + 2);
-      }
+      layout.size = {width_, height_};
+      layout.alphaFromSource = true;
+      layout.blankColour = 255;
+      layout.blankAlpha = 0;  // the layers are laid over nothing
     }
-    return picture;
+    layout.plan = std::make_shared<const PspFile>(std::move(*this));
+    return layout;
+  }
+
+  void Decode(PictureCanvas& canvas, ProgressSteps& steps) const {
+    steps.Step(1, 10);
+    if (composite_) {
+      bool alpha = false;
+      const std::vector<std::uint8_t> composite =
+          Render(*composite_, compositeDepth_,
+                 compositePalette_.empty() ? palette_ : compositePalette_, alpha);
+      std::copy(composite.begin(), composite.end(), canvas.Pixels());
+      canvas.SetAlphaFromSource(alpha);
+      return;
+    }
+    for (std::size_t i = 0; i < layers_.size(); ++i) {
+      bool masked = false;
+      const std::vector<std::uint8_t> layer = Render(layers_[i], depth_, palette_, masked);
+      Compose(layers_[i], layer, canvas);
+      steps.Step(i + 2, layers_.size() + 2);
+    }
   }
 
  private:
@@ -415,17 +423,18 @@ class PspFile {
 
   // Normal blending of one layer over the picture, with its opacity.
   static void Compose(const Bitmap& layer, const std::vector<std::uint8_t>& pixels,
-                      DecodedPicture& picture) {
+                      PictureCanvas& picture) {
+    std::uint8_t* const bgra = picture.Pixels();
+    const std::uint32_t width = picture.Width(), height = picture.Height();
     for (std::uint32_t y = 0; y < layer.height; ++y) {
       const std::int64_t py = std::int64_t{layer.top} + y;
-      if (py < 0 || py >= picture.height) continue;
+      if (py < 0 || py >= height) continue;
       for (std::uint32_t x = 0; x < layer.width; ++x) {
         const std::int64_t px = std::int64_t{layer.left} + x;
-        if (px < 0 || px >= picture.width) continue;
+        if (px < 0 || px >= width) continue;
         const std::uint8_t* s = &pixels[(std::size_t{y} * layer.width + x) * 4];
-        std::uint8_t* d = &picture.bgra[(static_cast<std::size_t>(py) * picture.width +
-                                         static_cast<std::size_t>(px)) *
-                                        4];
+        std::uint8_t* d =
+            bgra + (static_cast<std::size_t>(py) * width + static_cast<std::size_t>(px)) * 4;
         const std::uint32_t a = (std::uint32_t{s[3]} * layer.opacity + 127) / 255;
         if (a == 0) continue;
         const std::uint32_t under = std::uint32_t{d[3]} * (255 - a);
@@ -452,14 +461,16 @@ class PspFile {
   std::vector<Rgb> compositePalette_;
 };
 
-DecodedPicture DecodePsp(std::span<const std::uint8_t> data, ProgressSteps& steps) {
-  return PspFile(data).Read(steps);
+PictureLayout InspectPsp(std::span<const std::uint8_t> data) { return PspFile(data).Inspect(); }
+void DecodePsp(std::span<const std::uint8_t>, const PictureLayout& layout, PictureCanvas& canvas,
+               ProgressSteps& steps) {
+  std::any_cast<const std::shared_ptr<const PspFile>&>(layout.plan)->Decode(canvas, steps);
 }
 
 }  // namespace
 
 const PictureReader& PspReader() {
-  static const DecodingReader<DecodePsp> reader;
+  static const FileReader<InspectPsp, DecodePsp> reader;
   return reader;
 }
 

@@ -1,6 +1,5 @@
-// Small tools the rare-format readers share: a cursor over the file's bytes that throws
-// PictureError instead of reading past the end, and a progress reporter that calls back only
-// when the percentage moves.
+// Small tools the readers share: a cursor over the file's bytes that throws PictureError instead
+// of reading past the end, and the base of the readers whose codec allocates its own pixels.
 #pragma once
 
 #include <cstddef>
@@ -63,36 +62,49 @@ class ByteCursor {
   std::size_t pos_ = 0;
 };
 
-class ProgressSteps {
+// A reader of the file's bytes made of its two phases.
+template <PictureLayout (*InspectFn)(std::span<const std::uint8_t>),
+          void (*DecodeFn)(std::span<const std::uint8_t>, const PictureLayout&, PictureCanvas&,
+                           ProgressSteps&)>
+class FileReader final : public PictureReader {
  public:
-  explicit ProgressSteps(const ProgressFn& progress) : progress_(progress) { Report(0); }
-  // Reports done/total of the work as a percentage.
-  void Step(std::uint64_t done, std::uint64_t total) {
-    if (total == 0) return;
-    Report(static_cast<std::uint8_t>(done >= total ? 100 : done * 100 / total));
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn&) const override {
+    return InspectFn(input.data);
   }
-  void Done() { Report(100); }
-
- private:
-  void Report(std::uint8_t percent) {
-    if (!progress_ || percent == last_) return;
-    last_ = percent;
-    progress_(percent);
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    DecodeFn(input.data, layout, canvas, steps);
   }
-  const ProgressFn& progress_;
-  int last_ = -1;
 };
 
-// A reader made of one decode function, reporting the start and the end of its work.
-template <DecodedPicture (*Decode)(std::span<const std::uint8_t>, ProgressSteps&)>
-class DecodingReader final : public PictureReader {
+// A reader whose codec decodes into pixels of its own: the layout claims none (see
+// PixelClaim::Adopted) and the decode hands the codec's picture over. Unless the reader says
+// otherwise the plan is the draw size.
+class AdoptingPictureReader : public PictureReader {
  public:
-  DecodedPicture Read(std::span<const std::uint8_t> data,
-                      const ProgressFn& progress) const override {
-    ProgressSteps steps(progress);
-    DecodedPicture picture = Decode(data, steps);
-    steps.Done();
-    return picture;
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    (void)input;
+    PictureLayout layout;
+    layout.claim = PixelClaim::Adopted;
+    layout.plan = drawSize;
+    return layout;
+  }
+  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const ProgressFn progress = [&steps](std::uint8_t percent) { steps.Report(percent); };
+    canvas.Adopt(input.source ? DecodeWholeFrom(*input.source, layout, progress)
+                              : DecodeWhole(input.data, layout, progress));
+  }
+
+ protected:
+  virtual DecodedPicture DecodeWhole(std::span<const std::uint8_t> data,
+                                     const PictureLayout& layout,
+                                     const ProgressFn& progress) const = 0;
+  // Only for a reader that Streams().
+  virtual DecodedPicture DecodeWholeFrom(ByteSource& source, const PictureLayout& layout,
+                                         const ProgressFn& progress) const {
+    (void)source, (void)layout, (void)progress;
+    throw PictureError("reader does not stream");
   }
 };
 

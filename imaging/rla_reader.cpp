@@ -50,7 +50,14 @@ void DecodeChannel(std::span<const std::uint8_t> in, std::span<std::uint8_t> out
   }
 }
 
-DecodedPicture DecodeRla(std::span<const std::uint8_t> data, ProgressSteps& steps) {
+struct RlaPlan {
+  unsigned colourChannels = 0;
+  Samples colour, matte;
+  bool hasMatte = false;
+  std::vector<std::uint32_t> offsets;  // of each scan line, bottom first
+};
+
+PictureLayout InspectRla(std::span<const std::uint8_t> data) {
   ByteCursor c(data, "Alias/Wavefront picture");
   if (data.size() < kHeaderSize) c.Fail("file shorter than its header");
   c.Seek(8);
@@ -77,7 +84,6 @@ DecodedPicture DecodeRla(std::span<const std::uint8_t> data, ProgressSteps& step
   const Samples colour = SampleFormat(colourType, colourBits, c);
   const bool hasMatte = matteChannels > 0;
   const Samples matte = hasMatte ? SampleFormat(matteType, matteBits, c) : Samples{};
-  const bool rgb = colourChannels >= 3;
 
   // Every scan line must be able to fill its channels (a run yields at most 128 bytes from
   // 2), and no two may share their bytes, so that a small file cannot make a huge picture.
@@ -99,19 +105,34 @@ DecodedPicture DecodeRla(std::span<const std::uint8_t> data, ProgressSteps& step
       c.Fail("scan lines overlap or lie outside the file");
   }
 
-  DecodedPicture picture;
-  picture.width = w;
-  picture.height = h;
-  picture.sourceBitsPerPixel =
+  PictureLayout layout;
+  layout.size = {w, h};
+  layout.sourceBitsPerPixel =
       static_cast<int>(colourChannels * colour.bits + (hasMatte ? matte.bits : 0));
-  picture.alphaFromSource = hasMatte;
-  AllocatePixels(picture, std::uint64_t{w} * h * 4, 255);
+  layout.alphaFromSource = hasMatte;
+  layout.blankColour = 255;
+  layout.plan = RlaPlan{colourChannels, colour, matte, hasMatte, std::move(offsets)};
+  return layout;
+}
 
+void DecodeRla(std::span<const std::uint8_t> data, const PictureLayout& layout,
+               PictureCanvas& canvas, ProgressSteps& steps) {
+  ByteCursor c(data, "Alias/Wavefront picture");
+  const auto& plan = std::any_cast<const RlaPlan&>(layout.plan);
+  const std::uint32_t w = layout.size.width, h = layout.size.height;
+  const unsigned colourChannels = plan.colourChannels;
+  const Samples& colour = plan.colour;
+  const Samples& matte = plan.matte;
+  const bool hasMatte = plan.hasMatte;
+  const bool rgb = colourChannels >= 3;
+  const std::uint64_t colourBytes = std::uint64_t{w} * colour.bytes;
+  const std::uint64_t matteBytes = std::uint64_t{w} * matte.bytes;
+  std::uint8_t* pixels = canvas.Pixels();
   std::vector<std::uint8_t> line(std::max(colourBytes, matteBytes));
   const unsigned wanted = rgb ? 3 : 1;
   for (std::uint32_t row = 0; row < h; ++row) {
-    c.Seek(offsets[row]);
-    std::uint8_t* out = picture.bgra.data() + std::size_t{h - 1 - row} * w * 4;
+    c.Seek(plan.offsets[row]);
+    std::uint8_t* out = pixels + std::size_t{h - 1 - row} * w * 4;
     const unsigned channelsToRead = hasMatte ? colourChannels + 1u : wanted;
     for (unsigned ch = 0; ch < channelsToRead; ++ch) {
       const bool isMatte = ch == colourChannels;
@@ -135,13 +156,12 @@ DecodedPicture DecodeRla(std::span<const std::uint8_t> data, ProgressSteps& step
       for (std::uint32_t x = 0; x < w; ++x) out[x * 4 + 1] = out[x * 4 + 2] = out[x * 4];
     steps.Step(row + 1, h);
   }
-  return picture;
 }
 
 }  // namespace
 
 const PictureReader& RlaReader() {
-  static const DecodingReader<DecodeRla> reader;
+  static const FileReader<InspectRla, DecodeRla> reader;
   return reader;
 }
 

@@ -1,7 +1,7 @@
 #include "imaging/sgi_reader.h"
 
 #include <algorithm>
-#include <optional>
+#include <utility>
 #include <vector>
 
 #include "imaging/picture_pixels.h"
@@ -14,12 +14,17 @@ constexpr std::uint16_t kMagic = 474;
 constexpr std::size_t kHeaderSize = 512;
 constexpr unsigned kLongestRun = 127;
 
+struct SgiPlan {
+  unsigned storage = 0;  // 0 verbatim, 1 run-length coded
+  unsigned bpc = 1;
+  unsigned zsize = 1;
+};
+
 class SgiDecoder {
  public:
-  SgiDecoder(std::span<const std::uint8_t> data, ProgressSteps& steps)
-      : bytes_(data, "SGI picture"), steps_(steps) {}
+  explicit SgiDecoder(std::span<const std::uint8_t> data) : bytes_(data, "SGI picture") {}
 
-  DecodedPicture Decode() {
+  PictureLayout Inspect() {
     if (bytes_.Size() < kHeaderSize) bytes_.Fail("truncated header");
     if (bytes_.U16BE() != kMagic) bytes_.Fail("not an SGI image file");
     const unsigned storage = bytes_.U8();
@@ -40,13 +45,31 @@ class SgiDecoder {
     if (colourMap != 0) bytes_.Fail("colour-mapped SGI images are not supported");
     CheckPictureSize(width_, height_);
     channels_ = std::min(zsize, 4u);
-
     if (storage == 0) {
-      const std::uint64_t plane = std::uint64_t{width_} * height_ * bpc_;
       bytes_.Seek(kHeaderSize);
-      if (plane * channels_ > bytes_.Left()) bytes_.Fail("pixel data too short");
-      Allocate(zsize);
-      const std::size_t dataAt = bytes_.Pos();
+      if (Plane() * channels_ > bytes_.Left()) bytes_.Fail("pixel data too short");
+    } else {
+      CheckRowTable(zsize);
+    }
+    PictureLayout layout;
+    layout.size = {width_, height_};
+    layout.sourceBitsPerPixel = static_cast<int>(std::min(zsize, 4u) * 8 * bpc_);
+    layout.alphaFromSource = channels_ == 2 || channels_ == 4;
+    layout.claim = PixelClaim::RowsBottomUp;
+    layout.plan = SgiPlan{storage, bpc_, zsize};
+    return layout;
+  }
+
+  void Decode(const PictureLayout& layout, PictureCanvas& canvas, ProgressSteps& steps) {
+    const auto& plan = std::any_cast<const SgiPlan&>(layout.plan);
+    width_ = layout.size.width;
+    height_ = layout.size.height;
+    bpc_ = plan.bpc;
+    channels_ = std::min(plan.zsize, 4u);
+    rows_ = &canvas;
+    if (plan.storage == 0) {
+      const std::uint64_t plane = Plane();
+      const std::size_t dataAt = kHeaderSize;
       // Planes one after the other; taken a row of every plane at a time.
       const std::uint64_t rowBytes = std::uint64_t{width_} * bpc_;
       for (std::uint32_t y = 0; y < height_; ++y) {
@@ -54,55 +77,55 @@ class SgiDecoder {
           bytes_.Seek(dataAt + c * plane + y * rowBytes);
           Store(c, y, bytes_.Bytes(rowBytes));
         }
-        steps_.Step(y + 1, height_);
+        steps.Step(y + 1, height_);
       }
     } else {
-      DecodeRle(zsize);
+      DecodeRle(plan.zsize, steps);
     }
-    rows_->Finish();
-    return std::move(picture_);
   }
 
  private:
-  void Allocate(unsigned zsize) {
-    picture_.width = width_;
-    picture_.height = height_;
-    picture_.sourceBitsPerPixel = static_cast<int>(std::min(zsize, 4u) * 8 * bpc_);
-    picture_.alphaFromSource = channels_ == 2 || channels_ == 4;
-    rows_.emplace(picture_, true);  // rows are stored bottom first
+  std::uint64_t Plane() const { return std::uint64_t{width_} * height_ * bpc_; }
+
+  static std::uint32_t U32(std::span<const std::uint8_t> t, std::uint64_t i) {
+    const std::uint8_t* p = t.data() + i * 4;
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) |
+           p[3];
   }
 
-  void DecodeRle(unsigned zsize) {
-    const std::uint64_t rows = std::uint64_t{height_} * zsize;
-    const std::uint64_t tableBytes = rows * 4;
+  // The row tables: starts, then lengths, each row of each channel.
+  std::pair<std::span<const std::uint8_t>, std::span<const std::uint8_t>> RowTable(unsigned zsize) {
+    const std::uint64_t tableBytes = std::uint64_t{height_} * zsize * 4;
     bytes_.Seek(kHeaderSize);
     const auto starts = bytes_.Bytes(tableBytes);
-    const auto lengths = bytes_.Bytes(tableBytes);
+    return {starts, bytes_.Bytes(tableBytes)};
+  }
+
+  void CheckRowTable(unsigned zsize) {
+    const auto [starts, lengths] = RowTable(zsize);
     // A row's data can hold 127 values per two units at most; shorter claims cannot fill it.
     const std::uint64_t leastRowBytes = 2ull * bpc_ * ((width_ + kLongestRun - 1) / kLongestRun);
-    auto u32 = [](std::span<const std::uint8_t> t, std::uint64_t i) {
-      const std::uint8_t* p = t.data() + i * 4;
-      return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) |
-             (std::uint32_t{p[2]} << 8) | p[3];
-    };
     for (unsigned c = 0; c < channels_; ++c)
       for (std::uint32_t y = 0; y < height_; ++y) {
         const std::uint64_t i = std::uint64_t{c} * height_ + y;
-        const std::uint64_t offset = u32(starts, i), length = u32(lengths, i);
+        const std::uint64_t offset = U32(starts, i), length = U32(lengths, i);
         if (length < leastRowBytes) bytes_.Fail("run-length row too short for the width");
         if (offset > bytes_.Size() || length > bytes_.Size() - offset)
           bytes_.Fail("run-length row past the end of the file");
       }
-    Allocate(zsize);
+  }
+
+  void DecodeRle(unsigned zsize, ProgressSteps& steps) {
+    const auto [starts, lengths] = RowTable(zsize);
     std::vector<std::uint8_t> row(std::size_t{width_} * bpc_);
     for (std::uint32_t y = 0; y < height_; ++y) {
       for (unsigned c = 0; c < channels_; ++c) {
         const std::uint64_t i = std::uint64_t{c} * height_ + y;
-        bytes_.Seek(u32(starts, i));
-        ExpandRow(bytes_.Bytes(u32(lengths, i)), row);
+        bytes_.Seek(U32(starts, i));
+        ExpandRow(bytes_.Bytes(U32(lengths, i)), row);
         Store(c, y, row);
       }
-      steps_.Step(y + 1, height_);
+      steps.Step(y + 1, height_);
     }
   }
 
@@ -144,22 +167,22 @@ class SgiDecoder {
   }
 
   ByteCursor bytes_;
-  ProgressSteps& steps_;
-  DecodedPicture picture_;
-  std::optional<GrowingPicture> rows_;
+  PictureCanvas* rows_ = nullptr;
   unsigned bpc_ = 1;
   unsigned channels_ = 1;
   std::uint32_t width_ = 0, height_ = 0;
 };
 
-DecodedPicture DecodeSgi(std::span<const std::uint8_t> data, ProgressSteps& steps) {
-  return SgiDecoder(data, steps).Decode();
+PictureLayout InspectSgi(std::span<const std::uint8_t> data) { return SgiDecoder(data).Inspect(); }
+void DecodeSgi(std::span<const std::uint8_t> data, const PictureLayout& layout,
+               PictureCanvas& canvas, ProgressSteps& steps) {
+  SgiDecoder(data).Decode(layout, canvas, steps);
 }
 
 }  // namespace
 
 const PictureReader& SgiReader() {
-  static const DecodingReader<DecodeSgi> reader;
+  static const FileReader<InspectSgi, DecodeSgi> reader;
   return reader;
 }
 

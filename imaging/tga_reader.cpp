@@ -1,7 +1,7 @@
 #include "imaging/tga_reader.h"
 
 #include <algorithm>
-#include <optional>
+#include <memory>
 #include <vector>
 
 #include "imaging/picture_pixels.h"
@@ -26,20 +26,25 @@ Bgra From16(unsigned v, bool attributeAlpha) {
   return c;
 }
 
+// Set up by the headers in Inspect (it is the layout's plan), then run by Decode.
 class TargaDecoder {
  public:
-  TargaDecoder(std::span<const std::uint8_t> data, ProgressSteps& steps)
-      : bytes_(data, "Targa picture"), progress_(steps) {}
+  explicit TargaDecoder(std::span<const std::uint8_t> data) : bytes_(data, "Targa picture") {}
 
-  DecodedPicture Decode() {
-    ReadHeader();
+  PictureLayout Inspect() && {
+    PictureLayout layout = ReadHeader();
+    layout.plan = std::make_shared<TargaDecoder>(std::move(*this));
+    return layout;
+  }
+
+  void Decode(PictureCanvas& canvas, ProgressSteps& steps) {
+    rows_ = &canvas;
+    progress_ = &steps;
     DecodePixels();
-    rows_->Finish();
-    return std::move(picture_);
   }
 
  private:
-  void ReadHeader() {
+  PictureLayout ReadHeader() {
     const std::uint8_t idLength = bytes_.U8();
     const std::uint8_t mapType = bytes_.U8();
     const std::uint8_t imageType = bytes_.U8();
@@ -105,11 +110,14 @@ class TargaDecoder {
       bytes_.Fail("pixel data too short for " + std::to_string(width) + " x " +
                   std::to_string(height));
 
-    picture_.width = width;
-    picture_.height = height;
-    picture_.sourceBitsPerPixel = static_cast<int>(depth_);
-    picture_.alphaFromSource = HasAlpha(mapEntryBits);
-    rows_.emplace(picture_, !topDown_);
+    width_ = width;
+    height_ = height;
+    PictureLayout layout;
+    layout.size = {width, height};
+    layout.sourceBitsPerPixel = static_cast<int>(depth_);
+    layout.alphaFromSource = HasAlpha(mapEntryBits);
+    layout.claim = topDown_ ? PixelClaim::RowsTopDown : PixelClaim::RowsBottomUp;
+    return layout;
   }
 
   bool HasAlpha(unsigned mapEntryBits) const {
@@ -170,7 +178,7 @@ class TargaDecoder {
 
   // Writes `count` copies of `c` at the next pixels in file order.
   void Put(Bgra c, unsigned count) {
-    const std::uint32_t w = picture_.width, h = picture_.height;
+    const std::uint32_t w = width_, h = height_;
     while (count-- > 0) {
       const std::uint32_t col = rightToLeft_ ? w - 1 - fileCol_ : fileCol_;
       std::uint8_t* d = rows_->Row(fileRow_) + std::size_t{col} * 4;
@@ -181,13 +189,13 @@ class TargaDecoder {
       if (++fileCol_ == w) {
         fileCol_ = 0;
         ++fileRow_;
-        progress_.Step(fileRow_, h);
+        progress_->Step(fileRow_, h);
       }
     }
   }
 
   void DecodePixels() {
-    const std::uint64_t total = std::uint64_t{picture_.width} * picture_.height;
+    const std::uint64_t total = std::uint64_t{width_} * height_;
     std::uint64_t done = 0;
     std::size_t at = 0;
     const std::span<const std::uint8_t> in = pixelData_;
@@ -217,9 +225,9 @@ class TargaDecoder {
   }
 
   ByteCursor bytes_;
-  ProgressSteps& progress_;
-  DecodedPicture picture_;
-  std::optional<GrowingPicture> rows_;
+  PictureCanvas* rows_ = nullptr;
+  ProgressSteps* progress_ = nullptr;
+  std::uint32_t width_ = 0, height_ = 0;
   Kind kind_ = Kind::kTrueColour;
   bool rle_ = false;
   unsigned depth_ = 0;
@@ -233,14 +241,18 @@ class TargaDecoder {
   std::uint32_t fileCol_ = 0;
 };
 
-DecodedPicture DecodeTarga(std::span<const std::uint8_t> data, ProgressSteps& steps) {
-  return TargaDecoder(data, steps).Decode();
+PictureLayout InspectTarga(std::span<const std::uint8_t> data) {
+  return TargaDecoder(data).Inspect();
+}
+void DecodeTarga(std::span<const std::uint8_t>, const PictureLayout& layout, PictureCanvas& canvas,
+                 ProgressSteps& steps) {
+  std::any_cast<const std::shared_ptr<TargaDecoder>&>(layout.plan)->Decode(canvas, steps);
 }
 
 }  // namespace
 
 const PictureReader& TargaReader() {
-  static const DecodingReader<DecodeTarga> reader;
+  static const FileReader<InspectTarga, DecodeTarga> reader;
   return reader;
 }
 

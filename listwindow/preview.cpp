@@ -30,7 +30,7 @@ PreviewLoader LoadPreviewPicture(FileSystem& files) {
     picture.LoadFromFile(files, path);
     out.width = picture.Width();
     out.height = picture.Height();
-    out.bitmap.Assign(std::move(picture));
+    AssignPicture(out.bitmap, std::move(picture));
     out.bitsPerPixel = out.bitmap.SourceBitsPerPixel();
   };
 }

@@ -12,7 +12,7 @@ PictureLoader LoadPictureFile(FileSystem& files) {
     picture.DrawSize = drawSize;
     picture.LoadFromFile(files, path);
     const PictureSize full = picture.FullSize();
-    bitmap.Assign(std::move(picture));
+    AssignPicture(bitmap, std::move(picture));
     return full;
   };
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "imaging/picture.h"
 #include "wallpaper/last_time.h"
 
 namespace velmora {
@@ -107,7 +108,7 @@ Placement PlaceOnScreen(WallpaperPosition mode, int pw, int ph, ScreenSize scree
 std::string WallpaperRenderer::SaveWallpaperFile(const TBitmap32& bitmap) {
   const std::string path = parts_.paths.WindowsDir + kWallpaperFileName;
   try {
-    bitmap.SaveToFile(parts_.files, parts_.clock, path);
+    SaveBitmapFile(bitmap, parts_.files, parts_.clock, path);
     return path;
   } catch (const AccessDeniedError&) {
     const std::string appData = parts_.system.LocalAppDataDirectory();
@@ -115,7 +116,7 @@ std::string WallpaperRenderer::SaveWallpaperFile(const TBitmap32& bitmap) {
     const std::string folder = appData + "\\" + kWallpaperFolderName;
     parts_.files.CreateFolder(folder);
     const std::string own = folder + "\\" + kWallpaperFileName;
-    bitmap.SaveToFile(parts_.files, parts_.clock, own);
+    SaveBitmapFile(bitmap, parts_.files, parts_.clock, own);
     return own;
   }
 }

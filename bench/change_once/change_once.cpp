@@ -19,6 +19,7 @@
 #include "bench/change_rig.h"
 #include "bench/disk_files.h"
 #include "imaging/bitmap32.h"
+#include "imaging/picture.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -110,7 +111,7 @@ void Floor(const std::string& jpeg, const std::string& out, int repeat) {
     screen.SetSize(w, h);
     decoded.SetStretchFilter(TStretchFilter::Spline);
     decoded.DrawTo(screen, {0, 0, w + 1, h + 1});
-    screen.SaveToFile(disk, clock, out);
+    SaveBitmapFile(screen, disk, clock, out);
   });
 }
 

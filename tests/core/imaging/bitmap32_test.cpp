@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 
+#include "imaging/picture.h"
 #include "imaging/picture_reader.h"
 #include "platform/fake/fake_platform.h"
 
@@ -75,7 +76,7 @@ TEST(Bitmap32, SavesTheBmpLayoutByteForByte) {
   SetPixel(b, 1, 1, 0x100F0E0D);
   FakeFileSystem files;
   FakeClock clock;
-  b.SaveToFile(files, clock, "C:\\Windows\\Velmora.bmp");
+  SaveBitmapFile(b, files, clock, "C:\\Windows\\Velmora.bmp");
   const std::string want(
       "BM"
       "\x46\0\0\0"                        // file size 70
@@ -102,7 +103,7 @@ TEST(Bitmap32, FailedSaveLeavesTheExistingFile) {
   files.Put("C:\\Windows\\Velmora.bmp", "previous");
   FakeClock clock;
   files.failWriteMidway.insert(FakeFileSystem::Fold("C:\\Windows\\Velmora.bmp.tmp"));
-  EXPECT_THROW(b.SaveToFile(files, clock, "C:\\Windows\\Velmora.bmp"), Error);
+  EXPECT_THROW(SaveBitmapFile(b, files, clock, "C:\\Windows\\Velmora.bmp"), Error);
   EXPECT_EQ(files.Get("C:\\Windows\\Velmora.bmp"), "previous");
   EXPECT_EQ(files.Paths().size(), 1u);
 }

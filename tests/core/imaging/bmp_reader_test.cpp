@@ -312,7 +312,7 @@ TEST(BmpReader, IconImageTakesItsMaskAsAlpha) {
                                    .pixels = BmpRows(2, 4, {1, 2, 3, 4}, true) + mask,
                                    .fileHeader = false});
   const auto bytes = Bytes(dib);
-  const DecodedPicture picture = ReadIconDib(bytes, nullptr);
+  const DecodedPicture picture = IconDibReader().Read(bytes, nullptr);
   EXPECT_EQ(picture.height, 2u);
   EXPECT_EQ(Argb(picture), (std::vector<std::uint32_t>{0x00FF0000, kGreen, kBlue, 0x00808080}));
 }

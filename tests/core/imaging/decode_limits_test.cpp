@@ -190,7 +190,7 @@ TEST(PictureLimits, OneBudgetForEveryDecodedPictureOfTheProcess) {
     EXPECT_EQ(DecodeMemoryInUse(), 1200000u);
     EXPECT_THROW(second.LoadFromFile(files, "C:\\p\\a.png"), PictureError);
     TBitmap32 bitmap;
-    bitmap.Assign(std::move(first));  // the bitmap's pixels are no longer a decode's
+    AssignPicture(bitmap, std::move(first));  // the bitmap's pixels are no longer a decode's
     EXPECT_EQ(DecodeMemoryInUse(), 0u);
     second.LoadFromFile(files, "C:\\p\\a.png");
   }

@@ -99,7 +99,7 @@ TEST(HaloCutReader, LoadingAFileTakesThePaletteBesideIt) {
     TPicture picture;
     picture.LoadFromFile(files, "C:\\p.q\\sun.cut");
     TBitmap32 bitmap;
-    bitmap.Assign(picture);
+    AssignPicture(bitmap, picture);
     ASSERT_EQ(bitmap.Width(), 4);
     std::uint32_t first;
     std::memcpy(&first, bitmap.ScanLine(0), 4);

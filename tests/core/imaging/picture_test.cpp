@@ -62,7 +62,7 @@ TEST_F(PictureTest, BitmapReportsThirtyTwoBitsWhateverThePictureHad) {
   } cases[] = {{"C:\\p\\one.bmp", 1}, {"C:\\p\\eight.png", 8}, {"C:\\p\\two.bmp", 24}};
   for (const auto& c : cases) {
     TBitmap32 bitmap;
-    bitmap.LoadFromFile(files, c.path);
+    LoadBitmapFile(bitmap, files, c.path);
     EXPECT_EQ(bitmap.BitsPerPixel(), 32) << c.path;
     EXPECT_EQ(bitmap.SourceBitsPerPixel(), c.sourceBits) << c.path;
   }
@@ -82,7 +82,7 @@ TEST_F(PictureTest, OnlyA32BitWindowsBitmapKeepsItsAlpha) {
   };
   for (const auto& c : cases) {
     TBitmap32 bitmap;
-    bitmap.LoadFromFile(files, c.path);
+    LoadBitmapFile(bitmap, files, c.path);
     EXPECT_EQ(PixelAt(bitmap, 0, 0), c.want) << c.path;
   }
 }
@@ -105,7 +105,7 @@ TEST_F(PictureTest, FailuresLeaveThePictureAndTheBitmapAsTheyWere) {
   TPicture picture;
   picture.LoadFromFile(files, "C:\\p\\two.bmp");
   TBitmap32 bitmap;
-  bitmap.LoadFromFile(files, "C:\\p\\two.bmp");
+  LoadBitmapFile(bitmap, files, "C:\\p\\two.bmp");
   for (const auto& c : cases) {
     try {
       picture.LoadFromFile(files, c.path);
@@ -115,7 +115,7 @@ TEST_F(PictureTest, FailuresLeaveThePictureAndTheBitmapAsTheyWere) {
         EXPECT_STREQ(e.what(), c.message);
       }
     }
-    EXPECT_THROW(bitmap.LoadFromFile(files, c.path), PictureError) << c.path;
+    EXPECT_THROW(LoadBitmapFile(bitmap, files, c.path), PictureError) << c.path;
     EXPECT_EQ(picture.Width(), 2) << c.path;
     EXPECT_EQ(Argb(picture.Content())[1], 0xFF405060u) << c.path;
     EXPECT_EQ(bitmap.Width(), 2) << c.path;
@@ -134,11 +134,11 @@ TEST_F(PictureTest, TakingAPictureMovesItsPixels) {
   TPicture picture;
   picture.LoadFromFile(files, "C:\\p\\two.bmp");
   TBitmap32 copy, moved;
-  copy.Assign(picture);
-  moved.Assign(std::move(picture));
+  AssignPicture(copy, picture);
+  AssignPicture(moved, std::move(picture));
   EXPECT_TRUE(picture.Empty());
   EXPECT_EQ(PixelAt(copy, 1, 0), PixelAt(moved, 1, 0));
-  moved.Assign(picture);  // an empty picture empties the bitmap
+  AssignPicture(moved, picture);  // an empty picture empties the bitmap
   EXPECT_TRUE(moved.Empty());
 }
 

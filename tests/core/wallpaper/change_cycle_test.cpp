@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/dispatcher.h"
+#include "imaging/picture.h"
 #include "support/engine_fixture.h"
 
 namespace velmora {
@@ -165,7 +166,7 @@ TEST_F(ChangeCycleTest, TheProgramsLoaderReadsByExtensionAndReportsProgress) {
   TBitmap32 picture;
   picture.SetSize(6, 3);
   Paint(picture);
-  picture.SaveToFile(fake.files, fake.clock, "C:\\pics\\a.BMP");
+  SaveBitmapFile(picture, fake.files, fake.clock, "C:\\pics\\a.BMP");
   fake.files.Put("C:\\pics\\b.xyz", "not a picture");
   state.ListView1.Add({"a.BMP", "C:\\pics\\a.BMP"});
   state.ListView1.Add({"b.xyz", "C:\\pics\\b.xyz"});

@@ -2,6 +2,7 @@
 // pictures the monitors take by orientation, and the one tiled bitmap that carries them.
 #include <gtest/gtest.h>
 
+#include "imaging/picture.h"
 #include "support/engine_fixture.h"
 #include "support/picture_fixtures.h"
 #include "wallpaper/monitor_layout.h"
@@ -42,7 +43,7 @@ struct MonitorFixture : EngineFixture {
   }
   TBitmap32 Wallpaper() {
     TBitmap32 b;
-    b.LoadFromFile(fake.files, kWallpaper);
+    LoadBitmapFile(b, fake.files, kWallpaper);
     return b;
   }
   static std::uint32_t At(const TBitmap32& b, int x, int y) {

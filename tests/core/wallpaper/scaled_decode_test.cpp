@@ -109,7 +109,7 @@ class ScaledChangeTest : public ::testing::Test, public EngineFixture {
       real.ChangeWallpaper();
     } else {
       TBitmap32 bitmap;
-      bitmap.LoadFromFile(fake.files, "C:\\pics\\p0.jpg");
+      LoadBitmapFile(bitmap, fake.files, "C:\\pics\\p0.jpg");
       renderer.RenderWallpaper(bitmap);
     }
     return fake.files.Get(kWallpaper);

@@ -14,6 +14,7 @@
 #include "base/lead_bytes.h"
 #include "core/dispatcher.h"
 #include "imaging/bitmap32.h"
+#include "imaging/picture.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "support/steady_tray.h"
@@ -36,7 +37,7 @@ struct JapaneseRun {
     TBitmap32 bitmap;
     bitmap.SetSize(7, 5);
     for (int i = 0; i < 7 * 5 * 4; ++i) bitmap.Bits()[i] = i % 4 == 3 ? 255 : 0x40;
-    bitmap.SaveToFile(win32.files, win32.clock, picture);
+    SaveBitmapFile(bitmap, win32.files, win32.clock, picture);
     fake.system.windowsDir = folder;
     fake.system.modulePath = folder + "\\velmora.exe";
   }

@@ -226,7 +226,7 @@ TEST(WicReaders, PictureServiceLoadsThemThroughTheFileSystem) {
   FakeFileSystem files;
   files.Put("C:\\p\\logo.PNG", std::string(reinterpret_cast<const char*>(kPng), sizeof kPng));
   TBitmap32 bitmap;
-  bitmap.LoadFromFile(files, "C:\\p\\logo.PNG");
+  LoadBitmapFile(bitmap, files, "C:\\p\\logo.PNG");
   std::uint32_t second;
   std::memcpy(&second, bitmap.ScanLine(0) + 4, 4);
   EXPECT_EQ(second, 0xFF008000u);  // half-transparent green laid over black

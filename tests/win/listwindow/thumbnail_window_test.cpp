@@ -19,6 +19,7 @@
 #include "core/dispatcher.h"
 #include "imaging/bitmap32.h"
 #include "imaging/bmp_reader.h"
+#include "imaging/picture.h"
 #include "imaging/picture_formats.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/thumbnail_maker.h"
@@ -93,7 +94,7 @@ TEST(ThumbnailWindowTest, ThumbnailsAreMadeSavedAtExitAndReadBackUnchanged) {
       px[2] = (kColours[i] >> 16) & 0xFF;
       px[3] = 255;
     }
-    picture.SaveToFile(files, clock, kPictures[i]);
+    SaveBitmapFile(picture, files, clock, kPictures[i]);
   }
   const std::string names = std::string(kAppDir) + "57183.thumb";
   const std::string images = std::string(kAppDir) + "57183.thumbmp";
@@ -234,7 +235,7 @@ TEST(ThumbnailWindowTest, EveryEntryOnScreenShowsItsOwnThumbnail) {
           std::copy(picture.Bits(), picture.Bits() + 4,
                     row.begin() + static_cast<std::ptrdiff_t>(x));
         cells.Add(row.data(), 0);
-        if (c == 0) picture.SaveToFile(files, clock, path);
+        if (c == 0) SaveBitmapFile(picture, files, clock, path);
       }
       database.push_back(":endcol");
       files.Put(ThumbCacheImagePath(kAppDir, name), EncodeThumbImageFile(cells));

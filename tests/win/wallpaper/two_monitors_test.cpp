@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/app_root.h"
+#include "imaging/picture.h"
 #include "platform/win32/win32_platform.h"
 #include "support/temp_tree.h"
 #include "wallpaper/change_cycle.h"
@@ -54,7 +55,7 @@ class TwoMonitors : public ::testing::Test {
         p[2] = static_cast<std::uint8_t>(rgb >> 16);
         p[3] = 255;
       }
-    b.SaveToFile(platform.files, platform.clock, path);
+    SaveBitmapFile(b, platform.files, platform.clock, path);
   }
 
   Win32Platform platform;
@@ -90,7 +91,7 @@ TEST_F(TwoMonitors, APictureForEachMonitorFillsEachWithItsOrientationInOneTiledW
   cycle.ChangeWallpaper();
 
   TBitmap32 wallpaper;
-  wallpaper.LoadFromFile(platform.files, state.WindowsDir + kWallpaperFileName);
+  LoadBitmapFile(wallpaper, platform.files, state.WindowsDir + kWallpaperFileName);
   ASSERT_EQ(wallpaper.Width(), 3000);
   ASSERT_EQ(wallpaper.Height(), 1920);
   // "Scaled resize" of pictures with their monitors' proportions: each fills its monitor.
