@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -97,15 +98,15 @@ void AssignNameLines(AppState& state, std::string_view bytes) {
   state.ThumbCacheCells = std::move(cells);
 }
 
-// Where the image load finds each line's image: a view into one of the sheets it read cells into,
-// or none when the image file has no cell for the line.
+// Where the image load finds each line's image: a view into the mapped image file or into one of
+// the sheets it read cells into, or none when the image file has no cell for the line.
 struct LoadedCells {
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
   struct Cell {
     std::uint32_t sheet = kNone;
     ImageView image;
   };
-  std::vector<std::shared_ptr<ImageSheet>> sheets;
+  std::vector<std::shared_ptr<const void>> sheets;  // what the views lie in
   std::vector<Cell> lines;
 };
 
@@ -136,10 +137,11 @@ class CellCopies {
       capacity_ = std::min(left_, ImageSheet::kMostBytes / TImageList::kImageBytes);
       std::shared_ptr<ImageSheet> sheet = images_.TakeSheet(capacity_ * TImageList::kImageBytes);
       if (!sheet) return nullptr;
+      bytes_ = sheet->bytes.get();
       out_.sheets.push_back(std::move(sheet));
       used_ = 0;
     }
-    std::uint8_t* cell = out_.sheets.back()->bytes.get() + used_++ * TImageList::kImageBytes;
+    std::uint8_t* cell = bytes_ + used_++ * TImageList::kImageBytes;
     --left_;
     out_.lines[j] = {static_cast<std::uint32_t>(out_.sheets.size() - 1),
                      {cell, static_cast<std::ptrdiff_t>(TImageList::kRowBytes)}};
@@ -150,6 +152,7 @@ class CellCopies {
   TImageList& images_;
   LoadedCells& out_;
   std::size_t left_, used_ = 0, capacity_ = 0;
+  std::uint8_t* bytes_ = nullptr;  // of the last sheet
 };
 
 // The layout EncodeThumbImageFile writes, whose rows the cells can use as they lie: where its
@@ -213,8 +216,8 @@ bool ReadOwnLayout(TImageList& images, ByteSource& source, std::uint64_t pixels,
       const std::size_t bytes = static_cast<std::size_t>((last + 1 - first) * bandBytes);
       std::shared_ptr<ImageSheet> sheet = images.TakeSheet(bytes);
       if (!sheet || source.ReadAt(bandAt(last), sheet->bytes.get(), bytes) != bytes) return false;
+      const std::uint8_t* base = sheet->bytes.get();
       out.sheets.push_back(std::move(sheet));
-      const std::uint8_t* base = out.sheets.back()->bytes.get();
       for (std::size_t p = bands[b].from; p < bands[e - 1].to; ++p) {
         const CellPlace& c = places[p];
         const std::uint64_t topRow = (last + 1 - c.band) * kThumbHeight - 1;  // from `base` up
@@ -247,6 +250,29 @@ bool ReadOwnLayout(TImageList& images, ByteSource& source, std::uint64_t pixels,
       }
     }
     ++b;
+  }
+  return true;
+}
+
+// The cells at `places` as views into the mapped image file as we write it: nothing is read
+// until the list draws a cell, and the file's pages are not the program's own memory.
+// False, with nothing done, for a file that is not mapped or of another layout.
+bool MapOwnLayout(FileSystem& files, const std::string& path,
+                  const std::vector<std::uint64_t>& cellOfLine, LoadedCells& out) {
+  const std::shared_ptr<const MappedFile> file = files.MapForReading(path, UINT64_MAX);
+  if (!file) return false;
+  const std::span<const std::uint8_t> bytes = file->Bytes();
+  const std::string head(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 54));
+  const std::optional<std::uint64_t> pixels = PixelsOfOwnLayout(head, bytes.size());
+  if (!pixels) return false;
+  const std::uint64_t width = GetLe(head, 18, 4), height = GetLe(head, 22, 4);
+  const auto stride = static_cast<std::ptrdiff_t>(width * 3);
+  const std::uint8_t* base = bytes.data() + *pixels;
+  out.sheets.push_back(file);
+  for (const CellPlace& c : PlacesOf(cellOfLine, width / kThumbWidth, height / kThumbHeight)) {
+    // Rows lie bottom-up: band b's top row is the file's row height - 1 - 54 b.
+    const std::uint64_t topRow = height - 1 - c.band * kThumbHeight;
+    out.lines[c.line] = {0, {base + topRow * stride + c.column * TImageList::kRowBytes, -stride}};
   }
   return true;
 }
@@ -294,16 +320,16 @@ bool ReadOtherLayout(TImageList& images, ByteSource& source,
   return roomy;
 }
 
-// The image file's cells for the lines of ThumbFiles (each line's cell by `cellOfLine`); nothing
-// when it is missing, unreadable or not a bitmap. Only the lines' cells are read, never the whole
-// bitmap a file declares.
-std::optional<LoadedCells> ReadImageFile(AppState& state, const std::string& path,
-                                         const std::vector<std::uint64_t>& cellOfLine) {
+// The image file's cells for the lines of ThumbFiles (each line's cell by `cellOfLine`) into `out`;
+// false when it is missing, unreadable or not a bitmap. Only the lines' cells are read, never the
+// whole bitmap a file declares.
+bool ReadImageFile(AppState& state, const std::string& path,
+                   const std::vector<std::uint64_t>& cellOfLine, LoadedCells& out) {
   FileSystem& files = *state.platform.files;
-  if (cellOfLine.empty() || !files.IsFile(path)) return std::nullopt;
-  LoadedCells out;
+  if (cellOfLine.empty() || !files.IsFile(path)) return false;
   out.lines.resize(cellOfLine.size());
   try {
+    if (MapOwnLayout(files, path, cellOfLine, out)) return true;
     const std::unique_ptr<ByteSource> source = files.OpenForReading(path, UINT64_MAX);
     const std::uint64_t fileSize = source->Size();
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 54)), '\0');
@@ -313,17 +339,17 @@ std::optional<LoadedCells> ReadImageFile(AppState& state, const std::string& pat
       const std::vector<CellPlace> places =
           PlacesOf(cellOfLine, width / kThumbWidth, height / kThumbHeight);
       if (!ReadOwnLayout(state.ImageList, *source, *pixels, width, height, places, out))
-        return std::nullopt;
-      return out;
+        return false;
+      return true;
     }
-    if (!ReadOtherLayout(state.ImageList, *source, cellOfLine, out)) return std::nullopt;
-    return out;
+    if (!ReadOtherLayout(state.ImageList, *source, cellOfLine, out)) return false;
+    return true;
   } catch (const Error&) {
-    return std::nullopt;
+    return false;
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return false;
   } catch (const std::length_error&) {
-    return std::nullopt;
+    return false;
   }
 }
 
@@ -401,12 +427,13 @@ void LoadThumbImages(AppState& state) {
     for (std::size_t j = 0; j < cellOfLine.size(); ++j) cellOfLine[j] = j;
   }
   const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).images;
-  std::optional<LoadedCells> cells = ReadImageFile(state, path, cellOfLine);
+  LoadedCells cells;
+  const bool read = ReadImageFile(state, path, cellOfLine, cells);
   state.ImageList.DropSpareSheets();  // what the previous collection left and this one did not use
   std::vector<bool> added;
-  if (cells) {
-    const bool finished = AddCells(state, *cells, added);
-    cells.reset();
+  if (read) {
+    const bool finished = AddCells(state, cells, added);
+    cells = {};
     if (!finished) return;  // the shutdown ran inside a pump: touch nothing it freed
   }
   state.ImageList.SetAttached(true);
@@ -444,33 +471,38 @@ void LoadThumbImages(AppState& state) {
 void SaveThumbCache(AppState& state) {
   const ThumbCacheFiles files = ThumbCachePaths(state.AppDir, state.CurCollectionName);
   FileSystem& fs = *state.platform.files;
-  if (state.ThumbsDirty && !files.names.empty()) {
-    // The image file first: the load takes a pair whose name file is the older as missing, so a
-    // save that ends between the two never shows a picture with another one's thumbnail.
-    bool imagesWritten = true;
-    if (state.ImageList.Count() > 0) {
-      try {
-        WriteFileReplacing(fs, *state.platform.clock, files.images,
-                           EncodeThumbImageFile(state.ImageList));
-      } catch (const PlatformError&) {
-        imagesWritten = false;
-      } catch (const std::bad_alloc&) {
-        imagesWritten = false;
-      }
-    }
-    // Without its cells the new lines would name the old ones: the old pair stays.
-    if (imagesWritten) {
-      try {
-        WriteFileReplacing(fs, *state.platform.clock, files.names,
-                           JoinLines(state.ThumbFiles.Lines()));
-      } catch (const PlatformError&) {
-        // The old file stays; the collection's own lines are still written back.
-      }
+  const bool save = state.ThumbsDirty && !files.names.empty();
+  // Both files' bytes first: the images may lie in the mapped image file, which cannot be
+  // replaced until the image list has let go of it.
+  std::string images, names;
+  bool encoded = true;
+  if (save) {
+    try {
+      if (state.ImageList.Count() > 0) images = EncodeThumbImageFile(state.ImageList);
+      names = JoinLines(state.ThumbFiles.Lines());
+    } catch (const std::bad_alloc&) {
+      encoded = false;
     }
   }
   state.ThumbFiles.Clear();
   state.PendingThumbs.Clear();
   if (state.ImageList.Count() > 0) state.ImageList.ClearKeepingSheets();  // for the next load
+  if (!save || !encoded) return;
+  // The image file first: the load takes a pair whose name file is the older as missing, so a
+  // save that ends between the two never shows a picture with another one's thumbnail.
+  if (!images.empty()) {
+    try {
+      WriteFileReplacing(fs, *state.platform.clock, files.images, images);
+    } catch (const PlatformError&) {
+      return;  // without its cells the new lines would name the old ones: the old pair stays
+    }
+    std::string().swap(images);
+  }
+  try {
+    WriteFileReplacing(fs, *state.platform.clock, files.names, names);
+  } catch (const PlatformError&) {
+    // The old file stays; the collection's own lines are still written back.
+  }
 }
 
 std::string EncodeThumbImageFile(const TImageList& images) {

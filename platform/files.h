@@ -40,6 +40,15 @@ class MemoryByteSource : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
+// A whole file's bytes mapped read-only into memory, valid while this object lives. While it
+// lives the file cannot be replaced, overwritten or deleted (Windows refuses it); it may be
+// renamed.
+class MappedFile {
+ public:
+  virtual ~MappedFile() = default;
+  virtual std::span<const std::uint8_t> Bytes() const = 0;
+};
+
 // What became of a file sent to the Recycle Bin.
 enum class RecycleResult { Recycled, NoRecycleBin, Failed };
 
@@ -66,6 +75,13 @@ class FileSystem {
   // PlatformError before anything is read. This default reads the whole file first.
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path,
                                                      std::uint64_t maxBytes);
+  // Maps the whole file for reading; null where it is not mapped (an empty file, a drive whose
+  // pages could vanish while mapped, or this default), so the caller reads it instead. A file of
+  // more than `maxBytes` throws PlatformError.
+  virtual std::shared_ptr<const MappedFile> MapForReading(const std::string& /*path*/,
+                                                          std::uint64_t /*maxBytes*/) {
+    return nullptr;
+  }
   // Creates or truncates the file and writes all bytes to disk before returning.
   virtual void WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
   // Moves `from` over `to`, replacing `to` if it exists; atomic on one volume.
