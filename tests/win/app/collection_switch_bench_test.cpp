@@ -1,13 +1,16 @@
 // Prints how long a switch between two collections of 50,000 pictures takes in the real main
-// window, each way, with the user locale's comparisons. A figure, not a pass/fail limit.
+// window, each way, with the user locale's comparisons; and what two collections of 100,000
+// cached thumbnails each cost in memory and time. Figures, not pass/fail limits.
 #include <windows.h>
 // The headers below need windows.h first.
 #include <commctrl.h>
 #include <gtest/gtest.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -134,6 +137,189 @@ void SwitchFigures(bool images, Files where = Files::InMemory) {
   for (const std::string& path : written) files.RemoveFile(path);
   if (onDisk) ::RemoveDirectoryA(appDir.c_str());
 }
+
+// Private bytes and working set now. Wine counts resident anonymous pages as private bytes and
+// keeps no peak of them, so the pump below samples them.
+struct MemoryNow {
+  std::size_t privateBytes = 0, workingSet = 0, peakWorkingSet = 0;
+};
+MemoryNow Memory() {
+  PROCESS_MEMORY_COUNTERS_EX c{};
+  c.cb = sizeof c;
+  ::K32GetProcessMemoryInfo(::GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&c),
+                            sizeof c);
+  return {c.PagefileUsage, c.WorkingSetSize, c.PeakWorkingSetSize};  // PrivateUsage is 0 under Wine
+}
+
+// The program's pump, noting the most private bytes seen at each call (the cache load pumps
+// every 256 cells).
+class SamplingPump : public MessagePump {
+ public:
+  void ProcessPendingMessages() override {
+    pump_.ProcessPendingMessages();
+    Sample();
+  }
+  void Sample() { peakPrivate = std::max(peakPrivate, Memory().privateBytes); }
+  std::size_t peakPrivate = 0;
+
+ private:
+  Win32MessagePump pump_;
+};
+
+// The files as they are, with mapping refused as on a removable drive: cells read into memory.
+class UnmappedFiles : public Win32FileSystem {
+ public:
+  std::shared_ptr<const MappedFile> MapForReading(const std::string&, std::uint64_t) override {
+    return nullptr;
+  }
+};
+
+constexpr int kCachedThumbnails = 100000;
+
+// An image file of `count` cells laid out as the program writes it, cell k filled with k % 251,
+// written band by band so that this process never holds it.
+void WriteCachedImages(const std::string& path, int count) {
+  constexpr int kMaxRows = 65535 / kThumbHeight;
+  const int columns = std::max(16, (count + kMaxRows - 1) / kMaxRows);
+  const int rows = (count + columns - 1) / columns;
+  const std::uint32_t width = std::uint32_t(columns) * kThumbWidth;
+  const std::uint32_t height = std::uint32_t(rows) * kThumbHeight;
+  const std::size_t stride = std::size_t{width} * 3;
+  const auto pixelBytes = static_cast<std::uint32_t>(stride * height);
+  std::uint8_t header[54] = {'B', 'M'};
+  const auto put = [&](int at, std::uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i) header[at + i] = std::uint8_t(v >> (8 * i));
+  };
+  put(2, 54 + pixelBytes, 4);
+  put(10, 54, 4);
+  put(14, 40, 4);
+  put(18, width, 4);
+  put(22, height, 4);
+  put(26, 1, 2);
+  put(28, 24, 2);
+  put(34, pixelBytes, 4);
+  FILE* file = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(file, nullptr) << path;
+  std::fwrite(header, 1, sizeof header, file);
+  std::vector<std::uint8_t> row(stride);
+  for (int band = rows - 1; band >= 0; --band) {  // bottom-up
+    for (int c = 0; c < columns; ++c) {
+      const int k = band * columns + c;
+      std::memset(row.data() + std::size_t(c) * kThumbWidth * 3, k < count ? k % 251 : 0,
+                  std::size_t{kThumbWidth} * 3);
+    }
+    for (int y = 0; y < kThumbHeight; ++y) std::fwrite(row.data(), 1, row.size(), file);
+  }
+  ASSERT_EQ(std::fclose(file), 0);
+}
+
+// Two collections of 100,000 pictures, each with its cache of 100,000 thumbnails on disk, shown
+// in the real main window and switched five times each way. `mapped`: as the program runs;
+// otherwise every cell is read into memory. The files stay in the temporary folder for the next
+// run (about 2.3 GB; the script removes them).
+void CachedThumbnailMemoryFigures(bool mapped) {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&controls);
+  KeepNotificationAreaShown();
+  char temp[MAX_PATH];
+  ::GetTempPathA(MAX_PATH, temp);
+  const std::string appDir = std::string(temp) + "velmora-thumbnail-memory\\";
+  Win32FileSystem disk;
+  disk.CreateFolder(appDir);
+  const char* names[] = {"Holidays", "Space"};
+  if (!disk.IsFile(appDir + "VelmoraSettings.dat")) {
+    std::vector<std::string> lines;
+    for (const char* name : names) {
+      lines.push_back(std::string("*") + name);
+      lines.push_back("C:\\Pictures\\" + std::string(name));
+      lines.push_back(":enddir");
+      std::vector<std::string> cached;
+      for (int i = 0; i < kCachedThumbnails; ++i) {
+        cached.push_back("C:\\Pictures\\" + std::string(name) + "\\picture " + std::to_string(i) +
+                         ".jpg");
+        lines.push_back(cached.back());
+      }
+      lines.push_back(":endcol");
+      WriteCachedImages(ThumbCacheImagePath(appDir, name), kCachedThumbnails);
+      disk.WriteWholeFile(ThumbCacheNamePath(appDir, name), JoinLines(cached));
+    }
+    disk.WriteWholeFile(appDir + "VelmoraSettings.dat", JoinLines(lines));
+  }
+
+  const MemoryNow before = Memory();
+  FakePlatform fake;
+  fake.system.modulePath = appDir + "velmora.exe";
+  Win32TextCompare text;
+  SamplingPump pump;
+  UnmappedFiles unmapped;
+  Platform platform = fake.View();
+  platform.text = &text;
+  platform.pump = &pump;
+  platform.files = mapped ? &disk : &unmapped;
+  AppState state(platform);
+  TMainForm form(state);
+  MainWindowViews views;
+  MainWindow window(form, state, views);
+  const auto start = std::chrono::steady_clock::now();
+  window.Create(nullptr);
+  const std::chrono::duration<double, std::milli> shownIn =
+      std::chrono::steady_clock::now() - start;
+  ASSERT_EQ(state.ImageList.Count(), kCachedThumbnails);
+  // The cells are the files' own.
+  for (int k : {0, 1, 250, 251, 54321, kCachedThumbnails - 1})
+    ASSERT_EQ(state.ImageList.Image(k).Pixel(71, 53)[2], k % 251) << k;
+  HWND list = window.Control(kIdListView1);
+  ::ShowWindow(window.Handle(), SW_SHOW);
+  const auto drawAt = [&](int entry) {
+    ::SendMessageA(list, LVM_ENSUREVISIBLE, entry, FALSE);
+    ::UpdateWindow(list);
+    pump.ProcessPendingMessages();
+  };
+  drawAt(0);
+  const MemoryNow shown = Memory();
+
+  std::vector<double> there, back;
+  for (int round = 0; round < 5; ++round)
+    for (int to : {1, 0}) {
+      const auto from = std::chrono::steady_clock::now();
+      form.ComboSelect(to);
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - from;
+      (to == 1 ? there : back).push_back(took.count());
+      ASSERT_EQ(state.ImageList.Count(), kCachedThumbnails);
+      drawAt(0);
+      pump.Sample();
+    }
+  // Pages through the whole list, drawing each screen once.
+  const auto perPage = static_cast<int>(::SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
+  for (int entry = 0; entry < kCachedThumbnails; entry += std::max(perPage, 1) * 50) drawAt(entry);
+  drawAt(kCachedThumbnails - 1);
+  pump.Sample();
+  const MemoryNow after = Memory();
+
+  const auto median = [](std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+  };
+  std::string load = "unknown";
+  std::ifstream loadavg("Z:\\proc\\loadavg");
+  if (loadavg) std::getline(loadavg, load);
+  constexpr double kMb = 1024.0 * 1024.0;
+  std::printf(
+      "cached thumbnails %s, two collections of %d: private bytes before the window %.0f MB, "
+      "shown %.0f MB, peak %.0f MB, after paging through %.0f MB; working set shown %.0f MB, peak "
+      "%.0f MB; shown in %.0f ms; switch Holidays -> Space %.0f ms, Space -> Holidays %.0f ms "
+      "(median of 5; load %s)\n",
+      mapped ? "mapped" : "read", kCachedThumbnails, before.privateBytes / kMb,
+      shown.privateBytes / kMb, pump.peakPrivate / kMb, after.privateBytes / kMb,
+      shown.workingSet / kMb, after.peakWorkingSet / kMb, shownIn.count(), median(there),
+      median(back), load.c_str());
+  window.Destroy();
+}
+
+// Run each in its own process (scripts/bench-thumbnail-memory.sh): the peaks are the process's.
+TEST(CachedThumbnailMemoryFigures, DISABLED_Mapped) { CachedThumbnailMemoryFigures(true); }
+TEST(CachedThumbnailMemoryFigures, DISABLED_Read) { CachedThumbnailMemoryFigures(false); }
 
 TEST(CollectionSwitchBench, TwoCollectionsOf50000Pictures) { SwitchFigures(false); }
 
