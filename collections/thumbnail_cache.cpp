@@ -472,32 +472,37 @@ void SaveThumbCache(AppState& state) {
   const ThumbCacheFiles files = ThumbCachePaths(state.AppDir, state.CurCollectionName);
   FileSystem& fs = *state.platform.files;
   const bool save = state.ThumbsDirty && !files.names.empty();
-  // Both files' bytes first: the images may lie in the mapped image file, which cannot be
-  // replaced until the image list has let go of it.
-  std::string images, names;
-  bool encoded = true;
+  std::string names;
+  bool saved = save;
   if (save) {
     try {
-      if (state.ImageList.Count() > 0) images = EncodeThumbImageFile(state.ImageList);
       names = JoinLines(state.ThumbFiles.Lines());
     } catch (const std::bad_alloc&) {
-      encoded = false;
+      saved = false;
     }
   }
   state.ThumbFiles.Clear();
   state.PendingThumbs.Clear();
-  if (state.ImageList.Count() > 0) state.ImageList.ClearKeepingSheets();  // for the next load
-  if (!save || !encoded) return;
   // The image file first: the load takes a pair whose name file is the older as missing, so a
-  // save that ends between the two never shows a picture with another one's thumbnail.
-  if (!images.empty()) {
+  // save that ends between the two never shows a picture with another one's thumbnail. It is
+  // written band by band from the images, which may lie in the mapped image file itself: the
+  // list lets go of them before the new file replaces it.
+  TImageList& images = state.ImageList;
+  if (saved && images.Count() > 0) {
     try {
-      WriteFileReplacing(fs, *state.platform.clock, files.images, images);
+      WriteFileReplacing(
+          fs, *state.platform.clock, files.images,
+          [&](ByteSink& sink) { WriteThumbImageFile(images, sink); },
+          [&] { images.ClearKeepingSheets(); });
     } catch (const PlatformError&) {
-      return;  // without its cells the new lines would name the old ones: the old pair stays
+      saved = false;
+    } catch (const std::bad_alloc&) {
+      saved = false;
     }
-    std::string().swap(images);
   }
+  if (images.Count() > 0) images.ClearKeepingSheets();  // for the next load
+  // Without its cells the new lines would name the old ones: the old pair stays.
+  if (!saved) return;
   try {
     WriteFileReplacing(fs, *state.platform.clock, files.names, names);
   } catch (const PlatformError&) {
@@ -505,7 +510,7 @@ void SaveThumbCache(AppState& state) {
   }
 }
 
-std::string EncodeThumbImageFile(const TImageList& images) {
+void WriteThumbImageFile(const TImageList& images, ByteSink& sink) {
   const int count = images.Count();
   const int columns = std::max(kCellsPerRow, (count + kMaxRows - 1) / kMaxRows);
   const int rows = std::max(1, (count + columns - 1) / columns);
@@ -514,36 +519,46 @@ std::string EncodeThumbImageFile(const TImageList& images) {
   const std::size_t stride = std::size_t{width} * 3;  // 216 bytes a cell: rows stay 4-aligned
   const std::size_t pixelBytes = stride * height;
 
-  std::string out;
-  out.reserve(54 + pixelBytes);
-  out += "BM";
-  PutLe(out, static_cast<std::uint32_t>(54 + pixelBytes), 4);
-  PutLe(out, 0, 4);
-  PutLe(out, 54, 4);
-  PutLe(out, 40, 4);
-  PutLe(out, width, 4);
-  PutLe(out, height, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, 24, 2);
-  PutLe(out, 0, 4);
-  PutLe(out, static_cast<std::uint32_t>(pixelBytes), 4);
-  PutLe(out, 2835, 4);
-  PutLe(out, 2835, 4);
-  PutLe(out, 0, 4);
-  PutLe(out, 0, 4);
-  out.resize(54 + pixelBytes, '\0');  // spare cells stay black
+  std::string header;
+  header += "BM";
+  PutLe(header, static_cast<std::uint32_t>(54 + pixelBytes), 4);
+  PutLe(header, 0, 4);
+  PutLe(header, 54, 4);
+  PutLe(header, 40, 4);
+  PutLe(header, width, 4);
+  PutLe(header, height, 4);
+  PutLe(header, 1, 2);
+  PutLe(header, 24, 2);
+  PutLe(header, 0, 4);
+  PutLe(header, static_cast<std::uint32_t>(pixelBytes), 4);
+  PutLe(header, 2835, 4);
+  PutLe(header, 2835, 4);
+  PutLe(header, 0, 4);
+  PutLe(header, 0, 4);
+  sink.Write(header);
 
+  // A band of cells at a time, bottom-up as the file holds them; spare cells stay black.
   constexpr std::size_t kCellRow = std::size_t{kThumbWidth} * 3;
-  for (int k = 0; k < count; ++k) {
-    const int row = k / columns, column = k % columns;
-    const ImageView image = images.Image(k);
-    for (int y = 0; y < kThumbHeight; ++y) {
-      const std::size_t fileRow = height - 1 - (static_cast<std::size_t>(row) * kThumbHeight + y);
-      std::copy(image.Row(y), image.Row(y) + kCellRow,
-                out.begin() + 54 + fileRow * stride + column * kCellRow);
+  std::string band(stride * kThumbHeight, '\0');
+  for (int row = rows - 1; row >= 0; --row) {
+    for (int column = 0; column < columns; ++column) {
+      const int k = row * columns + column;
+      for (int y = 0; y < kThumbHeight; ++y) {
+        char* out = band.data() + (kThumbHeight - 1 - y) * stride + column * kCellRow;
+        if (k < count)
+          std::copy_n(images.Image(k).Row(y), kCellRow, out);
+        else
+          std::fill_n(out, kCellRow, '\0');
+      }
     }
+    sink.Write(band);
   }
-  return out;
+}
+
+std::string EncodeThumbImageFile(const TImageList& images) {
+  StringSink gathered;
+  WriteThumbImageFile(images, gathered);
+  return std::move(gathered.bytes);
 }
 
 }  // namespace velmora

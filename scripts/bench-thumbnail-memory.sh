@@ -12,6 +12,7 @@ source "$ROOT/scripts/wine-env.sh"
 wine_prefix_ready
 runs="${RUNS:-3}"
 temp="$(winepath -u "$(wine64 cmd /c echo %TEMP% | tr -d '\r')")"
+wineserver -w  # one started without a display would serve the runs without one too
 trap 'rm -rf "$temp/velmora-thumbnail-memory"' EXIT
 run() {
   xvfb-run -a -s "-screen 0 1920x1080x24" wine64 "$ROOT/build/win64/velmora_win_tests.exe" \

@@ -260,17 +260,30 @@ std::shared_ptr<const MappedFile> Win32FileSystem::MapForReading(const std::stri
 }
 
 void Win32FileSystem::WriteWholeFile(const std::string& path, std::string_view bytes) {
+  WriteFileFrom(path, [bytes](ByteSink& sink) { sink.Write(bytes); });
+}
+
+void Win32FileSystem::WriteFileFrom(const std::string& path,
+                                    const std::function<void(ByteSink&)>& write) {
+  struct FileSink : ByteSink {
+    HANDLE file;
+    explicit FileSink(HANDLE f) : file(f) {}
+    void Write(std::string_view bytes) override {
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD wrote = 0;
+        if (!::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr))
+          ThrowLastError("WriteFile");
+        done += wrote;
+      }
+    }
+  };
   ScopedFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) ThrowLastError("CreateFileA");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD wrote = 0;
-    if (!::WriteFile(file.Get(), bytes.data() + done, chunk, &wrote, nullptr))
-      ThrowLastError("WriteFile");
-    done += wrote;
-  }
+  FileSink sink(file.Get());
+  write(sink);
   if (!::FlushFileBuffers(file.Get())) ThrowLastError("FlushFileBuffers");
 }
 

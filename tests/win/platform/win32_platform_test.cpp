@@ -110,6 +110,18 @@ TEST_F(Win32PlatformTest, AMappedFileShowsItsBytesUntilLetGoAndIsReplacedAfter) 
   }
   platform.files.MoveOver(next, path);
   EXPECT_EQ(platform.files.ReadWholeFile(path), "abc");
+  // Written in parts from the mapped file's own bytes, and let go of just before the replace.
+  std::shared_ptr<const MappedFile> file = platform.files.MapForReading(path, 10);
+  ASSERT_NE(file, nullptr);
+  WriteFileReplacing(
+      platform.files, platform.clock, path,
+      [&](ByteSink& sink) {
+        const auto bytes = file->Bytes();
+        for (int part = 0; part < 2; ++part)
+          sink.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+      },
+      [&] { file.reset(); });
+  EXPECT_EQ(platform.files.ReadWholeFile(path), "abcabc");
   platform.files.WriteWholeFile(path, "");
   EXPECT_EQ(platform.files.MapForReading(path, 10), nullptr);  // nothing to map: read it
   EXPECT_TRUE(platform.files.RemoveFile(path));
