@@ -32,17 +32,17 @@ done
 echo "load average after:  $(cut -d' ' -f1-3 /proc/loadavg)"
 python3 - "$out" <<'PY'
 import re, statistics, sys
-fields = ["shown", "peak", "after paging through", "working set shown", "working set peak",
-          "switch there", "switch back"]
 rows = {}
 for line in sys.argv[1].splitlines():
     mode = line.split()[2]
+    # before, shown, peak, paged through; working set shown, peak; shown in; switch there, back;
+    # the switch that writes the cache, its peak
     n = [float(x) for x in re.findall(r"(\d+) (?:MB|ms)", line)]
-    # before, shown, peak, paged, ws shown, ws peak, shown in, there, back
-    rows.setdefault(mode, []).append([n[1], n[2], n[3], n[4], n[5], n[7], n[8]])
+    rows.setdefault(mode, []).append(n[1:6] + n[7:11])
 for mode, values in rows.items():
-    med = [statistics.median(col) for col in zip(*values)]
-    print(f"median of {len(values)}, {mode}: private bytes shown {med[0]:.0f} MB, peak "
-          f"{med[1]:.0f} MB, after paging through {med[2]:.0f} MB; working set shown {med[3]:.0f} "
-          f"MB, peak {med[4]:.0f} MB; switch {med[5]:.0f} ms / {med[6]:.0f} ms")
+    m = [statistics.median(col) for col in zip(*values)]
+    print(f"median of {len(values)}, {mode}: private bytes shown {m[0]:.0f} MB, peak {m[1]:.0f} MB, "
+          f"after paging through {m[2]:.0f} MB; working set shown {m[3]:.0f} MB, peak {m[4]:.0f} MB; "
+          f"switch {m[5]:.0f} ms / {m[6]:.0f} ms; a switch that writes the cache {m[7]:.0f} ms, "
+          f"private bytes peak {m[8]:.0f} MB")
 PY

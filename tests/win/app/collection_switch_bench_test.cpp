@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "app/main_window.h"
@@ -166,12 +167,35 @@ class SamplingPump : public MessagePump {
   Win32MessagePump pump_;
 };
 
-// The files as they are, with mapping refused as on a removable drive: cells read into memory.
-class UnmappedFiles : public Win32FileSystem {
+// The files as they are, noting the most private bytes seen at each part a write puts; with
+// `mapped` false, mapping is refused as on a removable drive, so every cell is read into memory.
+class SampledFiles : public Win32FileSystem {
  public:
-  std::shared_ptr<const MappedFile> MapForReading(const std::string&, std::uint64_t) override {
-    return nullptr;
+  SampledFiles(SamplingPump& pump, bool mapped) : pump_(pump), mapped_(mapped) {}
+  std::shared_ptr<const MappedFile> MapForReading(const std::string& path,
+                                                  std::uint64_t maxBytes) override {
+    return mapped_ ? Win32FileSystem::MapForReading(path, maxBytes) : nullptr;
   }
+  void WriteFileFrom(const std::string& path,
+                     const std::function<void(ByteSink&)>& write) override {
+    struct Sampled : ByteSink {
+      ByteSink* to = nullptr;
+      SamplingPump* pump = nullptr;
+      void Write(std::string_view bytes) override {
+        to->Write(bytes);
+        pump->Sample();
+      }
+    } sampled;
+    sampled.pump = &pump_;
+    Win32FileSystem::WriteFileFrom(path, [&](ByteSink& sink) {
+      sampled.to = &sink;
+      write(sampled);
+    });
+  }
+
+ private:
+  SamplingPump& pump_;
+  bool mapped_;
 };
 
 constexpr int kCachedThumbnails = 100000;
@@ -224,7 +248,8 @@ void CachedThumbnailMemoryFigures(bool mapped) {
   char temp[MAX_PATH];
   ::GetTempPathA(MAX_PATH, temp);
   const std::string appDir = std::string(temp) + "velmora-thumbnail-memory\\";
-  Win32FileSystem disk;
+  SamplingPump pump;
+  SampledFiles disk(pump, mapped);
   disk.CreateFolder(appDir);
   const char* names[] = {"Holidays", "Space"};
   if (!disk.IsFile(appDir + "VelmoraSettings.dat")) {
@@ -247,15 +272,14 @@ void CachedThumbnailMemoryFigures(bool mapped) {
   }
 
   const MemoryNow before = Memory();
+  pump.peakPrivate = 0;
   FakePlatform fake;
   fake.system.modulePath = appDir + "velmora.exe";
   Win32TextCompare text;
-  SamplingPump pump;
-  UnmappedFiles unmapped;
   Platform platform = fake.View();
   platform.text = &text;
   platform.pump = &pump;
-  platform.files = mapped ? &disk : &unmapped;
+  platform.files = &disk;
   AppState state(platform);
   TMainForm form(state);
   MainWindowViews views;
@@ -296,6 +320,17 @@ void CachedThumbnailMemoryFigures(bool mapped) {
   drawAt(kCachedThumbnails - 1);
   pump.Sample();
   const MemoryNow after = Memory();
+  // A switch that saves the cache it leaves, as after new thumbnails: the same cells written again.
+  state.ThumbsDirty = true;
+  const std::size_t peakBeforeSave = pump.peakPrivate;
+  pump.peakPrivate = 0;
+  const auto saveFrom = std::chrono::steady_clock::now();
+  form.ComboSelect(1);
+  const std::chrono::duration<double, std::milli> savingSwitch =
+      std::chrono::steady_clock::now() - saveFrom;
+  ASSERT_EQ(state.ImageList.Count(), kCachedThumbnails);
+  const std::size_t peakSaving = pump.peakPrivate;
+  pump.peakPrivate = std::max(peakBeforeSave, peakSaving);
 
   const auto median = [](std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -309,11 +344,12 @@ void CachedThumbnailMemoryFigures(bool mapped) {
       "cached thumbnails %s, two collections of %d: private bytes before the window %.0f MB, "
       "shown %.0f MB, peak %.0f MB, after paging through %.0f MB; working set shown %.0f MB, peak "
       "%.0f MB; shown in %.0f ms; switch Holidays -> Space %.0f ms, Space -> Holidays %.0f ms "
-      "(median of 5; load %s)\n",
+      "(median of 5); a switch that writes the cache %.0f ms, private bytes peak %.0f MB (load "
+      "%s)\n",
       mapped ? "mapped" : "read", kCachedThumbnails, before.privateBytes / kMb,
       shown.privateBytes / kMb, pump.peakPrivate / kMb, after.privateBytes / kMb,
       shown.workingSet / kMb, after.peakWorkingSet / kMb, shownIn.count(), median(there),
-      median(back), load.c_str());
+      median(back), savingSwitch.count(), peakSaving / kMb, load.c_str());
   window.Destroy();
 }
 
