@@ -34,7 +34,7 @@ python3 - "$out" <<'PY'
 import re, statistics, sys
 rows = {}
 for line in sys.argv[1].splitlines():
-    mode = line.split()[2]
+    mode = line.split()[2].rstrip(",")
     # before, shown, peak, paged through; working set shown, peak; shown in; switch there, back;
     # the switch that writes the cache, its peak
     n = [float(x) for x in re.findall(r"(\d+) (?:MB|ms)", line)]
