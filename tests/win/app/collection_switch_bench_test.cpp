@@ -40,6 +40,58 @@ Platform WithLocale(FakePlatform& fake, Win32TextCompare& text, Win32MessagePump
 
 enum class Files { InMemory, OnDisk };
 
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v[v.size() / 2];
+}
+
+std::string LoadAverage() {
+  std::string load = "unknown";
+  std::ifstream loadavg("Z:\\proc\\loadavg");
+  if (loadavg) std::getline(loadavg, load);
+  return load;
+}
+
+// Median milliseconds of five switches each way, Holidays -> Space and back; `after` runs after
+// each switch.
+struct SwitchTimes {
+  double there = 0, back = 0;
+};
+SwitchTimes TimeSwitches(TMainForm& form, const std::function<void()>& after) {
+  std::vector<double> there, back;
+  for (int round = 0; round < 5; ++round)
+    for (int to : {1, 0}) {
+      const auto start = std::chrono::steady_clock::now();
+      form.ComboSelect(to);
+      const std::chrono::duration<double, std::milli> took =
+          std::chrono::steady_clock::now() - start;
+      (to == 1 ? there : back).push_back(took.count());
+      after();
+    }
+  return {Median(there), Median(back)};
+}
+
+// The database lines of the collections Holidays and Space of `pictures` each; `cache` is
+// handed each collection's name and pictures, to write its cache files.
+std::vector<std::string> TwoCollections(
+    int pictures, const std::function<void(const char*, const std::vector<std::string>&)>& cache) {
+  std::vector<std::string> lines;
+  for (const char* name : {"Holidays", "Space"}) {
+    lines.push_back(std::string("*") + name);
+    lines.push_back("C:\\Pictures\\" + std::string(name));
+    lines.push_back(":enddir");
+    std::vector<std::string> cached;
+    for (int i = 0; i < pictures; ++i) {
+      lines.push_back("C:\\Pictures\\" + std::string(name) + "\\picture " + std::to_string(i) +
+                      ".jpg");
+      cached.push_back(lines.back());
+    }
+    lines.push_back(":endcol");
+    cache(name, cached);
+  }
+  return lines;
+}
+
 // Both collections' name files list every picture; with `images`, their image files hold a
 // thumbnail for each too, as after a first showing of each.
 void SwitchFigures(bool images, Files where = Files::InMemory) {
@@ -65,29 +117,19 @@ void SwitchFigures(bool images, Files where = Files::InMemory) {
     files.WriteWholeFile(path, bytes);
     written.push_back(path);
   };
-  std::vector<std::string> lines;
-  for (const char* name : {"Holidays", "Space"}) {
-    lines.push_back(std::string("*") + name);
-    lines.push_back("C:\\Pictures\\" + std::string(name));
-    lines.push_back(":enddir");
-    std::vector<std::string> cached;
-    for (int i = 0; i < kPictures; ++i) {
-      lines.push_back("C:\\Pictures\\" + std::string(name) + "\\picture " + std::to_string(i) +
-                      ".jpg");
-      cached.push_back(lines.back());
-    }
-    lines.push_back(":endcol");
-    if (images) {
-      TImageList cells;
-      std::vector<std::uint8_t> cell(std::size_t{kThumbWidth} * kThumbHeight * 4);
-      for (int i = 0; i < kPictures; ++i) {
-        std::fill(cell.begin(), cell.end(), static_cast<std::uint8_t>(i));
-        cells.Add(cell.data(), std::ptrdiff_t{kThumbWidth} * 4);
-      }
-      put(ThumbCacheImagePath(appDir, name), EncodeThumbImageFile(cells));
-    }
-    put(ThumbCacheNamePath(appDir, name), JoinLines(cached));  // after its image file
-  }
+  const std::vector<std::string> lines =
+      TwoCollections(kPictures, [&](const char* name, const std::vector<std::string>& cached) {
+        if (images) {
+          TImageList cells;
+          std::vector<std::uint8_t> cell(std::size_t{kThumbWidth} * kThumbHeight * 4);
+          for (int i = 0; i < kPictures; ++i) {
+            std::fill(cell.begin(), cell.end(), static_cast<std::uint8_t>(i));
+            cells.Add(cell.data(), std::ptrdiff_t{kThumbWidth} * 4);
+          }
+          put(ThumbCacheImagePath(appDir, name), EncodeThumbImageFile(cells));
+        }
+        put(ThumbCacheNamePath(appDir, name), JoinLines(cached));  // after its image file
+      });
   put(appDir + "VelmoraSettings.dat", JoinLines(lines));
 
   AppState state(WithLocale(fake, text, pump, onDisk ? &disk : nullptr));
@@ -97,19 +139,12 @@ void SwitchFigures(bool images, Files where = Files::InMemory) {
   window.Create(nullptr);
   ASSERT_EQ(state.ListView1.Count(), kPictures);
 
-  std::vector<double> there, back;
-  for (int round = 0; round < 5; ++round)
-    for (int to : {1, 0}) {
-      const auto start = std::chrono::steady_clock::now();
-      form.ComboSelect(to);
-      const std::chrono::duration<double, std::milli> took =
-          std::chrono::steady_clock::now() - start;
-      (to == 1 ? there : back).push_back(took.count());
-      ASSERT_EQ(state.ListView1.Count(), kPictures);
-      if (images) {
-        ASSERT_EQ(state.ImageList.Count(), kPictures);
-      }
+  const SwitchTimes switches = TimeSwitches(form, [&] {
+    ASSERT_EQ(state.ListView1.Count(), kPictures);
+    if (images) {
+      ASSERT_EQ(state.ImageList.Count(), kPictures);
     }
+  });
   // What letting pending messages run costs when nothing is waiting, once per picture.
   std::vector<double> pumps;
   for (int round = 0; round < (images ? 5 : 0); ++round) {
@@ -119,21 +154,14 @@ void SwitchFigures(bool images, Files where = Files::InMemory) {
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
             .count());
   }
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  std::string load = "unknown";
-  std::ifstream loadavg("Z:\\proc\\loadavg");
-  if (loadavg) std::getline(loadavg, load);
   std::printf(
       "collection switch, %d pictures each%s: Holidays -> Space %.0f ms, Space -> Holidays "
       "%.0f ms (median of 5; load %s)\n",
       kPictures,
       images ? (onDisk ? " with their thumbnails, files on disk" : " with their thumbnails") : "",
-      median(there), median(back), load.c_str());
+      switches.there, switches.back, LoadAverage().c_str());
   if (!pumps.empty())
-    std::printf("%d empty message pumps: %.0f ms (median of 5)\n", kPictures, median(pumps));
+    std::printf("%d empty message pumps: %.0f ms (median of 5)\n", kPictures, Median(pumps));
   window.Destroy();
   for (const std::string& path : written) files.RemoveFile(path);
   if (onDisk) ::RemoveDirectoryA(appDir.c_str());
@@ -251,23 +279,12 @@ void CachedThumbnailMemoryFigures(bool mapped) {
   SamplingPump pump;
   SampledFiles disk(pump, mapped);
   disk.CreateFolder(appDir);
-  const char* names[] = {"Holidays", "Space"};
   if (!disk.IsFile(appDir + "VelmoraSettings.dat")) {
-    std::vector<std::string> lines;
-    for (const char* name : names) {
-      lines.push_back(std::string("*") + name);
-      lines.push_back("C:\\Pictures\\" + std::string(name));
-      lines.push_back(":enddir");
-      std::vector<std::string> cached;
-      for (int i = 0; i < kCachedThumbnails; ++i) {
-        cached.push_back("C:\\Pictures\\" + std::string(name) + "\\picture " + std::to_string(i) +
-                         ".jpg");
-        lines.push_back(cached.back());
-      }
-      lines.push_back(":endcol");
-      WriteCachedImages(ThumbCacheImagePath(appDir, name), kCachedThumbnails);
-      disk.WriteWholeFile(ThumbCacheNamePath(appDir, name), JoinLines(cached));
-    }
+    const std::vector<std::string> lines = TwoCollections(
+        kCachedThumbnails, [&](const char* name, const std::vector<std::string>& cached) {
+          WriteCachedImages(ThumbCacheImagePath(appDir, name), kCachedThumbnails);
+          disk.WriteWholeFile(ThumbCacheNamePath(appDir, name), JoinLines(cached));
+        });
     disk.WriteWholeFile(appDir + "VelmoraSettings.dat", JoinLines(lines));
   }
 
@@ -302,18 +319,11 @@ void CachedThumbnailMemoryFigures(bool mapped) {
   drawAt(0);
   const MemoryNow shown = Memory();
 
-  std::vector<double> there, back;
-  for (int round = 0; round < 5; ++round)
-    for (int to : {1, 0}) {
-      const auto from = std::chrono::steady_clock::now();
-      form.ComboSelect(to);
-      const std::chrono::duration<double, std::milli> took =
-          std::chrono::steady_clock::now() - from;
-      (to == 1 ? there : back).push_back(took.count());
-      ASSERT_EQ(state.ImageList.Count(), kCachedThumbnails);
-      drawAt(0);
-      pump.Sample();
-    }
+  const SwitchTimes switches = TimeSwitches(form, [&] {
+    ASSERT_EQ(state.ImageList.Count(), kCachedThumbnails);
+    drawAt(0);
+    pump.Sample();
+  });
   // Pages through the whole list, drawing each screen once.
   const auto perPage = static_cast<int>(::SendMessageA(list, LVM_GETCOUNTPERPAGE, 0, 0));
   for (int entry = 0; entry < kCachedThumbnails; entry += std::max(perPage, 1) * 50) drawAt(entry);
@@ -332,13 +342,6 @@ void CachedThumbnailMemoryFigures(bool mapped) {
   const std::size_t peakSaving = pump.peakPrivate;
   pump.peakPrivate = std::max(peakBeforeSave, peakSaving);
 
-  const auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-  };
-  std::string load = "unknown";
-  std::ifstream loadavg("Z:\\proc\\loadavg");
-  if (loadavg) std::getline(loadavg, load);
   constexpr double kMb = 1024.0 * 1024.0;
   std::printf(
       "cached thumbnails %s, two collections of %d: private bytes before the window %.0f MB, "
@@ -348,8 +351,8 @@ void CachedThumbnailMemoryFigures(bool mapped) {
       "%s)\n",
       mapped ? "mapped" : "read", kCachedThumbnails, before.privateBytes / kMb,
       shown.privateBytes / kMb, pump.peakPrivate / kMb, after.privateBytes / kMb,
-      shown.workingSet / kMb, after.peakWorkingSet / kMb, shownIn.count(), median(there),
-      median(back), savingSwitch.count(), peakSaving / kMb, load.c_str());
+      shown.workingSet / kMb, after.peakWorkingSet / kMb, shownIn.count(), switches.there,
+      switches.back, savingSwitch.count(), peakSaving / kMb, LoadAverage().c_str());
   window.Destroy();
 }
 
