@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -98,15 +99,15 @@ void AssignNameLines(ThumbnailState& thumbs, const CollectionState& collection,
   thumbs.ThumbCacheCells = std::move(cells);
 }
 
-// Where the image load finds each line's image: a view into one of the sheets it read cells into,
-// or none when the image file has no cell for the line.
+// Where the image load finds each line's image: a view into the mapped image file or into one of
+// the sheets it read cells into, or none when the image file has no cell for the line.
 struct LoadedCells {
   static constexpr std::uint32_t kNone = 0xFFFFFFFF;
   struct Cell {
     std::uint32_t sheet = kNone;
     ImageView image;
   };
-  std::vector<std::shared_ptr<ImageSheet>> sheets;
+  std::vector<std::shared_ptr<const void>> sheets;  // what the views lie in
   std::vector<Cell> lines;
 };
 
@@ -137,10 +138,11 @@ class CellCopies {
       capacity_ = std::min(left_, ImageSheet::kMostBytes / TImageList::kImageBytes);
       std::shared_ptr<ImageSheet> sheet = images_.TakeSheet(capacity_ * TImageList::kImageBytes);
       if (!sheet) return nullptr;
+      bytes_ = sheet->bytes.get();
       out_.sheets.push_back(std::move(sheet));
       used_ = 0;
     }
-    std::uint8_t* cell = out_.sheets.back()->bytes.get() + used_++ * TImageList::kImageBytes;
+    std::uint8_t* cell = bytes_ + used_++ * TImageList::kImageBytes;
     --left_;
     out_.lines[j] = {static_cast<std::uint32_t>(out_.sheets.size() - 1),
                      {cell, static_cast<std::ptrdiff_t>(TImageList::kRowBytes)}};
@@ -151,6 +153,7 @@ class CellCopies {
   TImageList& images_;
   LoadedCells& out_;
   std::size_t left_, used_ = 0, capacity_ = 0;
+  std::uint8_t* bytes_ = nullptr;  // of the last sheet
 };
 
 // The layout EncodeThumbImageFile writes, whose rows the cells can use as they lie: where its
@@ -214,8 +217,8 @@ bool ReadOwnLayout(TImageList& images, ByteSource& source, std::uint64_t pixels,
       const std::size_t bytes = static_cast<std::size_t>((last + 1 - first) * bandBytes);
       std::shared_ptr<ImageSheet> sheet = images.TakeSheet(bytes);
       if (!sheet || source.ReadAt(bandAt(last), sheet->bytes.get(), bytes) != bytes) return false;
+      const std::uint8_t* base = sheet->bytes.get();
       out.sheets.push_back(std::move(sheet));
-      const std::uint8_t* base = out.sheets.back()->bytes.get();
       for (std::size_t p = bands[b].from; p < bands[e - 1].to; ++p) {
         const CellPlace& c = places[p];
         const std::uint64_t topRow = (last + 1 - c.band) * kThumbHeight - 1;  // from `base` up
@@ -248,6 +251,29 @@ bool ReadOwnLayout(TImageList& images, ByteSource& source, std::uint64_t pixels,
       }
     }
     ++b;
+  }
+  return true;
+}
+
+// The cells at `places` as views into the mapped image file as we write it: nothing is read
+// until the list draws a cell, and the file's pages are not the program's own memory.
+// False, with nothing done, for a file that is not mapped or of another layout.
+bool MapOwnLayout(FileSystem& files, const std::string& path,
+                  const std::vector<std::uint64_t>& cellOfLine, LoadedCells& out) {
+  const std::shared_ptr<const MappedFile> file = files.MapForReading(path, UINT64_MAX);
+  if (!file) return false;
+  const std::span<const std::uint8_t> bytes = file->Bytes();
+  const std::string head(bytes.begin(), bytes.begin() + std::min<std::size_t>(bytes.size(), 54));
+  const std::optional<std::uint64_t> pixels = PixelsOfOwnLayout(head, bytes.size());
+  if (!pixels) return false;
+  const std::uint64_t width = GetLe(head, 18, 4), height = GetLe(head, 22, 4);
+  const auto stride = static_cast<std::ptrdiff_t>(width * 3);
+  const std::uint8_t* base = bytes.data() + *pixels;
+  out.sheets.push_back(file);
+  for (const CellPlace& c : PlacesOf(cellOfLine, width / kThumbWidth, height / kThumbHeight)) {
+    // Rows lie bottom-up: band b's top row is the file's row height - 1 - 54 b.
+    const std::uint64_t topRow = height - 1 - c.band * kThumbHeight;
+    out.lines[c.line] = {0, {base + topRow * stride + c.column * TImageList::kRowBytes, -stride}};
   }
   return true;
 }
@@ -295,16 +321,15 @@ bool ReadOtherLayout(TImageList& images, ByteSource& source,
   return roomy;
 }
 
-// The image file's cells for the lines of ThumbFiles (each line's cell by `cellOfLine`); nothing
-// when it is missing, unreadable or not a bitmap. Only the lines' cells are read, never the whole
-// bitmap a file declares.
-std::optional<LoadedCells> ReadImageFile(FileSystem& files, TImageList& images,
-                                         const std::string& path,
-                                         const std::vector<std::uint64_t>& cellOfLine) {
-  if (cellOfLine.empty() || !files.IsFile(path)) return std::nullopt;
-  LoadedCells out;
+// The image file's cells for the lines of ThumbFiles (each line's cell by `cellOfLine`) into `out`;
+// false when it is missing, unreadable or not a bitmap. Only the lines' cells are read, never the
+// whole bitmap a file declares.
+bool ReadImageFile(FileSystem& files, TImageList& images, const std::string& path,
+                   const std::vector<std::uint64_t>& cellOfLine, LoadedCells& out) {
+  if (cellOfLine.empty() || !files.IsFile(path)) return false;
   out.lines.resize(cellOfLine.size());
   try {
+    if (MapOwnLayout(files, path, cellOfLine, out)) return true;
     const std::unique_ptr<ByteSource> source = files.OpenForReading(path, UINT64_MAX);
     const std::uint64_t fileSize = source->Size();
     std::string head(static_cast<std::size_t>(std::min<std::uint64_t>(fileSize, 54)), '\0');
@@ -313,17 +338,17 @@ std::optional<LoadedCells> ReadImageFile(FileSystem& files, TImageList& images,
       const std::uint64_t width = GetLe(head, 18, 4), height = GetLe(head, 22, 4);
       const std::vector<CellPlace> places =
           PlacesOf(cellOfLine, width / kThumbWidth, height / kThumbHeight);
-      if (!ReadOwnLayout(images, *source, *pixels, width, height, places, out)) return std::nullopt;
-      return out;
+      if (!ReadOwnLayout(images, *source, *pixels, width, height, places, out)) return false;
+      return true;
     }
-    if (!ReadOtherLayout(images, *source, cellOfLine, out)) return std::nullopt;
-    return out;
+    if (!ReadOtherLayout(images, *source, cellOfLine, out)) return false;
+    return true;
   } catch (const Error&) {
-    return std::nullopt;
+    return false;
   } catch (const std::bad_alloc&) {
-    return std::nullopt;
+    return false;
   } catch (const std::length_error&) {
-    return std::nullopt;
+    return false;
   }
 }
 
@@ -401,13 +426,13 @@ void LoadThumbImages(AppState& state) {
     for (std::size_t j = 0; j < cellOfLine.size(); ++j) cellOfLine[j] = j;
   }
   const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).images;
-  std::optional<LoadedCells> cells =
-      ReadImageFile(*state.platform.files, state.ImageList, path, cellOfLine);
+  LoadedCells cells;
+  const bool read = ReadImageFile(*state.platform.files, state.ImageList, path, cellOfLine, cells);
   state.ImageList.DropSpareSheets();  // what the previous collection left and this one did not use
   std::vector<bool> added;
-  if (cells) {
-    const bool finished = AddCells(state, state, *state.platform.pump, *cells, added);
-    cells.reset();
+  if (read) {
+    const bool finished = AddCells(state, state, *state.platform.pump, cells, added);
+    cells = {};
     if (!finished) return;  // the shutdown ran inside a pump: touch nothing it freed
   }
   state.ImageList.SetAttached(true);
@@ -445,36 +470,46 @@ void LoadThumbImages(AppState& state) {
 void SaveThumbCache(AppState& state) {
   const ThumbCacheFiles files = ThumbCachePaths(state.AppDir, state.CurCollectionName);
   FileSystem& fs = *state.platform.files;
-  if (state.ThumbsDirty && !files.names.empty()) {
-    // The image file first: the load takes a pair whose name file is the older as missing, so a
-    // save that ends between the two never shows a picture with another one's thumbnail.
-    bool imagesWritten = true;
-    if (state.ImageList.Count() > 0) {
-      try {
-        WriteFileReplacing(fs, *state.platform.clock, files.images,
-                           EncodeThumbImageFile(state.ImageList));
-      } catch (const PlatformError&) {
-        imagesWritten = false;
-      } catch (const std::bad_alloc&) {
-        imagesWritten = false;
-      }
-    }
-    // Without its cells the new lines would name the old ones: the old pair stays.
-    if (imagesWritten) {
-      try {
-        WriteFileReplacing(fs, *state.platform.clock, files.names,
-                           JoinLines(state.ThumbFiles.Lines()));
-      } catch (const PlatformError&) {
-        // The old file stays; the collection's own lines are still written back.
-      }
+  const bool save = state.ThumbsDirty && !files.names.empty();
+  std::string names;
+  bool saved = save;
+  if (save) {
+    try {
+      names = JoinLines(state.ThumbFiles.Lines());
+    } catch (const std::bad_alloc&) {
+      saved = false;
     }
   }
   state.ThumbFiles.Clear();
   state.PendingThumbs.Clear();
-  if (state.ImageList.Count() > 0) state.ImageList.ClearKeepingSheets();  // for the next load
+  // The image file first: the load takes a pair whose name file is the older as missing, so a
+  // save that ends between the two never shows a picture with another one's thumbnail. It is
+  // written band by band from the images, which may lie in the mapped image file itself: the
+  // list lets go of them before the new file replaces it.
+  TImageList& images = state.ImageList;
+  if (saved && images.Count() > 0) {
+    try {
+      WriteFileReplacing(
+          fs, *state.platform.clock, files.images,
+          [&](ByteSink& sink) { WriteThumbImageFile(images, sink); },
+          [&] { images.ClearKeepingSheets(); });
+    } catch (const PlatformError&) {
+      saved = false;
+    } catch (const std::bad_alloc&) {
+      saved = false;
+    }
+  }
+  if (images.Count() > 0) images.ClearKeepingSheets();  // for the next load
+  // Without its cells the new lines would name the old ones: the old pair stays.
+  if (!saved) return;
+  try {
+    WriteFileReplacing(fs, *state.platform.clock, files.names, names);
+  } catch (const PlatformError&) {
+    // The old file stays; the collection's own lines are still written back.
+  }
 }
 
-std::string EncodeThumbImageFile(const TImageList& images) {
+void WriteThumbImageFile(const TImageList& images, ByteSink& sink) {
   const int count = images.Count();
   const int columns = std::max(kCellsPerRow, (count + kMaxRows - 1) / kMaxRows);
   const int rows = std::max(1, (count + columns - 1) / columns);
@@ -483,36 +518,46 @@ std::string EncodeThumbImageFile(const TImageList& images) {
   const std::size_t stride = std::size_t{width} * 3;  // 216 bytes a cell: rows stay 4-aligned
   const std::size_t pixelBytes = stride * height;
 
-  std::string out;
-  out.reserve(54 + pixelBytes);
-  out += "BM";
-  PutLe(out, static_cast<std::uint32_t>(54 + pixelBytes), 4);
-  PutLe(out, 0, 4);
-  PutLe(out, 54, 4);
-  PutLe(out, 40, 4);
-  PutLe(out, width, 4);
-  PutLe(out, height, 4);
-  PutLe(out, 1, 2);
-  PutLe(out, 24, 2);
-  PutLe(out, 0, 4);
-  PutLe(out, static_cast<std::uint32_t>(pixelBytes), 4);
-  PutLe(out, 2835, 4);
-  PutLe(out, 2835, 4);
-  PutLe(out, 0, 4);
-  PutLe(out, 0, 4);
-  out.resize(54 + pixelBytes, '\0');  // spare cells stay black
+  std::string header;
+  header += "BM";
+  PutLe(header, static_cast<std::uint32_t>(54 + pixelBytes), 4);
+  PutLe(header, 0, 4);
+  PutLe(header, 54, 4);
+  PutLe(header, 40, 4);
+  PutLe(header, width, 4);
+  PutLe(header, height, 4);
+  PutLe(header, 1, 2);
+  PutLe(header, 24, 2);
+  PutLe(header, 0, 4);
+  PutLe(header, static_cast<std::uint32_t>(pixelBytes), 4);
+  PutLe(header, 2835, 4);
+  PutLe(header, 2835, 4);
+  PutLe(header, 0, 4);
+  PutLe(header, 0, 4);
+  sink.Write(header);
 
+  // A band of cells at a time, bottom-up as the file holds them; spare cells stay black.
   constexpr std::size_t kCellRow = std::size_t{kThumbWidth} * 3;
-  for (int k = 0; k < count; ++k) {
-    const int row = k / columns, column = k % columns;
-    const ImageView image = images.Image(k);
-    for (int y = 0; y < kThumbHeight; ++y) {
-      const std::size_t fileRow = height - 1 - (static_cast<std::size_t>(row) * kThumbHeight + y);
-      std::copy(image.Row(y), image.Row(y) + kCellRow,
-                out.begin() + 54 + fileRow * stride + column * kCellRow);
+  std::string band(stride * kThumbHeight, '\0');
+  for (int row = rows - 1; row >= 0; --row) {
+    for (int column = 0; column < columns; ++column) {
+      const int k = row * columns + column;
+      for (int y = 0; y < kThumbHeight; ++y) {
+        char* out = band.data() + (kThumbHeight - 1 - y) * stride + column * kCellRow;
+        if (k < count)
+          std::copy_n(images.Image(k).Row(y), kCellRow, out);
+        else
+          std::fill_n(out, kCellRow, '\0');
+      }
     }
+    sink.Write(band);
   }
-  return out;
+}
+
+std::string EncodeThumbImageFile(const TImageList& images) {
+  StringSink gathered;
+  WriteThumbImageFile(images, gathered);
+  return std::move(gathered.bytes);
 }
 
 }  // namespace velmora

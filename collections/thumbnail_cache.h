@@ -34,11 +34,14 @@ void LoadThumbNames(AppState& state);
 void LoadThumbImages(AppState& state);
 
 // Writes the cache of CurCollectionName if thumbnails were made since it was loaded, the image
-// file before the name file, then empties ThumbFiles, PendingThumbs and ImageList.
+// file before the name file, and empties ThumbFiles, PendingThumbs and ImageList (ImageList
+// before the new image file replaces the old one, in which its images may lie).
 void SaveThumbCache(AppState& state);
 
-// The image file's bytes for `images`: a bottom-up 24-bit BMP, 16 cells to a row (more when
-// needed to keep the height within bounds).
+// The image file for `images`, a band of cells at a time: a bottom-up 24-bit BMP, 16 cells to a
+// row (more when needed to keep the height within bounds).
+void WriteThumbImageFile(const TImageList& images, ByteSink& sink);
+// Its bytes.
 std::string EncodeThumbImageFile(const TImageList& images);
 
 }  // namespace velmora

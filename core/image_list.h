@@ -3,9 +3,9 @@
 // images through its observer. UI thread only.
 //
 // An image is a view of 24-bit rows. New thumbnails are copied into blocks the list owns; the
-// cache load adds views into the sheets it read the image file's rows into, which the list keeps
-// alive while any of its images lies in them, so a collection's images come and go in a few
-// blocks.
+// cache load adds views into the mapped image file, or into the sheets it read the file's rows
+// into, which the list keeps alive while any of its images lies in them, so a collection's
+// images come and go in a few blocks.
 #pragma once
 
 #include <cstddef>

@@ -41,10 +41,12 @@ void MoveOverRetrying(FileSystem& files, Clock& clock, const std::string& from,
 
 // `make` fills path + ".tmp"; that is moved over `path` only once it is complete.
 void ReplaceWhenComplete(FileSystem& files, Clock& clock, const std::string& path,
-                         const std::function<void(const std::string&)>& make) {
+                         const std::function<void(const std::string&)>& make,
+                         const std::function<void()>& complete = {}) {
   const std::string temporary = path + ".tmp";
   try {
     make(temporary);
+    if (complete) complete();
     MoveOverRetrying(files, clock, temporary, path);
   } catch (...) {
     files.RemoveFile(temporary);
@@ -83,6 +85,13 @@ std::unique_ptr<ByteSource> FileSystem::OpenForReading(const std::string& path,
   return std::make_unique<OwnedByteSource>(ReadFileUpTo(path, maxBytes));
 }
 
+void FileSystem::WriteFileFrom(const std::string& path,
+                               const std::function<void(ByteSink&)>& write) {
+  StringSink gathered;
+  write(gathered);
+  WriteWholeFile(path, gathered.bytes);
+}
+
 std::optional<FileStamp> FileSystem::StampOf(const std::string& path) {
   const std::optional<std::uint64_t> time = LastWriteTime(path);
   if (!time) return std::nullopt;
@@ -98,6 +107,14 @@ void WriteFileReplacing(FileSystem& files, Clock& clock, const std::string& path
   ReplaceWhenComplete(files, clock, path, [&](const std::string& temporary) {
     files.WriteWholeFile(temporary, bytes);
   });
+}
+
+void WriteFileReplacing(FileSystem& files, Clock& clock, const std::string& path,
+                        const std::function<void(ByteSink&)>& write,
+                        const std::function<void()>& complete) {
+  ReplaceWhenComplete(
+      files, clock, path,
+      [&](const std::string& temporary) { files.WriteFileFrom(temporary, write); }, complete);
 }
 
 void CopyFileReplacing(FileSystem& files, Clock& clock, const std::string& from,

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -40,6 +41,29 @@ class MemoryByteSource : public ByteSource {
   std::span<const std::uint8_t> bytes_;
 };
 
+// Where a file's bytes go, in order, when it is written part by part.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual void Write(std::string_view bytes) = 0;
+};
+
+// A sink that gathers the bytes in memory.
+class StringSink : public ByteSink {
+ public:
+  void Write(std::string_view more) override { bytes += more; }
+  std::string bytes;
+};
+
+// A whole file's bytes mapped read-only into memory, valid while this object lives. While it
+// lives the file cannot be replaced, overwritten or deleted (Windows refuses it); it may be
+// renamed.
+class MappedFile {
+ public:
+  virtual ~MappedFile() = default;
+  virtual std::span<const std::uint8_t> Bytes() const = 0;
+};
+
 // What became of a file sent to the Recycle Bin.
 enum class RecycleResult { Recycled, NoRecycleBin, Failed };
 
@@ -66,8 +90,18 @@ class FileSystem {
   // PlatformError before anything is read. This default reads the whole file first.
   virtual std::unique_ptr<ByteSource> OpenForReading(const std::string& path,
                                                      std::uint64_t maxBytes);
+  // Maps the whole file for reading; null where it is not mapped (an empty file, a drive whose
+  // pages could vanish while mapped, or this default), so the caller reads it instead. A file of
+  // more than `maxBytes` throws PlatformError.
+  virtual std::shared_ptr<const MappedFile> MapForReading(const std::string& /*path*/,
+                                                          std::uint64_t /*maxBytes*/) {
+    return nullptr;
+  }
   // Creates or truncates the file and writes all bytes to disk before returning.
   virtual void WriteWholeFile(const std::string& path, std::string_view bytes) = 0;
+  // As WriteWholeFile, with the bytes `write` puts in order, for a file too large to gather in
+  // memory first. This default gathers them for WriteWholeFile.
+  virtual void WriteFileFrom(const std::string& path, const std::function<void(ByteSink&)>& write);
   // Moves `from` over `to`, replacing `to` if it exists; atomic on one volume.
   virtual void MoveOver(const std::string& from, const std::string& to) = 0;
   // false when the file did not exist or could not be deleted.
@@ -102,6 +136,11 @@ inline constexpr std::uint32_t kReplaceRetryStepMs = 50;
 // longer, throws.
 void WriteFileReplacing(FileSystem& files, Clock& clock, const std::string& path,
                         std::string_view bytes);
+// As WriteFileReplacing, with the bytes `write` puts in order (FileSystem::WriteFileFrom);
+// `complete` runs once they are all written, just before the move over `path`.
+void WriteFileReplacing(FileSystem& files, Clock& clock, const std::string& path,
+                        const std::function<void(ByteSink&)>& write,
+                        const std::function<void()>& complete);
 // Copies `from` (with its last write time) over `to` in the same way.
 void CopyFileReplacing(FileSystem& files, Clock& clock, const std::string& from,
                        const std::string& to);

@@ -254,11 +254,48 @@ std::unique_ptr<ByteSource> FakeFileSystem::OpenForReading(const std::string& pa
   return std::make_unique<FakeOpenFile>(*this, path, it->second.bytes.size());
 }
 
+namespace {
+
+class FakeMappedFile : public MappedFile {
+ public:
+  explicit FakeMappedFile(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::span<const std::uint8_t> Bytes() const override {
+    return {reinterpret_cast<const std::uint8_t*>(bytes_.data()), bytes_.size()};
+  }
+
+ private:
+  std::string bytes_;
+};
+
+constexpr std::uint32_t kUserMappedFile = 1224;  // ERROR_USER_MAPPED_FILE
+
+}  // namespace
+
+std::shared_ptr<const MappedFile> FakeFileSystem::MapForReading(const std::string& path,
+                                                                std::uint64_t maxBytes) {
+  Inside("FileSystem::MapForReading");
+  ++reads;
+  if (Named(failRead, path)) throw PlatformError("CreateFileA", 32);
+  auto it = files_.find(Fold(path));
+  if (it == files_.end()) throw PlatformError("CreateFileA", 2);
+  if (it->second.bytes.size() > maxBytes) throw PlatformError("file too large: " + path);
+  if (!canMap || it->second.bytes.empty()) return nullptr;
+  auto view = std::make_shared<const FakeMappedFile>(it->second.bytes);
+  mapped_[Fold(path)] = view;
+  return view;
+}
+
+bool FakeFileSystem::IsMapped(const std::string& path) const {
+  auto it = mapped_.find(Fold(path));
+  return it != mapped_.end() && !it->second.expired();
+}
+
 void FakeFileSystem::WriteWholeFile(const std::string& path, std::string_view bytes) {
   Inside("FileSystem::WriteWholeFile");
   ++writes;
   const std::string key = Fold(path);
   if (Denied(path) || folders_.count(key)) throw AccessDeniedError("CreateFileA");
+  if (IsMapped(path)) throw PlatformError("CreateFileA", kUserMappedFile);
   if (Named(failWrite, path)) throw PlatformError("CreateFileA", 32);
   if (Named(failWriteMidway, path)) {
     files_[key] = {path, std::string(bytes.substr(0, bytes.size() / 2)), ++time_};
@@ -280,6 +317,7 @@ void FakeFileSystem::MoveOver(const std::string& from, const std::string& to) {
   if (it == files_.end()) throw PlatformError("MoveFileExA", 2);
   if (Denied(to) || folders_.count(Fold(to))) throw AccessDeniedError("MoveFileExA");
   if (Named(failWrite, to)) throw PlatformError("MoveFileExA", 32);
+  if (IsMapped(to)) throw PlatformError("MoveFileExA", kUserMappedFile);
   File moved{to, std::move(it->second.bytes), it->second.time};
   files_.erase(it);
   files_[Fold(to)] = std::move(moved);
@@ -287,12 +325,14 @@ void FakeFileSystem::MoveOver(const std::string& from, const std::string& to) {
 
 bool FakeFileSystem::RemoveFile(const std::string& path) {
   Inside("FileSystem::RemoveFile");
+  if (IsMapped(path)) return false;
   return files_.erase(Fold(path)) != 0;
 }
 
 RecycleResult FakeFileSystem::RecycleFile(const std::string& path) {
   Inside("FileSystem::RecycleFile");
   if (!recycleBin) return RecycleResult::NoRecycleBin;
+  if (IsMapped(path)) return RecycleResult::Failed;
   if (!files_.erase(Fold(path))) return RecycleResult::Failed;
   recycled.push_back(path);
   return RecycleResult::Recycled;
@@ -306,6 +346,11 @@ bool FakeFileSystem::MoveTo(const std::string& from, const std::string& to) {
   File moved{to, std::move(it->second.bytes), it->second.time};
   files_.erase(it);
   files_[Fold(to)] = std::move(moved);
+  if (auto view = mapped_.find(Fold(from)); view != mapped_.end()) {
+    std::weak_ptr<const MappedFile> kept = std::move(view->second);
+    mapped_.erase(view);
+    mapped_[Fold(to)] = std::move(kept);
+  }
   return true;
 }
 

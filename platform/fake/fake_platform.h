@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -66,6 +67,10 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   // next read sees, as another program's write would.
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path,
                                              std::uint64_t maxBytes) override;
+  // Maps a copy of the bytes. As on Windows, a mapped file cannot be written, replaced, deleted
+  // or recycled until every mapping of it has gone; a rename takes its mappings along.
+  std::shared_ptr<const MappedFile> MapForReading(const std::string& path,
+                                                  std::uint64_t maxBytes) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
   void MoveOver(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
@@ -105,8 +110,10 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   // Folders (with a trailing backslash) in and under which files and folders cannot be created:
   // access denied, as in the Windows folder for a user who is not elevated.
   std::set<std::string> deniedFolders;
-  int reads = 0, writes = 0;          // an open for reading counts as a read
-  bool recycleBin = true;             // false: no drive has a Recycle Bin
+  int reads = 0, writes = 0;  // an open for reading counts as a read
+  bool recycleBin = true;     // false: no drive has a Recycle Bin
+  bool canMap = true;         // false: nothing is mapped, as on a removable drive
+  bool IsMapped(const std::string& path) const;
   std::vector<std::string> recycled;  // the paths sent to the Recycle Bin, in order
 
   static std::string Fold(const std::string& path);
@@ -119,6 +126,7 @@ class FakeFileSystem : public FileSystem, public FakeCallSite {
   };
   bool Denied(const std::string& path) const;
   std::map<std::string, File> files_;
+  std::map<std::string, std::weak_ptr<const MappedFile>> mapped_;  // by folded path
   std::set<std::string> folders_;
   std::uint64_t time_ = 0;
 };

@@ -214,18 +214,76 @@ std::unique_ptr<ByteSource> Win32FileSystem::OpenForReading(const std::string& p
                                          static_cast<std::uint64_t>(size.QuadPart));
 }
 
+namespace {
+
+class Win32MappedFile : public MappedFile {
+ public:
+  Win32MappedFile(const void* view, std::size_t size)
+      : bytes_(static_cast<const std::uint8_t*>(view), size) {}
+  ~Win32MappedFile() override { ::UnmapViewOfFile(bytes_.data()); }
+  Win32MappedFile(const Win32MappedFile&) = delete;
+  Win32MappedFile& operator=(const Win32MappedFile&) = delete;
+  std::span<const std::uint8_t> Bytes() const override { return bytes_; }
+
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// A page of a mapped file that cannot be read (a removed stick, a lost share) faults the process
+// that touches it, where ReadFile would just fail: only fixed drives are mapped.
+bool OnFixedDrive(const std::string& path) {
+  char root[MAX_PATH];
+  return ::GetVolumePathNameA(path.c_str(), root, MAX_PATH) && ::GetDriveTypeA(root) == DRIVE_FIXED;
+}
+
+}  // namespace
+
+std::shared_ptr<const MappedFile> Win32FileSystem::MapForReading(const std::string& path,
+                                                                 std::uint64_t maxBytes) {
+  if (!OnFixedDrive(path)) return nullptr;
+  ScopedFile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL | FILE_FLAG_RANDOM_ACCESS, nullptr));
+  if (!file.Valid()) ThrowLastError("CreateFileA");
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.Get(), &size)) ThrowLastError("GetFileSizeEx");
+  if (size.QuadPart < 0 || static_cast<std::uint64_t>(size.QuadPart) > maxBytes ||
+      static_cast<std::uint64_t>(size.QuadPart) > SIZE_MAX)
+    throw PlatformError("MapViewOfFile: file too large: " + path);
+  if (size.QuadPart == 0) return nullptr;
+  // The view keeps the file mapped once both handles are closed.
+  ScopedKernelObject mapping(
+      ::CreateFileMappingA(file.Get(), nullptr, PAGE_READONLY, 0, 0, nullptr));
+  if (!mapping.Valid()) ThrowLastError("CreateFileMappingA");
+  const void* view = ::MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, 0);
+  if (!view) ThrowLastError("MapViewOfFile");
+  return std::make_shared<Win32MappedFile>(view, static_cast<std::size_t>(size.QuadPart));
+}
+
 void Win32FileSystem::WriteWholeFile(const std::string& path, std::string_view bytes) {
+  WriteFileFrom(path, [bytes](ByteSink& sink) { sink.Write(bytes); });
+}
+
+void Win32FileSystem::WriteFileFrom(const std::string& path,
+                                    const std::function<void(ByteSink&)>& write) {
+  struct FileSink : ByteSink {
+    HANDLE file;
+    explicit FileSink(HANDLE f) : file(f) {}
+    void Write(std::string_view bytes) override {
+      std::size_t done = 0;
+      while (done < bytes.size()) {
+        DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+        DWORD wrote = 0;
+        if (!::WriteFile(file, bytes.data() + done, chunk, &wrote, nullptr))
+          ThrowLastError("WriteFile");
+        done += wrote;
+      }
+    }
+  };
   ScopedFile file(::CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file.Valid()) ThrowLastError("CreateFileA");
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
-    DWORD wrote = 0;
-    if (!::WriteFile(file.Get(), bytes.data() + done, chunk, &wrote, nullptr))
-      ThrowLastError("WriteFile");
-    done += wrote;
-  }
+  FileSink sink(file.Get());
+  write(sink);
   if (!::FlushFileBuffers(file.Get())) ThrowLastError("FlushFileBuffers");
 }
 

@@ -28,7 +28,10 @@ class Win32FileSystem : public FileSystem {
   std::string ReadFileUpTo(const std::string& path, std::uint64_t maxBytes) override;
   std::unique_ptr<ByteSource> OpenForReading(const std::string& path,
                                              std::uint64_t maxBytes) override;
+  std::shared_ptr<const MappedFile> MapForReading(const std::string& path,
+                                                  std::uint64_t maxBytes) override;
   void WriteWholeFile(const std::string& path, std::string_view bytes) override;
+  void WriteFileFrom(const std::string& path, const std::function<void(ByteSink&)>& write) override;
   void MoveOver(const std::string& from, const std::string& to) override;
   bool RemoveFile(const std::string& path) override;
   RecycleResult RecycleFile(const std::string& path) override;

@@ -273,29 +273,32 @@ TEST_F(ThumbnailCacheTest, EveryLayoutOfTheImageFileGivesTheSameCells) {
       {"32 bits, 5 to a row", other(5, 32, true, 0)},
       {"partial cells at the edge", other(7, 24, true, 40)},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ThumbnailFixture f;
-    PutDatabase(f, pictures);
-    f.fake.files.Put(kImages, c.file);
-    f.fake.files.Put(kNames, JoinLines(pictures));
-    Start(f);
-    ASSERT_EQ(f.state.ImageList.Count(), kCells);
-    int wrong = 0;
-    for (int k = 0; k < kCells; ++k)
-      for (int y = 0; y < 54; ++y)
-        for (int x = 0; x < 72; ++x) {
-          const std::uint8_t* p = f.state.ImageList.Image(k).Pixel(x, y);
-          wrong += ((p[2] << 16) | (p[1] << 8) | p[0]) != static_cast<int>(Pattern(k, x, y));
-        }
-    EXPECT_EQ(wrong, 0);
-    // Rows the cells use as they lie are at least half used.
-    EXPECT_LE(f.state.ImageList.SheetBytesInUse(), 2 * kCells * TImageList::kImageBytes);
-    // Saved again unchanged, the file is what we write.
-    f.state.ThumbsDirty = true;
-    StoreCollection(f.state);
-    EXPECT_EQ(f.fake.files.Get(kImages), cases[0].file);
-  }
+  // Mapped where the file system maps it, read into sheets where it does not.
+  for (const bool canMap : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (canMap ? ", mapped" : ", read"));
+      ThumbnailFixture f;
+      f.fake.files.canMap = canMap;
+      PutDatabase(f, pictures);
+      f.fake.files.Put(kImages, c.file);
+      f.fake.files.Put(kNames, JoinLines(pictures));
+      Start(f);
+      ASSERT_EQ(f.state.ImageList.Count(), kCells);
+      int wrong = 0;
+      for (int k = 0; k < kCells; ++k)
+        for (int y = 0; y < 54; ++y)
+          for (int x = 0; x < 72; ++x) {
+            const std::uint8_t* p = f.state.ImageList.Image(k).Pixel(x, y);
+            wrong += ((p[2] << 16) | (p[1] << 8) | p[0]) != static_cast<int>(Pattern(k, x, y));
+          }
+      EXPECT_EQ(wrong, 0);
+      // Rows the cells use as they lie are at least half used.
+      EXPECT_LE(f.state.ImageList.SheetBytesInUse(), 2 * kCells * TImageList::kImageBytes);
+      // Saved again unchanged, the file is what we write.
+      f.state.ThumbsDirty = true;
+      StoreCollection(f.state);
+      EXPECT_EQ(f.fake.files.Get(kImages), cases[0].file);
+    }
 }
 
 TEST_F(ThumbnailCacheTest, ASwitchBetweenCollectionsOfOneSizeShowsEachOnesOwnCells) {
@@ -327,6 +330,75 @@ TEST_F(ThumbnailCacheTest, ASwitchBetweenCollectionsOfOneSizeShowsEachOnesOwnCel
     for (int k = 0; k < 1500; ++k)
       for (int y = 0; y < 54; ++y) wrong += state.ImageList.Image(k).Pixel(71, y)[1] != 10 + shown;
     EXPECT_EQ(wrong, 0) << shown;
+  }
+}
+
+// Windows refuses to replace, overwrite or delete a mapped file, and so does the fake.
+TEST_F(ThumbnailCacheTest, TheMappedImageFileIsLetGoBeforeItIsReplacedOrDeleted) {
+  const Lines cached{"C:\\a.bmp", "C:\\b.bmp", "C:\\c.bmp"};
+  const Lines all{cached[0], cached[1], cached[2], "C:\\new.bmp"};
+  const std::uint32_t colours[] = {0xAA0000, 0x00BB00, 0x0000CC, 0x123456};
+  const auto start = [&](ThumbnailFixture& f) {
+    TImageList written;
+    for (int k = 0; k < 3; ++k) {
+      std::vector<std::uint8_t> cell(72 * 54 * 4);
+      for (std::size_t i = 0; i < cell.size(); i += 4) {
+        cell[i] = colours[k] & 0xFF;
+        cell[i + 1] = (colours[k] >> 8) & 0xFF;
+        cell[i + 2] = colours[k] >> 16;
+      }
+      written.Add(cell.data(), 72 * 4);
+    }
+    PutDatabase(f, all);
+    f.fake.files.Put(kImages, EncodeThumbImageFile(written));
+    f.fake.files.Put(kNames, JoinLines(cached));
+    f.PutPicture(all[3], 40, 30, colours[3]);
+    Start(f);
+    ASSERT_TRUE(f.fake.files.IsMapped(kImages));
+    EXPECT_EQ(f.state.ImageList.SheetBytesInUse(), 0u);
+    f.queue.Timer2Timer();  // new.bmp's thumbnail: the cache is written at the next save
+    ASSERT_EQ(f.state.ImageList.Count(), 4);
+  };
+  // What a save wrote, loaded again: every entry with its own cell.
+  const auto reloaded = [&](ThumbnailFixture& f, const std::string& names) {
+    EXPECT_EQ(SplitLines(f.fake.files.Get(names)), all);
+    LocateCollection(f.state);
+    LoadCollection(f.state);
+    ASSERT_EQ(f.state.ImageList.Count(), 4);
+    for (int k = 0; k < 4; ++k) {
+      EXPECT_EQ(f.state.ListView1.Item(k).imageIndex, k);
+      EXPECT_EQ(CellColour(f.state.ImageList, k), colours[k]) << k;
+    }
+  };
+  {
+    SCOPED_TRACE("exit replaces both files");
+    ThumbnailFixture f;
+    start(f);
+    StoreCollection(f.state);
+    EXPECT_FALSE(f.fake.files.IsMapped(kImages));
+    reloaded(f, kNames);
+  }
+  {
+    SCOPED_TRACE("delete removes both files");
+    ThumbnailFixture f;
+    start(f);
+    f.fake.dialogs.messageAnswers.push_back(DialogAnswer::Yes);
+    DeleteCollection(f.state);
+    EXPECT_FALSE(f.fake.files.Has(kImages));
+    EXPECT_FALSE(f.fake.files.Has(kNames));
+  }
+  {
+    SCOPED_TRACE("rename moves the mapped file, and exit replaces it there");
+    ThumbnailFixture f;
+    start(f);
+    f.fake.dialogs.inputAnswers.push_back("Renamed");
+    RenameCollection(f.state);
+    const ThumbCacheFiles renamed = ThumbCachePaths("C:\\Velmora\\", "Renamed");
+    EXPECT_TRUE(f.fake.files.IsMapped(renamed.images));
+    EXPECT_FALSE(f.fake.files.Has(kImages));
+    StoreCollection(f.state);
+    EXPECT_FALSE(f.fake.files.IsMapped(renamed.images));
+    reloaded(f, renamed.names);
   }
 }
 
@@ -467,36 +539,38 @@ TEST_F(ThumbnailCacheTest, AHostilePairHoldsOnlyWhatTheCollectionBounds) {
   };
   const std::uint64_t budget = DecodeMemoryBudget();
   SetDecodeMemoryBudget(std::uint64_t{64} << 20);  // a whole decode of the bitmap fails
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    ThumbnailFixture f;
-    const Lines kept{names[5], names[c.cellLine]};
-    PutDatabase(f, {names[5], names[c.cellLine], names[kLines - 1], "C:\\new.jpg"});
-    f.fake.files.Put(kImages, c.file);
-    f.fake.files.Put(kNames, JoinLines(names));
-    Start(f);
-    // Of the 4,100 lines the bound keeps, the ones past the cells go too.
-    EXPECT_EQ(f.state.ThumbFiles.Lines(), kept);
-    ASSERT_EQ(f.state.ImageList.Count(), 2);
-    EXPECT_LE(f.state.ImageList.SheetBytesInUse(), 2 * TImageList::kImageBytes);
-    EXPECT_EQ(CellColour(f.state.ImageList, 0), HostileGrey(0, 5));
-    EXPECT_EQ(CellColour(f.state.ImageList, 1),
-              HostileGrey(c.cellLine / c.columns, c.cellLine % c.columns));
-    EXPECT_EQ(f.state.ListView1.Item(0).imageIndex, 0);
-    EXPECT_EQ(f.state.ListView1.Item(1).imageIndex, 1);
-    EXPECT_EQ(f.state.PendingThumbs.Lines(), (Lines{"C:\\new.jpg", names[kLines - 1]}));
-    EXPECT_TRUE(f.state.ThumbsDirty);
+  for (const bool canMap : {true, false})
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (canMap ? ", mapped" : ", read"));
+      ThumbnailFixture f;
+      f.fake.files.canMap = canMap;
+      const Lines kept{names[5], names[c.cellLine]};
+      PutDatabase(f, {names[5], names[c.cellLine], names[kLines - 1], "C:\\new.jpg"});
+      f.fake.files.Put(kImages, c.file);
+      f.fake.files.Put(kNames, JoinLines(names));
+      Start(f);
+      // Of the 4,100 lines the bound keeps, the ones past the cells go too.
+      EXPECT_EQ(f.state.ThumbFiles.Lines(), kept);
+      ASSERT_EQ(f.state.ImageList.Count(), 2);
+      EXPECT_LE(f.state.ImageList.SheetBytesInUse(), 2 * TImageList::kImageBytes);
+      EXPECT_EQ(CellColour(f.state.ImageList, 0), HostileGrey(0, 5));
+      EXPECT_EQ(CellColour(f.state.ImageList, 1),
+                HostileGrey(c.cellLine / c.columns, c.cellLine % c.columns));
+      EXPECT_EQ(f.state.ListView1.Item(0).imageIndex, 0);
+      EXPECT_EQ(f.state.ListView1.Item(1).imageIndex, 1);
+      EXPECT_EQ(f.state.PendingThumbs.Lines(), (Lines{"C:\\new.jpg", names[kLines - 1]}));
+      EXPECT_TRUE(f.state.ThumbsDirty);
 
-    // Exit writes the kept pair, small, and the next load takes it as it is.
-    StoreCollection(f.state);
-    EXPECT_EQ(SplitLines(f.fake.files.Get(kNames)), kept);
-    EXPECT_EQ(f.fake.files.Get(kImages).size(), 54u + 16 * 216 * 54);
-    LocateCollection(f.state);
-    LoadCollection(f.state);
-    ASSERT_EQ(f.state.ImageList.Count(), 2);
-    EXPECT_EQ(CellColour(f.state.ImageList, 0), HostileGrey(0, 5));
-    EXPECT_FALSE(f.state.ThumbsDirty);
-  }
+      // Exit writes the kept pair, small, and the next load takes it as it is.
+      StoreCollection(f.state);
+      EXPECT_EQ(SplitLines(f.fake.files.Get(kNames)), kept);
+      EXPECT_EQ(f.fake.files.Get(kImages).size(), 54u + 16 * 216 * 54);
+      LocateCollection(f.state);
+      LoadCollection(f.state);
+      ASSERT_EQ(f.state.ImageList.Count(), 2);
+      EXPECT_EQ(CellColour(f.state.ImageList, 0), HostileGrey(0, 5));
+      EXPECT_FALSE(f.state.ThumbsDirty);
+    }
   SetDecodeMemoryBudget(budget);
 }
 

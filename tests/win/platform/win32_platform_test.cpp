@@ -88,6 +88,46 @@ TEST_F(Win32PlatformTest, OpenFilesReadAtAnOffsetAndCannotBeCutShortWhileOpen) {
   EXPECT_THROW(platform.files.OpenForReading(path, 10), PlatformError);
 }
 
+TEST_F(Win32PlatformTest, AMappedFileShowsItsBytesUntilLetGoAndIsReplacedAfter) {
+  char temp[MAX_PATH];
+  ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);
+  const std::string path = std::string(temp) + "velmora_mapped.tmp";
+  const std::string moved = path + ".moved", next = path + ".next";
+  platform.files.WriteWholeFile(path, "0123456789");
+  platform.files.WriteWholeFile(next, "abc");
+  EXPECT_THROW(platform.files.MapForReading(path, 9), PlatformError);
+  {
+    const auto file = platform.files.MapForReading(path, 10);
+    ASSERT_NE(file, nullptr);
+    const auto bytes = file->Bytes();
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+    // Windows refuses to replace it while it is mapped (and to delete it, which Wine allows:
+    // the fake refuses both); a rename takes it along.
+    EXPECT_THROW(platform.files.MoveOver(next, path), PlatformError);
+    ASSERT_TRUE(platform.files.MoveTo(path, moved));
+    ASSERT_TRUE(platform.files.MoveTo(moved, path));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123456789");
+  }
+  platform.files.MoveOver(next, path);
+  EXPECT_EQ(platform.files.ReadWholeFile(path), "abc");
+  // Written in parts from the mapped file's own bytes, and let go of just before the replace.
+  std::shared_ptr<const MappedFile> file = platform.files.MapForReading(path, 10);
+  ASSERT_NE(file, nullptr);
+  WriteFileReplacing(
+      platform.files, platform.clock, path,
+      [&](ByteSink& sink) {
+        const auto bytes = file->Bytes();
+        for (int part = 0; part < 2; ++part)
+          sink.Write({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+      },
+      [&] { file.reset(); });
+  EXPECT_EQ(platform.files.ReadWholeFile(path), "abcabc");
+  platform.files.WriteWholeFile(path, "");
+  EXPECT_EQ(platform.files.MapForReading(path, 10), nullptr);  // nothing to map: read it
+  EXPECT_TRUE(platform.files.RemoveFile(path));
+  EXPECT_THROW(platform.files.MapForReading(path, 10), PlatformError);
+}
+
 TEST_F(Win32PlatformTest, FileErrorsTellAccessDeniedApart) {
   char temp[MAX_PATH];
   ASSERT_NE(::GetTempPathA(MAX_PATH, temp), 0u);
