@@ -124,10 +124,6 @@ struct AppState : ProcessPaths,
   DispatchGuard Messages{*this};  // what the windows run their messages through
   MainFormView* view = nullptr;   // non-owning; set once the main window exists
 
-  // The Options dialog as the handlers reach it; non-owning, set by the entry point once the
-  // window exists (it is made over the composition root's TOptions).
-  ModalForm* Options = nullptr;
-
   // Seeded once by the main window's creation.
   std::mt19937 RandomGenerator;
 };
