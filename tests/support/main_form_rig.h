@@ -30,8 +30,8 @@ class MainFormRig {
   MainFormLinks Links() {
     if (!list) list = &ownList_.emplace(ListEditorParts(state_, view_));
     if (!ownPreview_)
-      ownPreview_.emplace(PreviewParts(state_),
-                          [](const std::string&, PreviewSize, PreviewPicture&) {}, nullptr);
+      ownPreview_.emplace(
+          PreviewParts(state_), [](const std::string&, PreviewSize, PreviewPicture&) {}, nullptr);
     if (!ownHover_) ownHover_.emplace(view_);
     return {.Settings = calls_,
             .Wallpaper = calls_,

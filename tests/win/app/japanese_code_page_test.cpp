@@ -14,6 +14,7 @@
 #include "base/lead_bytes.h"
 #include "core/dispatcher.h"
 #include "imaging/bitmap32.h"
+#include "main_window_parts.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "support/steady_tray.h"
@@ -101,7 +102,7 @@ TEST(JapaneseCodePage, APictureWhoseNameHoldsTrailBackslashesIsListedPreviewedAn
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   KeepNotificationAreaShown();
-  MainWindow window(root.MainForm, state, root.Views);
+  MainWindow window(root.MainForm, MainWindowPartsOf(state, root.Views));
   window.Create(nullptr);
   state.SettingsKey = run.fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
   EXPECT_EQ(state.AppDir, run.folder + "\\");
