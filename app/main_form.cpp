@@ -108,9 +108,7 @@ bool TMainForm::AppMessage(std::uint32_t message) {
   return true;
 }
 
-void TMainForm::OpenClick() {
-  view_.ShowMainWindow();
-}
+void TMainForm::OpenClick() { view_.ShowMainWindow(); }
 
 // Nothing follows the modal windows in their openers, so their loops are top levels of their own.
 void TMainForm::LMDButton9Click() {
@@ -123,34 +121,16 @@ void TMainForm::LMDButton5Click() {
   links_.Options.ShowModal();
 }
 
-void TMainForm::ChangeWallpaper1Click() {
-  links_.Wallpaper.ChangeWallpaper();
-}
+void TMainForm::ChangeWallpaper1Click() { links_.Wallpaper.ChangeWallpaper(); }
 
-void TMainForm::LMDButton19Click(ListSender sender) {
-  links_.List.LMDButton19Click(sender);
-}
-void TMainForm::LMDButton18Click() {
-  links_.List.LMDButton18Click();
-}
-void TMainForm::ListView1SelectAll() {
-  links_.List.SelectAll();
-}
-void TMainForm::LMDButton15Click() {
-  links_.List.LMDButton15Click();
-}
-void TMainForm::LMDButton14Click() {
-  links_.List.LMDButton14Click();
-}
-void TMainForm::LMDButton17Click() {
-  links_.List.LMDButton17Click();
-}
-void TMainForm::LMDButton16Click() {
-  links_.List.LMDButton16Click();
-}
-void TMainForm::LMDButton2Click() {
-  links_.List.LMDButton2Click();
-}
+void TMainForm::LMDButton19Click(ListSender sender) { links_.List.LMDButton19Click(sender); }
+void TMainForm::LMDButton18Click() { links_.List.LMDButton18Click(); }
+void TMainForm::ListView1SelectAll() { links_.List.SelectAll(); }
+void TMainForm::LMDButton15Click() { links_.List.LMDButton15Click(); }
+void TMainForm::LMDButton14Click() { links_.List.LMDButton14Click(); }
+void TMainForm::LMDButton17Click() { links_.List.LMDButton17Click(); }
+void TMainForm::LMDButton16Click() { links_.List.LMDButton16Click(); }
+void TMainForm::LMDButton2Click() { links_.List.LMDButton2Click(); }
 void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
   links_.List.WMDropFiles(names);
 }
@@ -172,47 +152,25 @@ void TMainForm::LMDButton4Click() {
   RunExclusive(state_, [this] { DeleteCollection(state_); });
 }
 
-void TMainForm::LMDButton7Click() {
-  links_.Search.LMDButton7Click();
-}
-void TMainForm::LMDButton8Click() {
-  links_.Search.LMDButton8Click();
-}
-void TMainForm::LMDButton10Click() {
-  links_.Search.LMDButton10Click();
-}
-void TMainForm::LMDButton11Click() {
-  links_.Search.LMDButton11Click();
-}
+void TMainForm::LMDButton7Click() { links_.Search.LMDButton7Click(); }
+void TMainForm::LMDButton8Click() { links_.Search.LMDButton8Click(); }
+void TMainForm::LMDButton10Click() { links_.Search.LMDButton10Click(); }
+void TMainForm::LMDButton11Click() { links_.Search.LMDButton11Click(); }
 
-void TMainForm::Timer2Timer() {
-  links_.Thumbnails.Timer2Timer();
-}
+void TMainForm::Timer2Timer() { links_.Thumbnails.Timer2Timer(); }
 int TMainForm::ListView1GetImageIndex(int index) {
   return links_.Thumbnails.ListView1GetImageIndex(index);
 }
-void TMainForm::LMDButton20Click() {
-  links_.Thumbnails.LMDButton20Click();
-}
-void TMainForm::LMDButton1Click() {
-  links_.Preview.LMDButton1Click();
-}
+void TMainForm::LMDButton20Click() { links_.Thumbnails.LMDButton20Click(); }
+void TMainForm::LMDButton1Click() { links_.Preview.LMDButton1Click(); }
 void TMainForm::LMDButton4MouseMove(int sender, bool isButton) {
   links_.Hover.LMDButton4MouseMove(sender, isButton);
 }
-void TMainForm::Timer1Timer() {
-  links_.Hover.Timer1Timer();
-}
+void TMainForm::Timer1Timer() { links_.Hover.Timer1Timer(); }
 
-void TMainForm::Timer3Timer() {
-  links_.Scheduler.Timer3Timer();
-}
+void TMainForm::Timer3Timer() { links_.Scheduler.Timer3Timer(); }
 
-void TMainForm::WMDisplayChange() {
-  links_.Screen.WMDisplayChange();
-}
-void TMainForm::DisplayChangeTimer() {
-  links_.Screen.DisplayChangeTimer();
-}
+void TMainForm::WMDisplayChange() { links_.Screen.WMDisplayChange(); }
+void TMainForm::DisplayChangeTimer() { links_.Screen.DisplayChangeTimer(); }
 
 }  // namespace velmora

@@ -10,7 +10,6 @@
 #include "app/app_icon.h"
 #include "app/tray_window.h"
 #include "base/scope_exit.h"
-#include "core/dispatcher.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/preview_window.h"
 #include "listwindow/wallpaper_list_window.h"
@@ -411,8 +410,7 @@ void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
     ButtonLook look;
     look.font = buttonFont_.Get();
     look.glyph = spec ? static_cast<ButtonGlyph>(spec->tag) : ButtonGlyph::None;
-    if (form_.Links().Hover.Lit(static_cast<int>(item.CtlID)))
-      look.face = kHoverFace;
+    if (form_.Links().Hover.Lit(static_cast<int>(item.CtlID))) look.face = kHoverFace;
     DrawCommandButton(item, look, Dpi());
   } else if (item.CtlID == kIdImage) {
     if (preview_)

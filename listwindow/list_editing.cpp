@@ -137,8 +137,7 @@ void WallpaperListEditor::InsertPath(int index, const std::string& path) {
 }
 
 void WallpaperListEditor::UpdateCaption() {
-  caption_ = std::string(kWallpaperListCaption) + " - " + std::to_string(list_.Count()) +
-             " images";
+  caption_ = std::string(kWallpaperListCaption) + " - " + std::to_string(list_.Count()) + " images";
   view_.SetWallpaperListCaption(caption_);
 }
 

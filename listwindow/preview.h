@@ -3,9 +3,9 @@
 // list's double click), which makes the previewed picture the wallpaper.
 //
 // Life: made by the composition root over its parts, before any window; it listens to the list's
-// select events from then on, each run through the message guard, so a picture that fails to load ends
-// only this handler. The Win32 side (preview_window.h) sets the view once its controls exist and
-// clears it before they go. UI thread only.
+// select events from then on, each run through the message guard, so a picture that fails to load
+// ends only this handler. The Win32 side (preview_window.h) sets the view once its controls exist
+// and clears it before they go. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -14,8 +14,8 @@
 
 #include "core/app_state.h"
 #include "core/message_guard.h"
-#include "platform/files.h"
 #include "imaging/bitmap32.h"
+#include "platform/files.h"
 
 namespace velmora {
 

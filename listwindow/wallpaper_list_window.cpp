@@ -112,8 +112,7 @@ LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& dra
 LRESULT WallpaperListWindow::DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw) {
   HWND list = binding_.Control();
   const int index = static_cast<int>(draw.nmcd.dwItemSpec);
-  if (::GetFocus() == list || index < 0 || index >= entries_.Count() ||
-      !entries_.Selected(index))
+  if (::GetFocus() == list || index < 0 || index >= entries_.Count() || !entries_.Selected(index))
     return CDRF_DODEFAULT;
   RECT label{LVIR_LABEL, 0, 0, 0};
   if (!::SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&label)))

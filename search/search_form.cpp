@@ -65,7 +65,8 @@ bool TSearch::PumpAndCheck() {
 }
 
 void TSearch::ScanFolder(const std::string& folder) {
-  if (filterText_.empty()) filterText_ = PictureFilterText(SystemPictureDecoders(decoders_, system_));
+  if (filterText_.empty())
+    filterText_ = PictureFilterText(SystemPictureDecoders(decoders_, system_));
   std::vector<FolderIdentity> branch;
   ScanBranch(folder, branch);
 }
