@@ -4,11 +4,10 @@
 //
 // Life: the composition root makes TMainForm over the state, the main window's view (which does
 // nothing until the window binds it) and the links; the entry point creates the window (which
-// calls FormCreate),
-// then the other four windows, shows the main window unless started with "startup", and runs the
-// message loop, which gives every message to AppMessage first once it is installed. FormClose runs
-// when the main window is really closed (Exit, a close request sent straight to it, or the end of
-// the user's session) and ends the run loop.
+// calls FormCreate), then the other four windows, shows the main window unless started with
+// "startup", and runs the message loop, which gives every message to AppMessage first once it is
+// installed. FormClose runs when the main window is really closed (Exit, a close request sent
+// straight to it, or the end of the user's session) and ends the run loop.
 #pragma once
 
 #include <cstdint>
