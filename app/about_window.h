@@ -2,7 +2,7 @@
 // hidden at start-up and shown modally by the main window's "About" and the tray menu.
 #pragma once
 
-#include "core/app_state.h"
+#include "core/message_guard.h"
 #include "platform/win32/scoped_handle.h"
 #include "ui/base_window.h"
 
@@ -12,7 +12,7 @@ enum AboutControlId : int { kIdAboutClose = 1001 };  // `LMDButton1`
 
 class AboutWindow : public DialogWindow {
  public:
-  AboutWindow(AppState& state, Win32MessagePump& pump) : DialogWindow(state.Messages, pump) {}
+  AboutWindow(MessageGuard& messages, Win32MessagePump& pump) : DialogWindow(messages, pump) {}
   ~AboutWindow() override { Destroy(); }
   // Creates the box hidden, owned by `owner`. Throws PlatformError.
   void Create(HWND owner);

@@ -4,8 +4,10 @@
 //
 // Life: made after AppState and before the windows are created; the objects live as long as the
 // root. The About box is handed in before its window is created (until then a request shows
-// nothing). The two windows made over the root's objects, the Options dialog and the progress
-// window, are linked by the entry point once they exist; the main window binds Views itself.
+// nothing). The two windows made over the root's objects, the Options dialog (bound into
+// OptionsDialog) and the progress window, are linked by the entry point once they exist; the
+// main window binds Views itself. Subsystems that still take the whole state reach the main
+// window through the state's view, which is Views.main.
 #pragma once
 
 #include "app/main_form.h"
@@ -94,6 +96,33 @@ inline ChangeScheduler::Parts ChangeSchedulerParts(AppState& state, MainFormView
           .clock = *state.platform.clock};
 }
 
+// The wallpaper list editor's parts of `state`, showing its caption through `view`.
+inline WallpaperListEditor::Parts ListEditorParts(AppState& state, MainFormView& view) {
+  return {.list = state.ListView1,
+          .flags = state,
+          .decoders = state,
+          .view = view,
+          .dialogs = *state.platform.dialogs,
+          .files = *state.platform.files,
+          .system = *state.platform.system};
+}
+
+inline WallpaperPreview::Parts PreviewParts(AppState& state) {
+  return {.list = state.ListView1,
+          .flags = state,
+          .messages = state.Messages,
+          .files = *state.platform.files};
+}
+
+inline TSearch::Parts SearchParts(AppState& state) {
+  return {.list = state.ListView1,
+          .flags = state,
+          .decoders = state,
+          .pump = *state.platform.pump,
+          .folders = *state.platform.folders,
+          .system = *state.platform.system};
+}
+
 class AppRoot {
  public:
   // `state` and `about` (non-owning, may be null) outlive the root. The global hot key changes
@@ -110,18 +139,30 @@ class AppRoot {
         Cycle(ChangeCycleParts(state), WallpaperOptions, std::move(loader), Renderer),
         Scheduler(ChangeSchedulerParts(state, Views.main), WallpaperOptions, Cycle),
         Screen(Views.main, *state.platform.desktop, Cycle),
-        ListEditor(state),
+        ListEditor(ListEditorParts(state, Views.main)),
         Thumbnails(ThumbnailQueueParts(state, Views.main, Views.thumbnails)),
-        Search(state),
-        AutoSearch(state, Search),
+        Search(SearchParts(state)),
+        AutoSearch(state.ListView1, state.ListView2, *state.platform.dialogs, Search),
         PreviewWallpaperCalls(Renderer, Cycle),
         Preview(
-            state,
+            PreviewParts(state),
             previewLoader ? std::move(previewLoader) : LoadPreviewPicture(*state.platform.files),
             &PreviewWallpaperCalls),
-        Hover(state),
-        MainForm(state, MainFormLinks{&Options, &Cycle, &Scheduler, about, &ListEditor, &Thumbnails,
-                                      &AutoSearch, &Preview, &Hover, &Screen}) {
+        Hover(Views.main),
+        AboutDialog(about),
+        MainForm(state, Views.main,
+                 {.Settings = Options,
+                  .Wallpaper = Cycle,
+                  .Scheduler = Scheduler,
+                  .About = AboutDialog,
+                  .Options = OptionsDialog,
+                  .List = ListEditor,
+                  .Thumbnails = Thumbnails,
+                  .Search = AutoSearch,
+                  .Preview = Preview,
+                  .Hover = Hover,
+                  .Screen = Screen}) {
+    state.view = &Views.main;
     Renderer.SetPreviewBitmap(&Preview.Bitmap());
   }
   AppRoot(const AppRoot&) = delete;
@@ -143,6 +184,8 @@ class AppRoot {
   EnginePreviewWallpaper PreviewWallpaperCalls;
   WallpaperPreview Preview;
   ButtonHover Hover;
+  ModalFormSlot AboutDialog;
+  ModalFormSlot OptionsDialog;  // the Options window, bound by the entry point
   TMainForm MainForm;
 };
 

@@ -5,14 +5,14 @@
 
 #include <string>
 
-#include "core/app_state.h"
+#include "core/message_guard.h"
 #include "ui/base_window.h"
 
 namespace velmora {
 
 class ApplicationWindow : public BaseWindow {
  public:
-  explicit ApplicationWindow(AppState& state) : BaseWindow(state.Messages) {}
+  explicit ApplicationWindow(MessageGuard& messages) : BaseWindow(messages) {}
   ~ApplicationWindow() override { Destroy(); }
   // Throws PlatformError.
   void Create(const std::string& title);

@@ -32,7 +32,7 @@ void TMainForm::FormCreate() {
   state_.CollectionList.Clear();
   state_.ThumbFiles.Clear();
   state_.PendingThumbs.Clear();
-  if (links_.Thumbnails) links_.Thumbnails->CreateThumbBitmap();
+  links_.Thumbnails.CreateThumbBitmap();
 
   LoadCollectionDatabase(state_);
 
@@ -43,7 +43,7 @@ void TMainForm::FormCreate() {
 
   LocateCollection(state_);
   LoadCollection(state_);
-  if (state_.view) state_.view->RegisterDropTarget();
+  view_.RegisterDropTarget();
 }
 
 // The collection shown at the last Exit, by its exact name; else the first.
@@ -60,17 +60,15 @@ void TMainForm::FormClose() {
   if (closed_) return;
   closed_ = true;
   state_.Closing = true;
-  const ScopeExit quit([this] {
-    if (state_.view) state_.view->PostQuit();
-  });
+  const ScopeExit quit([this] { view_.PostQuit(); });
 
   StoreCollection(state_);
   SaveCollectionDatabase(state_);
   state_.CollectionList.Clear();
   state_.ThumbFiles.Clear();
   state_.PendingThumbs.Clear();
-  if (links_.Thumbnails) links_.Thumbnails->FreeThumbBitmap();
-  if (links_.Settings) links_.Settings->WriteSettings();
+  links_.Thumbnails.FreeThumbBitmap();
+  links_.Settings.WriteSettings();
   if (state_.SettingsKey)
     state_.SettingsKey->WriteValue(kShownCollectionValue,
                                    RegistryValue::String(state_.CurCollectionName));
@@ -80,17 +78,12 @@ void TMainForm::FormClose() {
 void TMainForm::LMDButton6Click() {
   RunExclusive(state_, [this] {
     ListLockGuard lock(state_.ListLock);
-    if (state_.view) state_.view->CloseMainWindow();
+    view_.CloseMainWindow();
   });
 }
 
 void TMainForm::CloseRequested() {
-  RunExclusive(state_, [this] {
-    if (state_.view)
-      state_.view->CloseMainWindow();
-    else
-      FormClose();
-  });
+  RunExclusive(state_, [this] { view_.CloseMainWindow(); });
 }
 
 void TMainForm::EndSession() {
@@ -105,61 +98,41 @@ void TMainForm::EndSession() {
   // anything, and hold the shutdown for the case that the process lives on until the operation
   // returns.
   SaveCollectionDatabaseAsShown(state_);
-  if (links_.Settings) links_.Settings->WriteSettings();
+  links_.Settings.WriteSettings();
   RunExclusive(state_, [this] { FormClose(); });
 }
 
 bool TMainForm::AppMessage(std::uint32_t message) {
   if (!appMessageInstalled_ || message != ShowInstanceMessage) return false;
-  if (state_.view) state_.view->ShowMainWindow();
+  view_.ShowMainWindow();
   return true;
 }
 
-void TMainForm::OpenClick() {
-  if (state_.view) state_.view->ShowMainWindow();
-}
+void TMainForm::OpenClick() { view_.ShowMainWindow(); }
 
 // Nothing follows the modal windows in their openers, so their loops are top levels of their own.
 void TMainForm::LMDButton9Click() {
   OperationGate::TopLevelLoop modal(state_.Gate);
-  if (links_.About) links_.About->ShowModal();
+  links_.About.ShowModal();
 }
 
 void TMainForm::LMDButton5Click() {
   OperationGate::TopLevelLoop modal(state_.Gate);
-  if (state_.Options) state_.Options->ShowModal();
+  links_.Options.ShowModal();
 }
 
-void TMainForm::ChangeWallpaper1Click() {
-  if (links_.Wallpaper) links_.Wallpaper->ChangeWallpaper();
-}
+void TMainForm::ChangeWallpaper1Click() { links_.Wallpaper.ChangeWallpaper(); }
 
-void TMainForm::LMDButton19Click(ListSender sender) {
-  if (links_.List) links_.List->LMDButton19Click(sender);
-}
-void TMainForm::LMDButton18Click() {
-  if (links_.List) links_.List->LMDButton18Click();
-}
-void TMainForm::ListView1SelectAll() {
-  if (links_.List) links_.List->SelectAll();
-}
-void TMainForm::LMDButton15Click() {
-  if (links_.List) links_.List->LMDButton15Click();
-}
-void TMainForm::LMDButton14Click() {
-  if (links_.List) links_.List->LMDButton14Click();
-}
-void TMainForm::LMDButton17Click() {
-  if (links_.List) links_.List->LMDButton17Click();
-}
-void TMainForm::LMDButton16Click() {
-  if (links_.List) links_.List->LMDButton16Click();
-}
-void TMainForm::LMDButton2Click() {
-  if (links_.List) links_.List->LMDButton2Click();
-}
+void TMainForm::LMDButton19Click(ListSender sender) { links_.List.LMDButton19Click(sender); }
+void TMainForm::LMDButton18Click() { links_.List.LMDButton18Click(); }
+void TMainForm::ListView1SelectAll() { links_.List.SelectAll(); }
+void TMainForm::LMDButton15Click() { links_.List.LMDButton15Click(); }
+void TMainForm::LMDButton14Click() { links_.List.LMDButton14Click(); }
+void TMainForm::LMDButton17Click() { links_.List.LMDButton17Click(); }
+void TMainForm::LMDButton16Click() { links_.List.LMDButton16Click(); }
+void TMainForm::LMDButton2Click() { links_.List.LMDButton2Click(); }
 void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
-  if (links_.List) links_.List->WMDropFiles(names);
+  links_.List.WMDropFiles(names);
 }
 
 void TMainForm::ComboSelect(int index) {
@@ -179,49 +152,25 @@ void TMainForm::LMDButton4Click() {
   RunExclusive(state_, [this] { DeleteCollection(state_); });
 }
 
-void TMainForm::LMDButton7Click() {
-  if (links_.Search) links_.Search->LMDButton7Click();
-}
-void TMainForm::LMDButton8Click() {
-  if (links_.Search) links_.Search->LMDButton8Click();
-}
-void TMainForm::LMDButton10Click() {
-  if (links_.Search) links_.Search->LMDButton10Click();
-}
-void TMainForm::LMDButton11Click() {
-  if (links_.Search) links_.Search->LMDButton11Click();
-}
+void TMainForm::LMDButton7Click() { links_.Search.LMDButton7Click(); }
+void TMainForm::LMDButton8Click() { links_.Search.LMDButton8Click(); }
+void TMainForm::LMDButton10Click() { links_.Search.LMDButton10Click(); }
+void TMainForm::LMDButton11Click() { links_.Search.LMDButton11Click(); }
 
-void TMainForm::Timer2Timer() {
-  if (links_.Thumbnails) links_.Thumbnails->Timer2Timer();
-}
+void TMainForm::Timer2Timer() { links_.Thumbnails.Timer2Timer(); }
 int TMainForm::ListView1GetImageIndex(int index) {
-  if (links_.Thumbnails) return links_.Thumbnails->ListView1GetImageIndex(index);
-  if (index < 0 || index >= state_.ListView1.Count()) return -1;
-  return state_.ListView1.Item(index).imageIndex;
+  return links_.Thumbnails.ListView1GetImageIndex(index);
 }
-void TMainForm::LMDButton20Click() {
-  if (links_.Thumbnails) links_.Thumbnails->LMDButton20Click();
-}
-void TMainForm::LMDButton1Click() {
-  if (links_.Preview) links_.Preview->LMDButton1Click();
-}
+void TMainForm::LMDButton20Click() { links_.Thumbnails.LMDButton20Click(); }
+void TMainForm::LMDButton1Click() { links_.Preview.LMDButton1Click(); }
 void TMainForm::LMDButton4MouseMove(int sender, bool isButton) {
-  if (links_.Hover) links_.Hover->LMDButton4MouseMove(sender, isButton);
+  links_.Hover.LMDButton4MouseMove(sender, isButton);
 }
-void TMainForm::Timer1Timer() {
-  if (links_.Hover) links_.Hover->Timer1Timer();
-}
+void TMainForm::Timer1Timer() { links_.Hover.Timer1Timer(); }
 
-void TMainForm::Timer3Timer() {
-  if (links_.Scheduler) links_.Scheduler->Timer3Timer();
-}
+void TMainForm::Timer3Timer() { links_.Scheduler.Timer3Timer(); }
 
-void TMainForm::WMDisplayChange() {
-  if (links_.Screen) links_.Screen->WMDisplayChange();
-}
-void TMainForm::DisplayChangeTimer() {
-  if (links_.Screen) links_.Screen->DisplayChangeTimer();
-}
+void TMainForm::WMDisplayChange() { links_.Screen.WMDisplayChange(); }
+void TMainForm::DisplayChangeTimer() { links_.Screen.DisplayChangeTimer(); }
 
 }  // namespace velmora

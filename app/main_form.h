@@ -1,12 +1,13 @@
 // `TMainForm`: the main window's logic. Its Win32 window (app/main_window.cpp) creates the
-// controls, forwards every message to these handlers through Dispatch and draws from the models
-// in AppState.
+// controls, forwards every message to these handlers through Dispatch and draws from the
+// control models.
 //
-// Life: the entry point makes AppState and TMainForm, creates the window (which calls FormCreate),
-// then the other four windows, shows the main window unless started with "startup", and runs the
-// message loop, which gives every message to AppMessage first once it is installed. FormClose runs
-// when the main window is really closed (Exit, a close request sent straight to it, or the end of
-// the user's session) and ends the run loop.
+// Life: the composition root makes TMainForm over the state, the main window's view (which does
+// nothing until the window binds it) and the links; the entry point creates the window (which
+// calls FormCreate), then the other four windows, shows the main window unless started with
+// "startup", and runs the message loop, which gives every message to AppMessage first once it is
+// installed. FormClose runs when the main window is really closed (Exit, a close request sent
+// straight to it, or the end of the user's session) and ends the run loop.
 #pragma once
 
 #include <cstdint>
@@ -32,29 +33,33 @@ inline constexpr char kNoProgramFolderText[] =
     "Velmora to a folder whose name uses only the letters of that language, for example "
     "C:\\Velmora, and start it from there.";
 
-// The subsystems the main form's handlers call; non-owning, handed down by the composition root
-// (app/app_root.h). A missing one makes its handlers do nothing.
 // "Combo" under SettingsKey: the name of the collection shown at Exit, shown again at the next
 // start. A string value, written after the Options dialog's settings.
 inline constexpr char kShownCollectionValue[] = "Combo";
 
+// The subsystems and dialogs the main form's handlers call, handed down by the composition root
+// (app/app_root.h); each outlives the form. About and Options are the modal windows as the root
+// holds them: a request before the window exists shows nothing.
 struct MainFormLinks {
-  SettingsWriter* Settings = nullptr;
-  WallpaperChanger* Wallpaper = nullptr;
-  WallpaperScheduler* Scheduler = nullptr;
-  ModalForm* About = nullptr;
-  WallpaperListEditor* List = nullptr;
-  ThumbnailQueue* Thumbnails = nullptr;
-  FolderSearch* Search = nullptr;
-  WallpaperPreview* Preview = nullptr;
-  ButtonHover* Hover = nullptr;
-  ScreenChangeHandler* Screen = nullptr;
+  SettingsWriter& Settings;
+  WallpaperChanger& Wallpaper;
+  WallpaperScheduler& Scheduler;
+  ModalForm& About;
+  ModalForm& Options;
+  WallpaperListEditor& List;
+  ThumbnailQueue& Thumbnails;
+  FolderSearch& Search;
+  WallpaperPreview& Preview;
+  ButtonHover& Hover;
+  ScreenChangeHandler& Screen;
 };
 
 class TMainForm {
  public:
-  explicit TMainForm(AppState& state, MainFormLinks links = {}) : state_(state), links_(links) {}
-  void Link(MainFormLinks links) { links_ = links; }
+  // The creation and the shutdown read and write the whole collection database, so the form
+  // keeps the state; it reaches its window through `view`. Both outlive it.
+  TMainForm(AppState& state, MainFormView& view, const MainFormLinks& links)
+      : state_(state), view_(view), links_(links) {}
   const MainFormLinks& Links() const { return links_; }
 
   // The main window creation steps; an error ends them at that step.
@@ -131,6 +136,7 @@ class TMainForm {
   int RememberedCollectionIndex() const;
 
   AppState& state_;
+  MainFormView& view_;
   MainFormLinks links_;
   bool appMessageInstalled_ = false;
   bool closed_ = false;

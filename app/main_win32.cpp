@@ -58,7 +58,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Platform platform = win32.View();
   AppState state(platform);  // in memory only: a copy that hands off touches nothing
 
-  ApplicationWindow application(state);
+  ApplicationWindow application(state.Messages);
   std::string modulePath = win32.system.ModulePath();
   if (modulePath.empty()) modulePath = "velmora.exe";  // still one title that every copy shares
   const std::string title = AppTitleFromModulePath(modulePath, win32.text);
@@ -86,7 +86,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   Dispatch(state, "opening the settings key",
            [&] { state.SettingsKey = platform.registry->OpenCurrentUserKey(kSettingsKeyPath); });
 
-  AboutWindow about(state, win32.pump);
+  AboutWindow about(state.Messages, win32.pump);
   AppRoot root(state, LoadPictureFile(win32.files), &about);
   // Thumbnails are decoded ahead on worker threads, each with COM for the picture codecs.
   root.Thumbnails.SetMaker(MakeThreadedThumbnailMaker(win32.files, ThumbnailWorkerCount(),
@@ -97,14 +97,19 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   const ShowInstanceHook showRequests(
       [&] { Dispatch(state, "AppMessage", [&] { form.AppMessage(ShowInstanceMessage); }); });
 
-  MainWindow main(form, state, root.Views);
+  MainWindow main(form, {.models = state,
+                         .thumbnails = state.ImageList,
+                         .messages = state.Messages,
+                         .pump = win32.pump,
+                         .text = win32.text,
+                         .views = root.Views});
   const bool mainCreated =
       Dispatch(state, "TMainForm's creation", [&] { main.Create(application.Handle()); });
   check.Guard.reset();
   if (!mainCreated || !main.Handle()) return 1;  // no window: nothing could ever end the run
 
   std::unique_ptr<DialogWindow> options;
-  SearchWindow search(state, win32.pump, root.Search);
+  SearchWindow search(state.Messages, win32.pump, root.Search);
   ProgressWindow progress(state.Messages);
   root.Cycle.SetProgressView(&progress);
   Dispatch(state, "TAbout's creation", [&] { about.Create(application.Handle()); });
@@ -115,7 +120,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   if (!options) Dispatch(state, "TOptions.FormCreate", [&] { optionsForm.FormCreate(); });
   Dispatch(state, "TSearch's creation", [&] { search.Create(application.Handle()); });
   Dispatch(state, "TProgress's creation", [&] { progress.Create(application.Handle()); });
-  state.Options = options.get();
+  root.OptionsDialog.Bind(options.get());
 
   const AppIcons icons = LoadAppIcons(main.Dpi());
   main.SetIcons(icons.big.Get(), icons.small.Get());
@@ -129,7 +134,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
 
   const int exitCode = win32.pump.Run();
   win32.pump.filter = nullptr;
-  state.Options = nullptr;
+  root.OptionsDialog.Bind(nullptr);
   root.Cycle.SetProgressView(nullptr);
   return exitCode;
 }

@@ -10,7 +10,6 @@
 #include "app/app_icon.h"
 #include "app/tray_window.h"
 #include "base/scope_exit.h"
-#include "core/dispatcher.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/preview_window.h"
 #include "listwindow/wallpaper_list_window.h"
@@ -193,8 +192,15 @@ struct MainWindow::Areas {
 
 // ---------------------------------------------------------------------------------------------
 
-MainWindow::MainWindow(TMainForm& form, AppState& state, MainWindowViews& views)
-    : BaseWindow(state.Messages), state_(state), form_(form), views_(views) {}
+MainWindow::MainWindow(TMainForm& form, const Parts& parts)
+    : BaseWindow(parts.messages),
+      form_(form),
+      models_(parts.models),
+      thumbnails_(parts.thumbnails),
+      messages_(parts.messages),
+      pump_(parts.pump),
+      text_(parts.text),
+      views_(parts.views) {}
 
 MainWindow::~MainWindow() { Destroy(); }
 
@@ -218,7 +224,7 @@ void MainWindow::SetGroupCaption(MainGroup group, const std::string& caption) {
 // Inside an update bracket (Remove, Move, a folder scan) the caption changes with every entry;
 // the control shows the latest one when the messages next run, at most every 50 ms.
 void MainWindow::SetWallpaperListCaption(const std::string& caption) {
-  if (!state_.ListView1.Updating()) {
+  if (!models_.ListView1.Updating()) {
     pendingListCaption_.clear();
     if (listCaptionPosted_ && Handle()) ::KillTimer(Handle(), kListCaptionTimer);
     listCaptionPosted_ = false;
@@ -339,13 +345,12 @@ void MainWindow::ConfigureLists() {
 
   // The thumbnail queue learns from the list's image requests which entries are on screen.
   wallpapers_ = std::make_unique<WallpaperListWindow>(
-      wallpapers, state_, [this](int index) { return form_.ListView1GetImageIndex(index); });
-  if (WallpaperPreview* preview = form_.Links().Preview)
-    preview_ = std::make_unique<PreviewWindow>(Control(kIdImage), Control(kIdImageInfo),
-                                               Control(kIdFileNameLabel), *preview);
-  if (ButtonHover* hover = form_.Links().Hover)
-    hover_ = std::make_unique<HoverWindow>(Handle(), *hover);
-  FolderList& folderList = state_.ListView2;
+      wallpapers, models_.ListView1, text_,
+      [this](int index) { return form_.ListView1GetImageIndex(index); });
+  preview_ = std::make_unique<PreviewWindow>(Control(kIdImage), Control(kIdImageInfo),
+                                             Control(kIdFileNameLabel), form_.Links().Preview);
+  hover_ = std::make_unique<HoverWindow>(Handle(), form_.Links().Hover);
+  FolderList& folderList = models_.ListView2;
   VirtualListBinding::Model model;
   model.count = [&folderList] { return folderList.Count(); };
   model.selected = [&folderList](int i) { return folderList.Item(i).selected; };
@@ -355,14 +360,14 @@ void MainWindow::ConfigureLists() {
     const FolderEntry& entry = folderList.Item(i);
     return column == 0 ? &entry.caption : &entry.path;
   };
-  folders_ = std::make_unique<VirtualListBinding>(folders, std::move(model), *state_.platform.text);
+  folders_ = std::make_unique<VirtualListBinding>(folders, std::move(model), text_);
   folderList.SetObserver(folders_.get());
   folders_->ItemsReset();
-  images_ = std::make_unique<ImageListWindow>(wallpapers, state_);
+  images_ = std::make_unique<ImageListWindow>(wallpapers, thumbnails_);
   wallpapers_->SetImages(images_.get());
   views_.thumbnails.Bind(images_.get());
 
-  combo_ = std::make_unique<ComboBoxBinding>(Control(kIdCombo), state_.Combo,
+  combo_ = std::make_unique<ComboBoxBinding>(Control(kIdCombo), models_.Combo,
                                              [this](int index) { form_.ComboSelect(index); });
 }
 
@@ -375,17 +380,16 @@ void MainWindow::OnCreate() {
   ::SetWindowPos(Handle(), nullptr, 0, 0, Scale(kWidth), Scale(kHeight),
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   Layout();
-  state_.view = this;  // Timer1 runs while a button is lit
-  views_.main.Bind(this);
+  views_.main.Bind(this);  // Timer1 runs while a button is lit
 
   HWND application = ::GetWindow(Handle(), GW_OWNER);
-  Dispatch(state_, "the tray icon's activation", [&] {
+  messages_.Run("the tray icon's activation", [&] {
     trayIcon_.Reset(LoadAppIcon(::GetSystemMetricsForDpi(SM_CXSMICON, Dpi())));
-    tray_ = std::make_unique<TrayWindow>(form_, state_);
+    tray_ = std::make_unique<TrayWindow>(form_, messages_, pump_);
     tray_->Create(application);
     tray_->Activate(trayIcon_.Get(), application);
   });
-  Dispatch(state_, "TMainForm.FormCreate", [this] { form_.FormCreate(); });
+  messages_.Run("TMainForm.FormCreate", [this] { form_.FormCreate(); });
 }
 
 void MainWindow::OnDestroy() {
@@ -395,9 +399,8 @@ void MainWindow::OnDestroy() {
   wallpapers_.reset();
   preview_.reset();
   hover_.reset();
-  state_.ListView2.SetObserver(nullptr);
+  models_.ListView2.SetObserver(nullptr);
   combo_.reset();
-  if (state_.view == this) state_.view = nullptr;
   if (views_.main.BoundTo(this)) views_.main.Bind(nullptr);
   if (views_.thumbnails.BoundTo(images_.get())) views_.thumbnails.Bind(nullptr);
   images_.reset();
@@ -431,9 +434,7 @@ void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
     ButtonLook look;
     look.font = buttonFont_.Get();
     look.glyph = spec ? static_cast<ButtonGlyph>(spec->tag) : ButtonGlyph::None;
-    if (const ButtonHover* hover = form_.Links().Hover;
-        hover && hover->Lit(static_cast<int>(item.CtlID)))
-      look.face = kHoverFace;
+    if (form_.Links().Hover.Lit(static_cast<int>(item.CtlID))) look.face = kHoverFace;
     DrawCommandButton(item, look, Dpi());
   } else if (item.CtlID == kIdImage) {
     if (preview_)

@@ -1,9 +1,9 @@
 // The main window: TMainForm's frame. It creates its controls from the layout table, docks them
-// at every size and DPI, shows the models of AppState (ListView1, ListView2 and Combo as virtual
+// at every size and DPI, shows the control models (ListView1, ListView2 and Combo as virtual
 // views) and turns every message into a call of a TMainForm handler.
 //
 // Life: Create() makes the window hidden; its WM_CREATE builds the controls, binds the models,
-// starts Timer1, makes this the state's view, binds the views it is given and runs FormCreate. The
+// starts Timer1, binds the views it is given (this is the main view) and runs FormCreate. The
 // window is hidden and shown, never destroyed while the program runs. A close request sent straight
 // to it (WM_CLOSE) is the real close: FormClose, then hide, held while another operation is under
 // way (see core/operation_gate.h). The end of the user's session saves (TMainForm::EndSession). Its
@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "app/main_form.h"
+#include "core/app_state.h"
+#include "core/message_guard.h"
 #include "core/window_views.h"
 #include "platform/win32/scoped_handle.h"
 #include "ui/base_window.h"
@@ -72,8 +74,18 @@ enum class MainGroup { Collection, AutoSearch, Preview, Velmora, WallpaperList, 
 
 class MainWindow : public BaseWindow, public MainFormView {
  public:
-  // Binds `views` (which outlive the window) while the window exists.
-  MainWindow(TMainForm& form, AppState& state, MainWindowViews& views);
+  // What the window shows and runs its messages through; each outlives the window. It binds
+  // `views` while it exists; `pump` is its tray menu's.
+  struct Parts {
+    ControlModels& models;
+    TImageList& thumbnails;
+    MessageGuard& messages;
+    MessagePump& pump;
+    TextCompare& text;
+    MainWindowViews& views;
+  };
+
+  MainWindow(TMainForm& form, const Parts& parts);
   ~MainWindow() override;
 
   // Creates the window hidden, owned by `owner` (the application window). Throws PlatformError.
@@ -122,8 +134,12 @@ class MainWindow : public BaseWindow, public MainFormView {
   void OnMouseOver(HWND control);
   void ShowPendingListCaption();
 
-  AppState& state_;
   TMainForm& form_;
+  ControlModels& models_;
+  TImageList& thumbnails_;
+  MessageGuard& messages_;
+  MessagePump& pump_;
+  TextCompare& text_;
   MainWindowViews& views_;
   std::unique_ptr<WallpaperListWindow> wallpapers_;  // ListView1
   std::unique_ptr<VirtualListBinding> folders_;      // ListView2

@@ -210,7 +210,7 @@ LRESULT TrayWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         // The shell's anchor: the pointer for the mouse, the icon for the keyboard.
         const POINT at{static_cast<short>(LOWORD(wParam)), static_cast<short>(HIWORD(wParam))};
         ::SetForegroundWindow(Handle());
-        state_.platform.pump->ProcessPendingMessages();
+        pump_.ProcessPendingMessages();
         PopupMenu1(at);
         break;
       }

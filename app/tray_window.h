@@ -50,8 +50,9 @@ GUID TrayIdentityOf(const std::wstring& programFile);
 
 class TrayWindow : public BaseWindow {
  public:
-  TrayWindow(TMainForm& form, AppState& state)
-      : BaseWindow(state.Messages), state_(state), form_(form) {}
+  // `pump` lets the messages run that the menu's choice left behind.
+  TrayWindow(TMainForm& form, MessageGuard& messages, MessagePump& pump)
+      : BaseWindow(messages), pump_(pump), form_(form) {}
   ~TrayWindow() override { Destroy(); }
 
   // Makes the hidden window and the menu. Throws PlatformError.
@@ -84,7 +85,7 @@ class TrayWindow : public BaseWindow {
   void RemoveIcon();
   void Command(int id);
 
-  AppState& state_;
+  MessagePump& pump_;
   TMainForm& form_;
   ScopedMenu menu_;
   HICON icon_ = nullptr;  // the given one (not owned) or ownIcon_

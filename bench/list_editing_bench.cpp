@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/app_root.h"
 #include "listwindow/list_editing.h"
 #include "platform/fake/fake_platform.h"
 
@@ -18,7 +19,8 @@ std::string PathOf(int i) {
 }
 
 struct ListBench {
-  explicit ListBench(int n, int selectEvery) : app(fake.View()), editor(app) {
+  explicit ListBench(int n, int selectEvery)
+      : app(fake.View()), editor(ListEditorParts(app, noWindow)) {
     WallpaperList& list = app.ListView1;
     list.BeginUpdate();
     for (int i = 0; i < n; ++i) {
@@ -29,6 +31,7 @@ struct ListBench {
   }
   FakePlatform fake;
   AppState app;
+  MainFormViewSlot noWindow;
   WallpaperListEditor editor;
 };
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "app/app_root.h"
 #include "bench/disk_files.h"
 #include "bench_support.h"
 #include "listwindow/preview.h"
@@ -18,7 +19,7 @@ void BM_PreviewShow24MpxJpeg(benchmark::State& state) {
   FakePlatform fake;
   DiskFiles disk;
   AppState app(fake.View());
-  WallpaperPreview preview(app, LoadPreviewPicture(disk), nullptr);
+  WallpaperPreview preview(PreviewParts(app), LoadPreviewPicture(disk), nullptr);
   // Two entries of the same file, clicked in turn: each click loads.
   app.ListView1.Add({"a.jpg", jpeg});
   app.ListView1.Add({"b.jpg", jpeg});

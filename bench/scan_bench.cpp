@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_root.h"
 #include "platform/fake/fake_platform.h"
 #include "search/search_form.h"
 
@@ -48,7 +49,7 @@ void Scan(benchmark::State& state, bool again) {
   Platform platform = fake.View();
   platform.folders = &tree;
   AppState app(platform);
-  TSearch search(app);
+  TSearch search(SearchParts(app));
   if (again) search.ScanFolder("C:\\Pictures");
   for (auto _ : state) {
     if (!again) {

@@ -128,10 +128,6 @@ struct AppState : ProcessPaths,
   DispatchParts Dispatcher{Gate, Errors, ViewForErrors};
   DispatchGuard Messages{Dispatcher};  // what the windows run their messages through
 
-  // The Options dialog as the handlers reach it; non-owning, set by the entry point once the
-  // window exists (it is made over the composition root's TOptions).
-  ModalForm* Options = nullptr;
-
   // Seeded once by the main window's creation.
   std::mt19937 RandomGenerator;
 };

@@ -1,4 +1,4 @@
-// The main window's views for logic made before the window: every call does nothing, and
+// The windows' views for logic made before the windows: every call does nothing, and
 // TimerEnabled answers false, until the window binds itself; the window unbinds as it goes.
 // UI thread only.
 #pragma once
@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/main_form_view.h"
+#include "core/modal_form.h"
 #include "core/thumbnail_list_view.h"
 
 namespace velmora {
@@ -80,6 +81,19 @@ class ThumbnailListViewSlot final : public ThumbnailListView {
 
  private:
   ThumbnailListView* target_ = nullptr;
+};
+
+// A modal window for logic made before it: a request shows nothing and returns 0 until the
+// window is bound.
+class ModalFormSlot final : public ModalForm {
+ public:
+  explicit ModalFormSlot(ModalForm* target = nullptr) noexcept : target_(target) {}
+  void Bind(ModalForm* target) noexcept { target_ = target; }
+
+  int ShowModal() override { return target_ ? target_->ShowModal() : 0; }
+
+ private:
+  ModalForm* target_;
 };
 
 // What the composition root hands the main window to bind when it is made.

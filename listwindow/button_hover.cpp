@@ -10,7 +10,7 @@ void ButtonHover::LMDButton4MouseMove(int sender, bool isButton) {
     if (previous) view_->RepaintButton(previous);
     if (hotButton_) view_->RepaintButton(hotButton_);
   }
-  if (state_.view) state_.view->SetTimerEnabled(MainTimer::Timer1, hotButton_ != 0);
+  main_.SetTimerEnabled(MainTimer::Timer1, hotButton_ != 0);
 }
 
 void ButtonHover::Timer1Timer() {

@@ -2,12 +2,13 @@
 // painted light green (`HotButton`) until the mouse moves over another control of the window or
 // leaves the window. Controls are named by their ids; 0 is none.
 //
-// Life: made by the composition root; the main window sets the view once its controls exist and
-// clears it before they go. Timer1 runs only while a button is lit, so the idle program is not
+// Life: made by the composition root over the main window's view (which does nothing until the
+// window binds it); the main window sets the hover view once its controls exist and clears it
+// before they go. Timer1 runs only while a button is lit, so the idle program is not
 // woken. UI thread only.
 #pragma once
 
-#include "core/app_state.h"
+#include "core/main_form_view.h"
 
 namespace velmora {
 
@@ -34,7 +35,8 @@ class HoverView {
 
 class ButtonHover {
  public:
-  explicit ButtonHover(AppState& state) : state_(state) {}
+  // Timer1 is switched through `main`, which outlives the object.
+  explicit ButtonHover(MainFormView& main) : main_(main) {}
   void SetView(HoverView* view) { view_ = view; }  // non-owning
 
   // The mouse moved over control `sender` (0: none), a command button when `isButton`.
@@ -46,7 +48,7 @@ class ButtonHover {
   bool Lit(int id) const { return id != 0 && id == hotButton_; }
 
  private:
-  AppState& state_;
+  MainFormView& main_;
   HoverView* view_ = nullptr;
   int hotButton_ = 0;
 };

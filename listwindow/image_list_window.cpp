@@ -6,7 +6,8 @@
 
 namespace velmora {
 
-ImageListWindow::ImageListWindow(HWND listView, AppState& state) : list_(listView), state_(state) {
+ImageListWindow::ImageListWindow(HWND listView, TImageList& images)
+    : list_(listView), model_(images) {
   images_.Reset(::ImageList_Create(kThumbWidth, kThumbHeight, ILC_COLOR24, 16, 64));
   if (!images_.Valid()) throw PlatformError("ImageList_Create", ::GetLastError());
   BITMAPINFO info{};
@@ -20,18 +21,18 @@ ImageListWindow::ImageListWindow(HWND listView, AppState& state) : list_(listVie
   cell_.Reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!cell_.Valid()) throw PlatformError("CreateDIBSection", ::GetLastError());
   cellBits_ = static_cast<std::uint8_t*>(bits);
-  state_.ImageList.SetObserver(this);
-  if (state_.ImageList.Attached())
+  model_.SetObserver(this);
+  if (model_.Attached())
     ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, reinterpret_cast<LPARAM>(images_.Get()));
 }
 
 ImageListWindow::~ImageListWindow() {
-  state_.ImageList.SetObserver(nullptr);
+  model_.SetObserver(nullptr);
   if (::IsWindow(list_)) ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL, 0);
 }
 
 int ImageListWindow::SlotFor(int index) {
-  if (index < 0 || index >= state_.ImageList.Count()) return -1;
+  if (index < 0 || index >= model_.Count()) return -1;
   ++requests_;
   int slot = -1;
   if (auto found = slotOf_.find(index); found != slotOf_.end()) {
@@ -75,7 +76,7 @@ int ImageListWindow::TakeSlot() {
 }
 
 bool ImageListWindow::CopyIn(int slot, int index) {
-  const ImageView image = state_.ImageList.Image(index);
+  const ImageView image = model_.Image(index);
   for (int y = 0; y < kThumbHeight; ++y)
     std::memcpy(cellBits_ + y * TImageList::kRowBytes, image.Row(y), TImageList::kRowBytes);
   ::GdiFlush();
@@ -84,7 +85,7 @@ bool ImageListWindow::CopyIn(int slot, int index) {
 }
 
 void ImageListWindow::ImagesReset() {
-  const int count = state_.ImageList.Count();
+  const int count = model_.Count();
   if (count == 0) {
     ::ImageList_RemoveAll(images_.Get());
     slots_.clear();
@@ -100,7 +101,7 @@ void ImageListWindow::ImagesReset() {
       }
     }
   }
-  if (state_.ImageList.Attached()) ::InvalidateRect(list_, nullptr, TRUE);
+  if (model_.Attached()) ::InvalidateRect(list_, nullptr, TRUE);
 }
 
 void ImageListWindow::ImageAdded(int) {
@@ -109,7 +110,7 @@ void ImageListWindow::ImageAdded(int) {
 
 void ImageListWindow::AttachedChanged() {
   ::SendMessageA(list_, LVM_SETIMAGELIST, LVSIL_NORMAL,
-                 state_.ImageList.Attached() ? reinterpret_cast<LPARAM>(images_.Get()) : 0);
+                 model_.Attached() ? reinterpret_cast<LPARAM>(images_.Get()) : 0);
   ::InvalidateRect(list_, nullptr, TRUE);
 }
 

@@ -18,7 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/image_list.h"
 #include "core/thumbnail_list_view.h"
 #include "platform/win32/scoped_handle.h"
 
@@ -32,7 +32,8 @@ class ImageListWindow : public ImageListObserver, public ThumbnailListView {
   static constexpr int kKeptSlots = 256;   // kept for scrolling back, even when off screen
   static constexpr int kMostSlots = 4096;  // more than a screen of entries at any size
 
-  ImageListWindow(HWND listView, AppState& state);
+  // `images` outlives the window.
+  ImageListWindow(HWND listView, TImageList& images);
   ~ImageListWindow() override;
   ImageListWindow(const ImageListWindow&) = delete;
   ImageListWindow& operator=(const ImageListWindow&) = delete;
@@ -71,7 +72,7 @@ class ImageListWindow : public ImageListObserver, public ThumbnailListView {
   bool CopyIn(int slot, int index);
 
   HWND list_;
-  AppState& state_;
+  TImageList& model_;
   int keptSlots_ = kKeptSlots, mostSlots_ = kMostSlots;
   ScopedImageList images_;
   ScopedGdiObject cell_;  // one image's pixels on their way in

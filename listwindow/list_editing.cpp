@@ -18,30 +18,37 @@ void SelectOnly(WallpaperList& list, int k) {
 
 }  // namespace
 
-WallpaperListEditor::WallpaperListEditor(AppState& state) : state_(state) {
-  state_.ListView1.AddListener(this);
+WallpaperListEditor::WallpaperListEditor(const Parts& parts)
+    : list_(parts.list),
+      flags_(parts.flags),
+      decoders_(parts.decoders),
+      view_(parts.view),
+      dialogs_(parts.dialogs),
+      files_(parts.files),
+      system_(parts.system) {
+  list_.AddListener(this);
 }
 
-WallpaperListEditor::~WallpaperListEditor() { state_.ListView1.RemoveListener(this); }
+WallpaperListEditor::~WallpaperListEditor() { list_.RemoveListener(this); }
 
 void WallpaperListEditor::LMDButton19Click(ListSender sender) {
   const PictureChoice choice =
-      state_.platform.dialogs->OpenPictures(PictureFilterText(SystemPictureDecoders(state_)), true);
+      dialogs_.OpenPictures(PictureFilterText(SystemPictureDecoders(decoders_, system_)), true);
   if (choice.tooMany) {
-    state_.platform.dialogs->ShowMessageBox(
+    dialogs_.ShowMessageBox(
         "Too many files were selected at once. Please add them in smaller groups.", "Velmora",
         kMbOk | kMbIconWarning);
     return;
   }
   if (choice.files.empty()) return;
-  WallpaperList& list = state_.ListView1;
+  WallpaperList& list = list_;
   const auto update = list.ScopedUpdate();
   for (const std::string& path : choice.files)
     InsertPath(sender == ListSender::LMDButton19 ? -1 : list.FirstSelectedIndex(), path);
 }
 
 void WallpaperListEditor::LMDButton18Click() {
-  WallpaperList& list = state_.ListView1;
+  WallpaperList& list = list_;
   const auto update = list.ScopedUpdate();
   // Entries before the first selected one stay; the deletions go from the top down.
   int i = list.SelectedCount() > 0 ? list.FirstSelectedIndex() : list.Count();
@@ -53,26 +60,26 @@ void WallpaperListEditor::LMDButton18Click() {
   }
 }
 
-void WallpaperListEditor::SelectAll() { state_.ListView1.SelectAll(); }
+void WallpaperListEditor::SelectAll() { list_.SelectAll(); }
 
 void WallpaperListEditor::LMDButton15Click() {
-  WallpaperList& list = state_.ListView1;
+  WallpaperList& list = list_;
   const auto update = list.ScopedUpdate();
   const int k = list.FirstSelectedIndex();
   if (k < list.Count() - 1) SelectOnly(list, k + 1);
 }
 
 void WallpaperListEditor::LMDButton14Click() {
-  WallpaperList& list = state_.ListView1;
+  WallpaperList& list = list_;
   const auto update = list.ScopedUpdate();
   const int k = list.FirstSelectedIndex();
   if (k > 0) SelectOnly(list, k - 1);
 }
 
 void WallpaperListEditor::LMDButton17Click() {
-  WallpaperList& list = state_.ListView1;
-  state_.MovingItems = true;
-  const ScopeExit moving([this] { state_.MovingItems = false; });
+  WallpaperList& list = list_;
+  flags_.MovingItems = true;
+  const ScopeExit moving([this] { flags_.MovingItems = false; });
   const auto update = list.ScopedUpdate();
   const int n = list.Count();
   for (int i = 1; i < n && i < list.Count(); ++i)
@@ -80,9 +87,9 @@ void WallpaperListEditor::LMDButton17Click() {
 }
 
 void WallpaperListEditor::LMDButton16Click() {
-  WallpaperList& list = state_.ListView1;
-  state_.MovingItems = true;
-  const ScopeExit moving([this] { state_.MovingItems = false; });
+  WallpaperList& list = list_;
+  flags_.MovingItems = true;
+  const ScopeExit moving([this] { flags_.MovingItems = false; });
   const auto update = list.ScopedUpdate();
   for (int i = list.Count() - 2; i >= 0; --i)
     if (i + 1 < list.Count() && list.Selected(i)) list.MoveEntry(i, i + 1);
@@ -90,22 +97,22 @@ void WallpaperListEditor::LMDButton16Click() {
 
 void WallpaperListEditor::LMDButton2Click() {
   constexpr char kCaption[] = "Confirm File Deletion";
-  Dialogs& dialogs = *state_.platform.dialogs;
+  Dialogs& dialogs = dialogs_;
   // The question names the file, and the file it names is the one that goes, whatever the
   // nested messages of the question did to the list meanwhile.
-  const int shown = state_.ListView1.FirstSelectedIndex();
-  std::string path = shown >= 0 ? state_.ListView1.Item(shown).path : std::string();
+  const int shown = list_.FirstSelectedIndex();
+  std::string path = shown >= 0 ? list_.Item(shown).path : std::string();
   const std::string question = "Are you sure you want to delete this file from your disk?";
   if (dialogs.ShowMessageBox(path.empty() ? question : question + "\n" + path, kCaption,
                              kMbYesNo) != DialogAnswer::Yes)
     return;
   if (path.empty()) {
-    const int k = state_.ListView1.FirstSelectedIndex();
+    const int k = list_.FirstSelectedIndex();
     if (k < 0) return;
-    path = state_.ListView1.Item(k).path;
+    path = list_.Item(k).path;
   }
   // Into the Recycle Bin; a failure changes nothing and says nothing. The entry stays.
-  FileSystem& files = *state_.platform.files;
+  FileSystem& files = files_;
   if (files.RecycleFile(path) != RecycleResult::NoRecycleBin) return;
   if (dialogs.ShowMessageBox("This drive has no Recycle Bin: the file will be deleted "
                              "permanently.\n" +
@@ -116,7 +123,7 @@ void WallpaperListEditor::LMDButton2Click() {
 
 void WallpaperListEditor::WMDropFiles(const std::vector<std::string>& names) {
   for (const std::string& name : names)
-    InsertPath(state_.ListView1.FirstSelectedIndex(), name.substr(0, kDroppedNameLimit));
+    InsertPath(list_.FirstSelectedIndex(), name.substr(0, kDroppedNameLimit));
 }
 
 void WallpaperListEditor::ListView1Insert() { UpdateCaption(); }
@@ -126,13 +133,12 @@ void WallpaperListEditor::EntryInserted(int) { ListView1Insert(); }
 void WallpaperListEditor::EntryDeleted(const WallpaperEntry&, int) { ListView1Deletion(); }
 
 void WallpaperListEditor::InsertPath(int index, const std::string& path) {
-  state_.ListView1.Insert(index, {FileNamePart(path), path, -1});
+  list_.Insert(index, {FileNamePart(path), path, -1});
 }
 
 void WallpaperListEditor::UpdateCaption() {
-  caption_ = std::string(kWallpaperListCaption) + " - " + std::to_string(state_.ListView1.Count()) +
-             " images";
-  if (state_.view) state_.view->SetWallpaperListCaption(caption_);
+  caption_ = std::string(kWallpaperListCaption) + " - " + std::to_string(list_.Count()) + " images";
+  view_.SetWallpaperListCaption(caption_);
 }
 
 }  // namespace velmora

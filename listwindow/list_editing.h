@@ -2,7 +2,7 @@
 // "Remove", "Next", "Previous", "Move Up", "Move Down"), "Delete File" of the preview group,
 // files dropped onto the main window, and the count in the list's group caption.
 //
-// Life: made by the composition root over the state, before any window; it listens to the list's
+// Life: made by the composition root over its parts, before any window; it listens to the list's
 // insert and deletion events from then on. TMainForm's handlers of the same names call it; every
 // call comes through Dispatch on the UI thread. Only the dialogs run the message loop, and both
 // come before the list is read or changed.
@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/main_form_view.h"
+#include "platform/dialogs.h"
+#include "platform/files.h"
+#include "platform/system.h"
 
 namespace velmora {
 
@@ -25,7 +29,19 @@ inline constexpr char kWallpaperListCaption[] = "Wallpaper List";
 
 class WallpaperListEditor : public WallpaperListListener {
  public:
-  explicit WallpaperListEditor(AppState& state);
+  // What the editor works on and through; each outlives it. The caption goes to `view`; `system`
+  // names the picture decoders for the open dialog's filter.
+  struct Parts {
+    WallpaperList& list;
+    ProcessFlags& flags;
+    PictureDecoderState& decoders;
+    MainFormView& view;
+    Dialogs& dialogs;
+    FileSystem& files;
+    System& system;
+  };
+
+  explicit WallpaperListEditor(const Parts& parts);
   ~WallpaperListEditor() override;
   WallpaperListEditor(const WallpaperListEditor&) = delete;
   WallpaperListEditor& operator=(const WallpaperListEditor&) = delete;
@@ -53,7 +69,13 @@ class WallpaperListEditor : public WallpaperListListener {
   void InsertPath(int index, const std::string& path);
   void UpdateCaption();
 
-  AppState& state_;
+  WallpaperList& list_;
+  ProcessFlags& flags_;
+  PictureDecoderState& decoders_;
+  MainFormView& view_;
+  Dialogs& dialogs_;
+  FileSystem& files_;
+  System& system_;
   std::string caption_ = kWallpaperListCaption;
 };
 

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "core/dispatcher.h"
 #include "imaging/picture.h"
 
 namespace velmora {
@@ -71,24 +70,29 @@ TRect FitPreview(int width, int height, PreviewSize control) {
   return {left, top, left + static_cast<int>(fw), top + static_cast<int>(fh)};
 }
 
-WallpaperPreview::WallpaperPreview(AppState& state, PreviewLoader loader,
+WallpaperPreview::WallpaperPreview(const Parts& parts, PreviewLoader loader,
                                    PreviewWallpaper* wallpaper)
-    : state_(state), loader_(std::move(loader)), wallpaper_(wallpaper) {
+    : list_(parts.list),
+      flags_(parts.flags),
+      messages_(parts.messages),
+      files_(parts.files),
+      loader_(std::move(loader)),
+      wallpaper_(wallpaper) {
   picture_.bitmap.SetStretchFilter(TStretchFilter::Spline);
-  state_.ListView1.AddListener(this);
+  list_.AddListener(this);
 }
 
-WallpaperPreview::~WallpaperPreview() { state_.ListView1.RemoveListener(this); }
+WallpaperPreview::~WallpaperPreview() { list_.RemoveListener(this); }
 
 // The select event is an entry of its own: a picture that fails to load ends this handler, not
 // the list operation that changed the selection.
 void WallpaperPreview::EntrySelected(int index, bool selected) {
-  Dispatch(state_, "TMainForm.ListView1SelectItem", [&] { ListView1SelectItem(index, selected); });
+  messages_.Run("TMainForm.ListView1SelectItem", [&] { ListView1SelectItem(index, selected); });
 }
 
 // An emptied list (a switch, New, Delete, every entry removed) leaves nothing to preview.
 void WallpaperPreview::EntryDeleted(const WallpaperEntry&, int) {
-  if (state_.ListView1.Count() > 0 || lastPreviewItem_ == 0) return;
+  if (list_.Count() > 0 || lastPreviewItem_ == 0) return;
   picture_.bitmap.SetSize(0, 0);
   picture_.width = picture_.height = picture_.bitsPerPixel = 0;
   path_.clear();
@@ -104,8 +108,8 @@ void WallpaperPreview::EntryDeleted(const WallpaperEntry&, int) {
 }
 
 void WallpaperPreview::ListView1SelectItem(int index, bool selected) {
-  if (state_.MovingItems || !selected) return;
-  const WallpaperList& list = state_.ListView1;
+  if (flags_.MovingItems || !selected) return;
+  const WallpaperList& list = list_;
   const int first = list.FirstSelectedIndex();
   if (first < 0 || index < 0 || index >= list.Count()) return;
   if (index == first && list.Item(first).serial != lastPreviewItem_) {
@@ -135,7 +139,7 @@ void WallpaperPreview::LMDButton1Click() {
   // A reduced decode is not the picture: the wallpaper is made from the whole file, as a change
   // to it would be; once the file is gone (Delete File), the shown pixels are all there is.
   if (!bitmap.Empty() && (bitmap.Width() != picture_.width || bitmap.Height() != picture_.height) &&
-      state_.platform.files->IsFile(path_))
+      files_.IsFile(path_))
     wallpaper_->RenderPictureFile(path_);
   else
     wallpaper_->RenderWallpaper(bitmap, path_);

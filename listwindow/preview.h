@@ -2,10 +2,10 @@
 // size and depth (`ImageInfo`) and its path (`FileNameLabel`), and "Apply Wallpaper" (also the
 // list's double click), which makes the previewed picture the wallpaper.
 //
-// Life: made by the composition root over the state, before any window; it listens to the list's
-// select events from then on, each handled inside Dispatch, so a picture that fails to load ends
-// only this handler. The Win32 side (preview_window.h) sets the view once its controls exist and
-// clears it before they go. UI thread only.
+// Life: made by the composition root over its parts, before any window; it listens to the list's
+// select events from then on, each run through the message guard, so a picture that fails to load
+// ends only this handler. The Win32 side (preview_window.h) sets the view once its controls exist
+// and clears it before they go. UI thread only.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +13,9 @@
 #include <string>
 
 #include "core/app_state.h"
+#include "core/message_guard.h"
 #include "imaging/bitmap32.h"
+#include "platform/files.h"
 
 namespace velmora {
 
@@ -74,7 +76,17 @@ TRect FitPreview(int width, int height, PreviewSize control);
 
 class WallpaperPreview : public WallpaperListListener {
  public:
-  WallpaperPreview(AppState& state, PreviewLoader loader, PreviewWallpaper* wallpaper);
+  // What the preview works on and through; each outlives it. `files` says whether the shown
+  // picture's file is still there.
+  struct Parts {
+    WallpaperList& list;
+    ProcessFlags& flags;
+    MessageGuard& messages;
+    FileSystem& files;
+  };
+
+  // `wallpaper` (non-owning) may be null: "Apply Wallpaper" then does nothing.
+  WallpaperPreview(const Parts& parts, PreviewLoader loader, PreviewWallpaper* wallpaper);
   ~WallpaperPreview() override;
   WallpaperPreview(const WallpaperPreview&) = delete;
   WallpaperPreview& operator=(const WallpaperPreview&) = delete;
@@ -111,7 +123,10 @@ class WallpaperPreview : public WallpaperListListener {
   void EntrySelected(int index, bool selected) override;
   void EntryDeleted(const WallpaperEntry& entry, int index) override;
 
-  AppState& state_;
+  WallpaperList& list_;
+  ProcessFlags& flags_;
+  MessageGuard& messages_;
+  FileSystem& files_;
   PreviewLoader loader_;
   PreviewWallpaper* wallpaper_;
   PreviewView* view_ = nullptr;

@@ -41,21 +41,21 @@ void Polyline(HDC dc, const std::array<FramePoint, 5>& p, COLORREF shadow, COLOR
 
 }  // namespace
 
-WallpaperListWindow::WallpaperListWindow(HWND list, AppState& state,
+WallpaperListWindow::WallpaperListWindow(HWND list, WallpaperList& entries, TextCompare& text,
                                          std::function<int(int index)> image)
-    : state_(state),
+    : entries_(entries),
       binding_(list,
-               WallpaperModel(state.ListView1,
+               WallpaperModel(entries,
                               [this, image = std::move(image)](int index) {
                                 const int shown = image(index);
                                 return images_ ? images_->SlotFor(shown) : -1;
                               }),
-               *state.platform.text) {
-  state_.ListView1.SetObserver(&binding_);
+               text) {
+  entries_.SetObserver(&binding_);
   binding_.ItemsReset();
 }
 
-WallpaperListWindow::~WallpaperListWindow() { state_.ListView1.SetObserver(nullptr); }
+WallpaperListWindow::~WallpaperListWindow() { entries_.SetObserver(nullptr); }
 
 LRESULT WallpaperListWindow::OnNotify(NMHDR& header) {
   if (header.code == NM_CUSTOMDRAW) {
@@ -112,8 +112,7 @@ LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& dra
 LRESULT WallpaperListWindow::DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw) {
   HWND list = binding_.Control();
   const int index = static_cast<int>(draw.nmcd.dwItemSpec);
-  if (::GetFocus() == list || index < 0 || index >= state_.ListView1.Count() ||
-      !state_.ListView1.Selected(index))
+  if (::GetFocus() == list || index < 0 || index >= entries_.Count() || !entries_.Selected(index))
     return CDRF_DODEFAULT;
   RECT label{LVIR_LABEL, 0, 0, 0};
   if (!::SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&label)))
@@ -127,7 +126,7 @@ LRESULT WallpaperListWindow::DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw) {
   ::SetTextColor(dc, ::GetSysColor(COLOR_HIGHLIGHTTEXT));
   RECT text = label;
   ::InflateRect(&text, -ScaleForDpi(2, DpiOf(list)), 0);
-  const std::string& caption = state_.ListView1.Item(index).caption;
+  const std::string& caption = entries_.Item(index).caption;
   ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
               DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS | DT_EDITCONTROL | DT_NOPREFIX);
   return CDRF_DODEFAULT;

@@ -1,4 +1,4 @@
-// `ListView1`'s Win32 side: the large-icon list view as a virtual view of state.ListView1, with
+// `ListView1`'s Win32 side: the large-icon list view as a virtual view of the wallpaper list, with
 // selection both ways (ui/virtual_list.h), and the files dropped onto the main window. The
 // thumbnails' image requests and the list's drawing plug in here.
 //
@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "core/wallpaper_list.h"
+#include "platform/text.h"
 #include "ui/virtual_list.h"
 
 namespace velmora {
@@ -23,8 +24,10 @@ class ImageListWindow;
 
 class WallpaperListWindow {
  public:
-  // `image` answers the list's request for an entry's image (the thumbnail queue's).
-  WallpaperListWindow(HWND list, AppState& state, std::function<int(int index)> image);
+  // `image` answers the list's request for an entry's image (the thumbnail queue's). `entries`
+  // and `text` outlive the window.
+  WallpaperListWindow(HWND list, WallpaperList& entries, TextCompare& text,
+                      std::function<int(int index)> image);
   ~WallpaperListWindow();
   WallpaperListWindow(const WallpaperListWindow&) = delete;
   WallpaperListWindow& operator=(const WallpaperListWindow&) = delete;
@@ -42,7 +45,7 @@ class WallpaperListWindow {
   LRESULT ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& draw);
   LRESULT DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw);
 
-  AppState& state_;
+  WallpaperList& entries_;
   ImageListWindow* images_ = nullptr;
   VirtualListBinding binding_;
 };

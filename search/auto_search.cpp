@@ -3,17 +3,17 @@
 namespace velmora {
 
 void AutoSearchFolders::LMDButton7Click() {
-  const std::string folder = state_.platform.dialogs->BrowseForFolder(kSelectDirectoryTitle);
+  const std::string folder = dialogs_.BrowseForFolder(kSelectDirectoryTitle);
   if (folder.empty()) return;
-  state_.ListView2.Add(folder);
+  folders_.Add(folder);
   // The wallpaper list repaints once, when the scans are over, however they end.
-  const auto update = state_.ListView1.ScopedUpdate();
+  const auto update = pictures_.ScopedUpdate();
   search_.FolderToSearch = folder;
   search_.ShowModal();
 }
 
 void AutoSearchFolders::LMDButton8Click() {
-  FolderList& folders = state_.ListView2;
+  FolderList& folders = folders_;
   int i = 0;
   while (i < folders.Count()) {
     if (folders.Item(i).selected)
@@ -27,8 +27,8 @@ void AutoSearchFolders::LMDButton10Click() { SearchFolders(true); }
 void AutoSearchFolders::LMDButton11Click() { SearchFolders(false); }
 
 void AutoSearchFolders::SearchFolders(bool selectedOnly) {
-  const auto update = state_.ListView1.ScopedUpdate();
-  const FolderList& folders = state_.ListView2;
+  const auto update = pictures_.ScopedUpdate();
+  const FolderList& folders = folders_;
   const int n = folders.Count();
   // Stops early should the folder list shrink meanwhile.
   for (int i = 0; i < n && i < folders.Count(); ++i) {

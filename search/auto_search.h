@@ -5,6 +5,7 @@
 
 #include "core/app_state.h"
 #include "core/subsystem_calls.h"
+#include "platform/dialogs.h"
 #include "search/search_form.h"
 
 namespace velmora {
@@ -13,7 +14,9 @@ inline constexpr char kSelectDirectoryTitle[] = "Select Directory";
 
 class AutoSearchFolders : public FolderSearch {
  public:
-  AutoSearchFolders(AppState& state, TSearch& search) : state_(state), search_(search) {}
+  // Each outlives the object: the scans append to `pictures`, the folders are `folders`.
+  AutoSearchFolders(WallpaperList& pictures, FolderList& folders, Dialogs& dialogs, TSearch& search)
+      : pictures_(pictures), folders_(folders), dialogs_(dialogs), search_(search) {}
 
   void LMDButton7Click() override;
   void LMDButton8Click() override;
@@ -24,7 +27,9 @@ class AutoSearchFolders : public FolderSearch {
   // Scans the listed folders, only the selected ones when `selectedOnly`, until one is cancelled.
   void SearchFolders(bool selectedOnly);
 
-  AppState& state_;
+  WallpaperList& pictures_;
+  FolderList& folders_;
+  Dialogs& dialogs_;
   TSearch& search_;
 };
 

@@ -22,7 +22,13 @@ bool IsFolderLink(const FoundFile& entry) {
          (entry.reparseTag == 0 || (entry.reparseTag & kReparseNameSurrogate));
 }
 
-TSearch::TSearch(AppState& state) : state_(state) {}
+TSearch::TSearch(const Parts& parts)
+    : list_(parts.list),
+      flags_(parts.flags),
+      decoders_(parts.decoders),
+      pump_(parts.pump),
+      folders_(parts.folders),
+      system_(parts.system) {}
 
 int TSearch::ShowModal() {
   if (!view_) return 0;
@@ -53,13 +59,14 @@ void TSearch::LMDButton1Click() {
 }
 
 bool TSearch::PumpAndCheck() {
-  state_.platform.pump->ProcessPendingMessages();
-  if (!CancelRequested && (state_.Closing || state_.Gate.HasHeld())) LMDButton1Click();
+  pump_.ProcessPendingMessages();
+  if (!CancelRequested && (flags_.Closing || flags_.Gate.HasHeld())) LMDButton1Click();
   return CancelRequested;
 }
 
 void TSearch::ScanFolder(const std::string& folder) {
-  if (filterText_.empty()) filterText_ = PictureFilterText(SystemPictureDecoders(state_));
+  if (filterText_.empty())
+    filterText_ = PictureFilterText(SystemPictureDecoders(decoders_, system_));
   std::vector<FolderIdentity> branch;
   ScanBranch(folder, branch);
 }
@@ -70,7 +77,7 @@ void TSearch::ScanBranch(const std::string& folder, std::vector<FolderIdentity>&
   // An empty path would name the current drive's root.
   if (folder.empty()) return;
   const std::string base = EndsWithBackslash(folder) ? folder : folder + '\\';
-  FolderListing& listing = *state_.platform.folders;
+  FolderListing& listing = folders_;
   // A link that the listing does not show as one (a bind mount, or a tag the system leaves 0)
   // leads back to a folder above: that folder is being scanned already.
   const std::optional<FolderIdentity> identity = listing.IdentityOf(folder);
@@ -82,8 +89,8 @@ void TSearch::ScanBranch(const std::string& folder, std::vector<FolderIdentity>&
     if (!ExtensionInFilter(file.name, filterText_)) continue;
     std::string path = base + file.name;
     // Read afresh: handlers run in the pumps may have removed entries.
-    if (state_.ListView1.FindItemByPath(path) >= 0) continue;
-    state_.ListView1.Add({file.name, std::move(path), -1, false});
+    if (list_.FindItemByPath(path) >= 0) continue;
+    list_.Add({file.name, std::move(path), -1, false});
   }
 
   for (const FoundFile& entry : listing.List(base + "*.*", kFoldersPassMask)) {

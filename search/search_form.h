@@ -14,6 +14,8 @@
 #include "core/app_state.h"
 #include "core/modal_form.h"
 #include "platform/folders.h"
+#include "platform/message_pump.h"
+#include "platform/system.h"
 
 namespace velmora {
 
@@ -39,7 +41,19 @@ inline constexpr std::uint32_t kFoldersPassMask = kAttrDirectory;               
 
 class TSearch {
  public:
-  explicit TSearch(AppState& state);
+  // What the scan works on and through; each outlives it. It appends to `list`, ends early on the
+  // `flags`' Closing and held commands, and lets messages run through `pump`; `system` names the
+  // picture decoders on the first scan.
+  struct Parts {
+    WallpaperList& list;
+    ProcessFlags& flags;
+    PictureDecoderState& decoders;
+    MessagePump& pump;
+    FolderListing& folders;
+    System& system;
+  };
+
+  explicit TSearch(const Parts& parts);
   // Non-owning; the view unregisters itself (nullptr) before it goes away.
   void SetView(SearchView* view) { view_ = view; }
 
@@ -64,7 +78,12 @@ class TSearch {
   // parent.
   void ScanBranch(const std::string& folder, std::vector<FolderIdentity>& branch);
 
-  AppState& state_;
+  WallpaperList& list_;
+  ProcessFlags& flags_;
+  PictureDecoderState& decoders_;
+  MessagePump& pump_;
+  FolderListing& folders_;
+  System& system_;
   SearchView* view_ = nullptr;
   std::string filterText_;  // the open-picture dialog's filter, made at the first scan
 };

@@ -26,8 +26,8 @@ const ControlSpec kControls[] = {
 
 }  // namespace
 
-SearchWindow::SearchWindow(AppState& state, Win32MessagePump& pump, TSearch& search)
-    : DialogWindow(state.Messages, pump), search_(search) {
+SearchWindow::SearchWindow(MessageGuard& messages, Win32MessagePump& pump, TSearch& search)
+    : DialogWindow(messages, pump), search_(search) {
   search_.SetView(this);
 }
 

@@ -5,7 +5,7 @@
 // scan starts once the window is up. Escape, Alt+F4 and the button all mean "Cancel".
 #pragma once
 
-#include "core/app_state.h"
+#include "core/message_guard.h"
 #include "platform/win32/scoped_handle.h"
 #include "search/search_form.h"
 #include "ui/base_window.h"
@@ -19,7 +19,7 @@ enum SearchControlId : int {
 
 class SearchWindow : public DialogWindow, public SearchView {
  public:
-  SearchWindow(AppState& state, Win32MessagePump& pump, TSearch& search);
+  SearchWindow(MessageGuard& messages, Win32MessagePump& pump, TSearch& search);
   ~SearchWindow() override;
   // Creates the window hidden, owned by `owner`. Throws PlatformError.
   void Create(HWND owner);

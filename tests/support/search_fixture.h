@@ -68,7 +68,16 @@ struct HookedPump : MessagePump {
 };
 
 struct SearchFixture : AppFixture {
-  SearchFixture() : pump(fake.pump), search(state), view(state, search), folders(state, search) {
+  SearchFixture()
+      : pump(fake.pump),
+        search({.list = state.ListView1,
+                .flags = state,
+                .decoders = state,
+                .pump = pump,
+                .folders = *state.platform.folders,
+                .system = *state.platform.system}),
+        view(state, search),
+        folders(state.ListView1, state.ListView2, *state.platform.dialogs, search) {
     state.platform.pump = &pump;
     state.ListView1.SetObserver(&listResets);
   }

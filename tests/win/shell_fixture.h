@@ -8,10 +8,12 @@
 #include "app/about_window.h"
 #include "app/app_root.h"
 #include "app/main_window.h"
+#include "main_window_parts.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "search/search_window.h"
 #include "settings/options_window.h"
+#include "support/main_form_rig.h"
 #include "support/steady_tray.h"
 #include "wallpaper/progress_window.h"
 
@@ -20,7 +22,10 @@ namespace velmora {
 struct ShellFixture {
   static constexpr char kDatabase[] = "C:\\Program Files\\Velmora\\VelmoraSettings.dat";
 
-  ShellFixture() : state(fake.View()), form(state), window(form, state, views) {
+  ShellFixture()
+      : state(fake.View()),
+        form(state, views.main, rig.Links()),
+        window(form, MainWindowPartsOf(state, views)) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     KeepNotificationAreaShown();
@@ -37,8 +42,9 @@ struct ShellFixture {
 
   FakePlatform fake;
   AppState state;
-  TMainForm form;
   MainWindowViews views;
+  MainFormRig rig{state, views.main};
+  TMainForm form;
   MainWindow window;
 };
 
@@ -55,10 +61,10 @@ inline void SelectListItem(HWND list, int index, bool on) {
 // The four windows beside the main one, created hidden as start-up creates them.
 struct OtherWindows {
   OtherWindows(AppState& state, MainFormView& view)
-      : about(state, pump),
+      : about(state.Messages, pump),
         optionsForm(OptionsParts(state, view)),
-        searchForm(state),
-        search(state, pump, searchForm),
+        searchForm(SearchParts(state)),
+        search(state.Messages, pump, searchForm),
         progress(state.Messages) {
     about.Create(nullptr);
     options = CreateOptionsWindow(state.Messages, optionsForm, pump, nullptr);

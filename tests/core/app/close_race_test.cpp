@@ -12,6 +12,7 @@
 #include "app/main_form.h"
 #include "core/dispatcher.h"
 #include "support/engine_fixture.h"
+#include "support/main_form_rig.h"
 
 namespace velmora {
 namespace {
@@ -23,7 +24,7 @@ constexpr char kDatabaseText[] =
 // The program in memory with the shutdown wired as in the real one: the view's close runs
 // FormClose, and the settings writer uses the settings key as the real one does.
 struct Program : EngineFixture, SettingsWriter {
-  Program() : form(state, MainFormLinks{this, &cycle, &scheduler}) {
+  Program() : form(state, view, Links()) {
     view.onClose = [this] { form.FormClose(); };
     fake.files.Put(kDatabase, kDatabaseText);
     settings.positionMode = 1;
@@ -33,10 +34,17 @@ struct Program : EngineFixture, SettingsWriter {
     ++settingsWrites;
     state.SettingsKey->WriteValue("Check3", RegistryValue::String("1"));
   }
+  MainFormLinks Links() {
+    rig.settings = this;
+    rig.wallpaper = &cycle;
+    rig.scheduler = &scheduler;
+    return rig.Links();
+  }
   int Quits() const {
     return static_cast<int>(std::count(view.log.begin(), view.log.end(), "quit"));
   }
 
+  MainFormRig rig{state, view};
   TMainForm form;
   int settingsWrites = 0;
 };

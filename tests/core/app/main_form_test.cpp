@@ -6,16 +6,22 @@
 
 #include "core/dispatcher.h"
 #include "support/app_fixture.h"
+#include "support/main_form_rig.h"
 
 namespace velmora {
 namespace {
 
 class MainFormTest : public ::testing::Test, public AppFixture, public SettingsWriter {
  protected:
-  MainFormTest() : form(state, MainFormLinks{this, nullptr}) {
+  MainFormTest() : form(state, view, Links()) {
     view.onClose = [this] { form.FormClose(); };
   }
+  MainFormLinks Links() {
+    rig.settings = this;
+    return rig.Links();
+  }
   void WriteSettings() override { calls.push_back("settings"); }
+  MainFormRig rig{state, view};
   TMainForm form;
   std::vector<std::string> calls;
 };
@@ -55,7 +61,8 @@ TEST_F(MainFormTest, CreationShowsTheCollectionShownAtTheLastExit) {
                        "*b\r\n:enddir\r\nC:\\1.jpg\r\n:endcol\r\n*A\r\n:enddir\r\n:endcol\r\n");
     app.state.SettingsKey = app.fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     if (c.remembered) app.state.SettingsKey->WriteValue(kShownCollectionValue, *c.remembered);
-    TMainForm main(app.state);
+    MainFormRig rig(app.state, app.view);
+    TMainForm main(app.state, app.view, rig.Links());
     main.FormCreate();
     EXPECT_EQ(app.state.CurCollectionName, c.shown);
     EXPECT_EQ(app.state.Combo.ItemIndex(), c.index);

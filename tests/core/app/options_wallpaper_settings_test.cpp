@@ -20,6 +20,7 @@ class OptionsWallpaperSettingsTest : public ::testing::Test, public AppFixture {
           bitmap.SetSize(4, 2);
           return PictureSize{};
         }) {
+    root.Views.main.Bind(&view);
     state.WindowsDir = "C:\\windows\\";
     state.SettingsKey = fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     state.ListView1.Add({"a.jpg", "C:\\a.jpg"});

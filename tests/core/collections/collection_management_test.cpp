@@ -10,6 +10,7 @@
 #include "collections/name_hash.h"
 #include "core/dispatcher.h"
 #include "support/app_fixture.h"
+#include "support/main_form_rig.h"
 
 namespace velmora {
 namespace {
@@ -27,7 +28,7 @@ Lines Records(const Lines& names) {
 
 class CollectionManagementTest : public ::testing::Test, public AppFixture {
  protected:
-  CollectionManagementTest() : form(state) {}
+  CollectionManagementTest() : form(state, view, rig.Links()) {}
 
   void Start(const Lines& database) {
     fake.files.Put(kDatabase, JoinLines(database));
@@ -54,6 +55,7 @@ class CollectionManagementTest : public ::testing::Test, public AppFixture {
     fake.dialogs.inputAnswers.push_back(std::move(answer));
   }
 
+  MainFormRig rig{state, view};
   TMainForm form;
 };
 
@@ -103,7 +105,8 @@ TEST_F(CollectionManagementTest, NewMakesAnEmptyCollectionUnderItsUniqueNameAndS
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AppFixture fresh;
-    TMainForm freshForm(fresh.state);
+    MainFormRig freshRig(fresh.state, fresh.view);
+    TMainForm freshForm(fresh.state, fresh.view, freshRig.Links());
     fresh.fake.files.Put(kDatabase, JoinLines({"*Space", ":enddir", ":endcol", "*Holiday",
                                                ":enddir", "C:\\h.jpg", ":endcol"}));
     freshForm.FormCreate();
@@ -149,7 +152,8 @@ TEST_F(CollectionManagementTest, RenameGivesTheShownCollectionItsNewNameInPlace)
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AppFixture fresh;
-    TMainForm freshForm(fresh.state);
+    MainFormRig freshRig(fresh.state, fresh.view);
+    TMainForm freshForm(fresh.state, fresh.view, freshRig.Links());
     fresh.fake.files.Put(kDatabase, JoinLines(Records({"Space", "Holiday"})));
     fresh.fake.files.Put(ThumbCacheNamePath(kDir, "Holiday"), "names");
     fresh.fake.files.Put(ThumbCacheImagePath(kDir, "Holiday"), "images");
@@ -193,7 +197,8 @@ TEST_F(CollectionManagementTest, ARenamedCollectionIsSortedAndFoundUnderItsNewNa
 
   AppFixture next;
   next.fake.files = fake.files;
-  TMainForm nextForm(next.state);
+  MainFormRig nextRig(next.state, next.view);
+  TMainForm nextForm(next.state, next.view, nextRig.Links());
   nextForm.FormCreate();
   EXPECT_EQ(next.state.Combo.Items(), (Lines{"Moles", "Zebras"}));
   next.state.Combo.SetItemIndex(1);
@@ -266,7 +271,8 @@ TEST_F(CollectionManagementTest, DeleteRemovesTheRecordAndItsCacheAndShowsTheFir
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     AppFixture fresh;
-    TMainForm freshForm(fresh.state);
+    MainFormRig freshRig(fresh.state, fresh.view);
+    TMainForm freshForm(fresh.state, fresh.view, freshRig.Links());
     fresh.fake.files.Put(kDatabase, JoinLines(c.database));
     freshForm.FormCreate();
     fresh.state.Combo.SetItemIndex(c.show);

@@ -18,7 +18,7 @@ struct FakeHoverView : HoverView {
 
 class ButtonHoverTest : public ::testing::Test, public AppFixture {
  protected:
-  ButtonHoverTest() : hover(state) { hover.SetView(&hoverView); }
+  ButtonHoverTest() : hover(view) { hover.SetView(&hoverView); }
   bool Polling() const { return view.TimerEnabled(MainTimer::Timer1); }
 
   FakeHoverView hoverView;

@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "app/app_root.h"
 #include "imaging/picture_formats.h"
 #include "platform/fake/fake_code_page.h"
 #include "support/app_fixture.h"
@@ -14,7 +15,7 @@ namespace {
 // Lists are written as "A B* C" (star = selected); entry X has the path "C:\X".
 class ListEditingTest : public ::testing::Test, public AppFixture, public WallpaperListListener {
  protected:
-  ListEditingTest() : editor(state) { state.ListView1.AddListener(this); }
+  ListEditingTest() : editor(ListEditorParts(state, view)) { state.ListView1.AddListener(this); }
   ~ListEditingTest() override { state.ListView1.RemoveListener(this); }
 
   void Fill(const std::string& spec) {

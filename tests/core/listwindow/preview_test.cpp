@@ -40,7 +40,7 @@ class PreviewTest : public ::testing::Test, public AppFixture {
  protected:
   PreviewTest()
       : preview(
-            state,
+            PreviewParts(state),
             [this](const std::string& path, PreviewSize, PreviewPicture& out) {
               loads.push_back(path);
               if (broken.count(path)) throw PictureError(path + ": data the reader rejects");
@@ -50,7 +50,7 @@ class PreviewTest : public ::testing::Test, public AppFixture {
               out.bitmap.SetSize(reduced ? 128 : 1024, reduced ? 96 : 768);
             },
             &wallpaper),
-        editor(state) {
+        editor(ListEditorParts(state, AppFixture::view)) {
     preview.SetView(&view);
   }
   ~PreviewTest() override { preview.SetView(nullptr); }
@@ -262,7 +262,7 @@ class ApplyWallpaperTest : public ::testing::Test, public EngineFixture {
   ApplyWallpaperTest()
       : realCycle(ChangeCycleParts(state), settings, LoadPictureFile(fake.files), renderer),
         calls(renderer, realCycle),
-        preview(state, LoadPreviewPicture(fake.files), &calls) {
+        preview(PreviewParts(state), LoadPreviewPicture(fake.files), &calls) {
     renderer.SetPreviewBitmap(&preview.Bitmap());
     std::vector<std::uint32_t> pixels;
     for (int i = 0; i < 7 * 5; ++i) pixels.push_back(0x10203 * static_cast<std::uint32_t>(i));
@@ -296,7 +296,7 @@ TEST_F(ApplyWallpaperTest, WritesTheSameFileAsAChangeToTheSamePicture) {
   }
   // A reduced decode is never the wallpaper: the file is read again whole.
   WallpaperPreview reducedPreview(
-      state,
+      PreviewParts(state),
       [](const std::string&, PreviewSize, PreviewPicture& out) {
         out.width = 7;
         out.height = 5;

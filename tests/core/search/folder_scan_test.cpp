@@ -2,6 +2,7 @@
 // and bad folders.
 #include <gtest/gtest.h>
 
+#include "app/app_root.h"
 #include "platform/fake/fake_code_page.h"
 #include "support/search_fixture.h"
 
@@ -86,7 +87,7 @@ TEST_F(ScanTest, FindsSystemDecodedPicturesOnlyWithTheirDecoder) {
 
   state.PictureDecoders.reset();  // the next start
   state.ListView1.Clear();
-  TSearch nextRun(state);
+  TSearch nextRun(SearchParts(state));
   nextRun.ScanFolder("C:\\Pics");
   EXPECT_EQ(Found(), (Paths{"C:\\Pics\\a.webp", "C:\\Pics\\c.heif", "C:\\Pics\\e.png"}));
 }

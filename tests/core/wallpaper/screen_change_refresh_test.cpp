@@ -14,7 +14,7 @@ struct ScreenChangeFixture : EngineFixture {
   ScreenChangeFixture()
       : realCycle(ChangeCycleParts(state), settings, LoadPictureFile(fake.files), renderer),
         calls(renderer, realCycle),
-        preview(state, LoadPreviewPicture(fake.files), &calls),
+        preview(PreviewParts(state), LoadPreviewPicture(fake.files), &calls),
         refresh(view, *state.platform.desktop, realCycle) {
     renderer.SetPreviewBitmap(&preview.Bitmap());
     realCycle.SetProgressView(&progress);

@@ -42,9 +42,9 @@ class CloseRaceTest : public ::testing::Test, public ShellFixture {
     state.WindowsDir = "C:\\windows\\";
     settings.showProgress = false;
     state.ListView1.Add({"a.jpg", "C:\\a.jpg"});
-    form.Link({.Wallpaper = &cycle});
+    rig.wallpaper = &cycle;
   }
-  ~CloseRaceTest() override { form.Link({}); }
+  ~CloseRaceTest() override { rig.wallpaper = nullptr; }
 
   FixedWallpaperSettings settings;
   DesktopWallpaper desktop{*state.platform.registry, *state.platform.desktop,

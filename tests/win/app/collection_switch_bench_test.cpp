@@ -19,8 +19,10 @@
 #include "base/text_lines.h"
 #include "collections/name_hash.h"
 #include "collections/thumbnail_cache.h"
+#include "main_window_parts.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
+#include "support/main_form_rig.h"
 #include "support/steady_tray.h"
 
 namespace velmora {
@@ -133,9 +135,10 @@ void SwitchFigures(bool images, Files where = Files::InMemory) {
   put(appDir + "VelmoraSettings.dat", JoinLines(lines));
 
   AppState state(WithLocale(fake, text, pump, onDisk ? &disk : nullptr));
-  TMainForm form(state);
   MainWindowViews views;
-  MainWindow window(form, state, views);
+  MainFormRig rig(state, views.main);
+  TMainForm form(state, views.main, rig.Links());
+  MainWindow window(form, MainWindowPartsOf(state, views));
   window.Create(nullptr);
   ASSERT_EQ(state.ListView1.Count(), kPictures);
 
@@ -298,9 +301,10 @@ void CachedThumbnailMemoryFigures(bool mapped) {
   platform.pump = &pump;
   platform.files = &disk;
   AppState state(platform);
-  TMainForm form(state);
   MainWindowViews views;
-  MainWindow window(form, state, views);
+  MainFormRig rig(state, views.main);
+  TMainForm form(state, views.main, rig.Links());
+  MainWindow window(form, MainWindowPartsOf(state, views));
   const auto start = std::chrono::steady_clock::now();
   window.Create(nullptr);
   const std::chrono::duration<double, std::milli> shownIn =

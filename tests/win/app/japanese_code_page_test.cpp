@@ -15,6 +15,7 @@
 #include "core/dispatcher.h"
 #include "imaging/bitmap32.h"
 #include "imaging/picture.h"
+#include "main_window_parts.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "support/steady_tray.h"
@@ -102,7 +103,7 @@ TEST(JapaneseCodePage, APictureWhoseNameHoldsTrailBackslashesIsListedPreviewedAn
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&controls);
   KeepNotificationAreaShown();
-  MainWindow window(root.MainForm, state, root.Views);
+  MainWindow window(root.MainForm, MainWindowPartsOf(state, root.Views));
   window.Create(nullptr);
   state.SettingsKey = run.fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
   EXPECT_EQ(state.AppDir, run.folder + "\\");

@@ -28,7 +28,7 @@ TEST_F(MainWindowTest, CreationRunsFormCreateAndShowsTheFirstCollection) {
   ASSERT_NE(window.Handle(), nullptr);
   EXPECT_FALSE(::IsWindowVisible(window.Handle()));
   EXPECT_TRUE(form.AppMessageInstalled());
-  EXPECT_EQ(state.view, &window);
+  EXPECT_TRUE(views.main.BoundTo(&window));
   EXPECT_TRUE(fake.system.idlePriority);
   HWND combo = window.Control(kIdCombo);
   EXPECT_EQ(::SendMessageA(combo, CB_GETCOUNT, 0, 0), 1);
@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, AScreenChangeReachesTheHiddenWindowAndItsTimerRunsOut) {
     MainFormView& view;
     int changes = 0, ticks = 0;
   } recorder(window);
-  form.Link({.Screen = &recorder});
+  rig.screen = &recorder;
   ASSERT_FALSE(::IsWindowVisible(window.Handle()));
   DWORD_PTR result = 0;
   ::SendMessageTimeoutA(HWND_BROADCAST, WM_DISPLAYCHANGE, 32, MAKELPARAM(1280, 720),

@@ -41,10 +41,10 @@ TEST_F(TrayTest, MenuHoldsTheItemsInOrderWithOpenAsTheDefault) {
 
   Command(kTrayChangeWallpaper1);  // nothing to call yet: nothing happens
   CountingChanger changer;
-  form.Link({nullptr, &changer});
+  rig.wallpaper = &changer;
   Command(kTrayChangeWallpaper1);
   EXPECT_EQ(changer.changes, 1);
-  form.Link({});
+  rig.wallpaper = nullptr;
 }
 
 TEST_F(TrayTest, CloseAndMinimizeOnlyHideTheMainWindowAndOpenBringsItBack) {
@@ -203,7 +203,7 @@ TEST_F(TrayTest, ARefusedIconIsAddedAgainOnTheTimerAndAtEachNewTaskbar) {
       if (message == NIM_MODIFY && !c.modifyWorks) return ERROR_TIMEOUT;
       return 0;
     };
-    TrayWindow tray(form, state);
+    TrayWindow tray(form, state.Messages, *state.platform.pump);
     tray.SetNotifyIconCall(shell.Seam());
     tray.Create(nullptr);
     tray.Activate(icon, nullptr);
@@ -258,9 +258,9 @@ ModalProbe* ModalProbe::current = nullptr;
 
 TEST_F(TrayTest, ExitFromTheMenuWhileTheAboutBoxIsShownEndsTheRunLoop) {
   Win32MessagePump pump;
-  AboutWindow about(state, pump);
+  AboutWindow about(state.Messages, pump);
   about.Create(nullptr);
-  form.Link({.About = &about});
+  rig.about.Bind(&about);
   ModalProbe probe{&about, window.Handle(), Tray()};
   ModalProbe::current = &probe;
 
@@ -271,7 +271,7 @@ TEST_F(TrayTest, ExitFromTheMenuWhileTheAboutBoxIsShownEndsTheRunLoop) {
   });
   const int code = pump.Run();
   ::KillTimer(nullptr, guard);
-  form.Link({});
+  rig.about.Bind(nullptr);
 
   EXPECT_EQ(code, 0);
   EXPECT_TRUE(probe.aboutShown);
@@ -286,7 +286,7 @@ TEST_F(TrayTest, ExitFromTheMenuWhileTheAboutBoxIsShownEndsTheRunLoop) {
 
 TEST_F(TrayTest, TheAboutBoxEndsWithItsCloseButtonAndHides) {
   Win32MessagePump pump;
-  AboutWindow about(state, pump);
+  AboutWindow about(state.Messages, pump);
   about.Create(nullptr);
   ::PostMessageA(about.Handle(), WM_COMMAND, MAKEWPARAM(kIdAboutClose, BN_CLICKED), 0);
   EXPECT_EQ(about.ShowModal(), kModalCancel);
@@ -371,9 +371,9 @@ TEST_F(TrayTest, WindowsOpenWithTheFocusOnTheirFirstControlAndGiveItBackWhenThey
   EXPECT_EQ(::GetFocus(), window.Control(kIdCombo));
 
   Win32MessagePump pump;
-  AboutWindow about(state, pump);
+  AboutWindow about(state.Messages, pump);
   about.Create(window.Handle());
-  form.Link({.About = &about});
+  rig.about.Bind(&about);
   HWND opener = window.Control(kIdLMDButton9);
   ::SetFocus(opener);
   FocusProbe probe{&about, opener};
@@ -384,7 +384,7 @@ TEST_F(TrayTest, WindowsOpenWithTheFocusOnTheirFirstControlAndGiveItBackWhenThey
       ::SetTimer(nullptr, 0, 15000, [](HWND, UINT, UINT_PTR, DWORD) { ::PostQuitMessage(99); });
   const int code = pump.Run();
   ::KillTimer(nullptr, guard);
-  form.Link({});
+  rig.about.Bind(nullptr);
 
   EXPECT_EQ(code, 0);
   EXPECT_EQ(probe.focusInDialog, ::GetDlgItem(about.Handle(), kIdAboutClose));

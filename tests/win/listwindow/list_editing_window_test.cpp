@@ -26,9 +26,9 @@ class ListEditingWindowTest : public ::testing::Test {
  protected:
   ListEditingWindowTest()
       : state(Real(fake.View())),
-        editor(state),
-        form(state, {.List = &editor}),
-        window(form, state, views) {
+        editor(ListEditorParts(state, views.main)),
+        form(state, views.main, Links()),
+        window(form, MainWindowPartsOf(state, views)) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     KeepNotificationAreaShown();
@@ -40,6 +40,10 @@ class ListEditingWindowTest : public ::testing::Test {
     MSG message;
     while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
+  }
+  MainFormLinks Links() {
+    rig.list = &editor;
+    return rig.Links();
   }
   // The real file system, so that "Delete File" deletes a real file.
   Platform Real(Platform p) {
@@ -88,9 +92,10 @@ class ListEditingWindowTest : public ::testing::Test {
   FakePlatform fake;
   Win32FileSystem files;
   AppState state;
-  WallpaperListEditor editor;
-  TMainForm form;
   MainWindowViews views;
+  WallpaperListEditor editor;
+  MainFormRig rig{state, views.main};
+  TMainForm form;
   MainWindow window;
   HWND list = nullptr;
 };

@@ -42,7 +42,7 @@ class PreviewWindowTest : public ::testing::Test {
   PreviewWindowTest()
       : state(Real(fake.View())),
         root(state, LoadPictureFile(files)),
-        window(root.MainForm, state, root.Views) {
+        window(root.MainForm, MainWindowPartsOf(state, root.Views)) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     KeepNotificationAreaShown();

@@ -39,11 +39,10 @@ const std::uint32_t kColours[] = {0xFF0000, 0x00FF00, 0x0000FF};
 struct ProgramRun {
   explicit ProgramRun(FileSystem* files, MessagePump* pump = nullptr)
       : state(View(files, pump)), queue(ThumbnailQueueParts(state, views.main, views.thumbnails)) {
-    form.Link({.Thumbnails = &queue});
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     KeepNotificationAreaShown();
-    window = std::make_unique<MainWindow>(form, state, views);
+    window = std::make_unique<MainWindow>(form, MainWindowPartsOf(state, views));
     window->Create(nullptr);
   }
   ~ProgramRun() {
@@ -51,6 +50,10 @@ struct ProgramRun {
     MSG message;
     while (::PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
     }
+  }
+  MainFormLinks Links() {
+    rig.thumbnails = &queue;
+    return rig.Links();
   }
   Platform View(FileSystem* files, MessagePump* pump) {
     Platform p = fake.View();
@@ -69,7 +72,8 @@ struct ProgramRun {
   AppState state;
   MainWindowViews views;
   TThumbnailQueue queue;
-  TMainForm form{state};
+  MainFormRig rig{state, views.main};
+  TMainForm form{state, views.main, Links()};
   std::unique_ptr<MainWindow> window;
 };
 

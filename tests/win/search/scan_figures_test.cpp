@@ -13,9 +13,11 @@
 #include <vector>
 
 #include "app/main_window.h"
+#include "main_window_parts.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "search/search_window.h"
+#include "support/main_form_rig.h"
 #include "support/steady_tray.h"
 #include "support/temp_tree.h"
 
@@ -47,14 +49,16 @@ TEST(ScanFigures, DISABLED_FirstScanOf3008PicturesBesideARescan) {
   platform.pump = &pump;
   platform.folders = &listing;
   AppState state(platform);
-  WallpaperListEditor editor(state);
-  TMainForm form(state, {.List = &editor});
   MainWindowViews views;
-  MainWindow main(form, state, views);
+  WallpaperListEditor editor(ListEditorParts(state, views.main));
+  MainFormRig rig(state, views.main);
+  rig.list = &editor;
+  TMainForm form(state, views.main, rig.Links());
+  MainWindow main(form, MainWindowPartsOf(state, views));
   main.Create(nullptr);
   ::ShowWindow(main.Handle(), SW_SHOWNOACTIVATE);
-  TSearch search(state);
-  SearchWindow window(state, pump, search);
+  TSearch search(SearchParts(state));
+  SearchWindow window(state.Messages, pump, search);
   window.Create(main.Handle());
 
   // As Add Directory scans: inside an update bracket of the wallpaper list.

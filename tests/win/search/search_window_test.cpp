@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_root.h"
 #include "platform/fake/fake_platform.h"
 #include "platform/win32/win32_platform.h"
 #include "support/temp_tree.h"
@@ -34,7 +35,8 @@ struct ListingProbe : FolderListing {
 };
 
 struct SearchWindowTest : testing::Test {
-  SearchWindowTest() : state(Platform()), search(state), window(state, pump, search) {
+  SearchWindowTest()
+      : state(Platform()), search(SearchParts(state)), window(state.Messages, pump, search) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);
     window.Create(nullptr);
