@@ -17,10 +17,9 @@
 #include "platform/win32/win32_platform.h"
 #include "ui/combo_binding.h"
 #include "ui/command_button.h"
-#include "ui/control_table.h"
+#include "ui/control_layout.h"
 #include "ui/group_box.h"
 #include "ui/scoped_gdi.h"
-#include "ui/ui_font.h"
 #include "ui/virtual_list.h"
 #include "ui/window_classes.h"
 
@@ -58,7 +57,7 @@ enum Area : int {
   kAreaCount,
 };
 
-enum Font : int { kMessageFont, kButtonFont, kInfoFont };
+enum Font : int { kMessageFont, kButtonFont, kInfoFont, kCaptionFont };
 
 constexpr DWORD kButton = BS_OWNERDRAW | WS_TABSTOP;
 constexpr DWORD kLabel = SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS;
@@ -122,6 +121,8 @@ const ControlSpec kControls[] = {
     {WC_STATICA, kIdImageInfo, "", kLabel, 0, 0, 0, 0, kImageInfo, kInfoFont},
     {WC_STATICA, kIdFileNameLabel, "", kLabel, 0, 0, 0, 0, kFileName, kInfoFont},
 };
+const FontSpec kFonts[] = {
+    {}, {"Verdana", 11, true}, {"Verdana", 12, false}, {"Arial", 11, false}};
 
 // The buttons whose handlers exist; the other parts add theirs here.
 struct ButtonHandler {
@@ -279,8 +280,7 @@ MainWindow::Areas MainWindow::ComputeAreas() const {
 void MainWindow::Layout() {
   if (!Control(kIdListView1)) return;
   const Areas a = ComputeAreas();
-  PlaceControls(
-      Handle(), kControls, [&](int area) { return a.area[area]; }, Dpi());
+  layout_.Place([&](int area) { return a.area[area]; });
   for (std::size_t i = 0; i < a.group.size(); ++i)
     PlaceGroupBox(Control(kIdGroupBoxes + static_cast<int>(i)), a.group[i]);
   // The frames and the docked controls all move: redraw the controls with the window.
@@ -288,15 +288,10 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::MakeFonts() {
-  messageFont_ = MakeMessageFont(Dpi());
-  buttonFont_ = MakeFont("Verdana", 11, true, Dpi());
-  captionFont_ = MakeFont("Arial", 11, false, Dpi());
-  infoFont_ = MakeFont("Verdana", 12, false, Dpi());
-  const HFONT fonts[] = {messageFont_.Get(), buttonFont_.Get(), infoFont_.Get()};
-  SetControlFonts(Handle(), kControls, fonts);
+  layout_.SetDpi(Dpi());
   for (std::size_t i = 0; i < std::size(kGroupCaptions); ++i)
     if (HWND box = Control(kIdGroupBoxes + static_cast<int>(i)))
-      ::SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(captionFont_.Get()), TRUE);
+      ::SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(layout_.Font(kCaptionFont)), TRUE);
 }
 
 void MainWindow::ConfigureLists() {
@@ -343,7 +338,7 @@ void MainWindow::ConfigureLists() {
 }
 
 void MainWindow::OnCreate() {
-  CreateControls(Handle(), kControls);
+  layout_.Create(Handle(), kControls, kFonts);
   for (std::size_t i = 0; i < std::size(kGroupCaptions); ++i)
     CreateGroupBox(Handle(), kIdGroupBoxes + static_cast<int>(i), kGroupCaptions[i], nullptr);
   MakeFonts();
@@ -403,9 +398,9 @@ void MainWindow::Paint() {
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
   if (item.CtlType == ODT_BUTTON) {
-    const ControlSpec* spec = FindControl(kControls, static_cast<int>(item.CtlID));
+    const ControlSpec* spec = layout_.Find(static_cast<int>(item.CtlID));
     ButtonLook look;
-    look.font = buttonFont_.Get();
+    look.font = layout_.Font(kButtonFont);
     look.glyph = spec ? static_cast<ButtonGlyph>(spec->tag) : ButtonGlyph::None;
     if (const ButtonHover* hover = form_.Links().Hover;
         hover && hover->Lit(static_cast<int>(item.CtlID)))
@@ -458,7 +453,7 @@ LRESULT MainWindow::OnNotify(NMHDR& header) {
 void MainWindow::OnMouseOver(HWND control) {
   const int id = control == Handle() ? 0 : ::GetDlgCtrlID(control);
   if (id == kIdImage || ::GetAncestor(control, GA_ROOT) != Handle()) return;
-  const ControlSpec* spec = FindControl(kControls, id);
+  const ControlSpec* spec = layout_.Find(id);
   const bool isButton = spec && std::strcmp(spec->className, WC_BUTTONA) == 0 &&
                         (spec->style & BS_TYPEMASK) == BS_OWNERDRAW;
   form_.LMDButton4MouseMove(id, isButton);
