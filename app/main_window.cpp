@@ -13,6 +13,7 @@
 #include "core/dispatcher.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/preview_window.h"
+#include "listwindow/thumbnail_frames.h"
 #include "listwindow/wallpaper_list_window.h"
 #include "platform/win32/win32_platform.h"
 #include "ui/combo_binding.h"
@@ -156,6 +157,15 @@ void AddColumn(HWND list, int index, const char* title, int width) {
   column.cx = width;
   column.iSubItem = index;
   ::SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+}
+
+// The entries' spacing grows with the DPI as their frames and captions do (at 96 DPI the list's
+// usual 115 by 97); the thumbnails keep their size.
+void SetIconSpacing(HWND list, UINT dpi) {
+  const int width = kThumbnailWidth + ScaleForDpi(43, dpi);
+  const int height = kThumbnailHeight + ScaleForDpi(43, dpi);
+  ::SendMessageA(list, LVM_SETICONSPACING, 0, MAKELPARAM(width, height));
+  ::SendMessageA(list, LVM_ARRANGE, LVA_DEFAULT, 0);
 }
 
 }  // namespace
@@ -302,6 +312,7 @@ void MainWindow::ConfigureLists() {
   ::SendMessageA(folders, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
   ::SendMessageA(wallpapers, LVM_SETBKCOLOR, 0, ::GetSysColor(COLOR_BTNFACE));
   ::SendMessageA(wallpapers, LVM_SETTEXTBKCOLOR, 0, CLR_NONE);
+  SetIconSpacing(wallpapers, Dpi());
   AddColumn(wallpapers, 0, "Filename", Scale(100));
   AddColumn(wallpapers, 1, "Path", Scale(1000));
   AddColumn(folders, 0, "Folder Name", Scale(100));
@@ -385,6 +396,7 @@ void MainWindow::DpiChanged() {
                      ::MulDiv(width, static_cast<int>(Dpi()), static_cast<int>(columnsDpi_)));
     }
   columnsDpi_ = Dpi();
+  SetIconSpacing(Control(kIdListView1), Dpi());
   Layout();
 }
 

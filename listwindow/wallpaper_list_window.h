@@ -40,10 +40,12 @@ class WallpaperListWindow {
  private:
   // `ListView1AdvancedCustomDrawItem`: the thumbnail frames before the list draws an entry.
   LRESULT ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& draw);
-  LRESULT DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw);
+  LRESULT DrawCaption(NMLVCUSTOMDRAW& draw);
 
   AppState& state_;
   ImageListWindow* images_ = nullptr;
+  int captionSave_ = 0;  // the DC state before the list drew the entry without its caption
+  RECT captionBox_{};    // inside the entry's wide frame
   VirtualListBinding binding_;
 };
 

@@ -167,7 +167,10 @@ void GrowIntoFreeSpace(std::vector<RECT>& rects, const std::vector<int>& areas, 
   }
   if (extra <= 0) return;
 
-  // Free space to the left, back to the previous control of the row.
+  // Free space to the left, back to the previous control of the row; a control whose left edge
+  // lines up with another's stays in line.
+  for (std::size_t k = 0; k < rects.size(); ++k)
+    if (sameArea(k) && rects[k].left == r.left) return;
   LONG start = room.left;
   for (std::size_t k = 0; k < rects.size(); ++k)
     if (sameArea(k) && RowsOverlap(rects[k], r) && rects[k].right <= r.left)
