@@ -122,8 +122,7 @@ const ControlSpec kControls[] = {
     {WC_STATICA, kIdImageInfo, "", kLabel, 0, 0, 0, 0, kImageInfo, kInfoFont},
     {WC_STATICA, kIdFileNameLabel, "", kLabel, 0, 0, 0, 0, kFileName, kInfoFont},
 };
-const FontSpec kFonts[] = {
-    {}, {"Verdana", 11, true}, {"Verdana", 12, false}, {"Arial", 11, false}};
+const FontSpec kFonts[] = {{}, {"Verdana", 11, true}, {"Verdana", 12, false}, {"Arial", 11, false}};
 
 // The buttons whose handlers exist; the other parts add theirs here.
 struct ButtonHandler {

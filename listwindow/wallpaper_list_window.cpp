@@ -139,8 +139,9 @@ LRESULT WallpaperListWindow::DrawCaption(NMLVCUSTOMDRAW& draw) {
   const bool selected = state_.ListView1.Selected(index);
   if (selected) ::FillRect(dc, &line, ::GetSysColorBrush(COLOR_HIGHLIGHT));
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT)
-                              : static_cast<COLORREF>(::SendMessageA(list, LVM_GETTEXTCOLOR, 0, 0)));
+  ::SetTextColor(dc, selected
+                         ? ::GetSysColor(COLOR_HIGHLIGHTTEXT)
+                         : static_cast<COLORREF>(::SendMessageA(list, LVM_GETTEXTCOLOR, 0, 0)));
   RECT text = line;
   ::InflateRect(&text, -inset, 0);
   const std::string& caption = state_.ListView1.Item(index).caption;

@@ -21,8 +21,8 @@ enum Font : int { kLabelFont, kButtonFont };
 const ControlSpec kControls[] = {
     {WC_STATICA, kIdSearchLabel, " ", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 8, 10, 335, 15, 0,
      kLabelFont},
-    {WC_BUTTONA, kIdSearchCancel, "Cancel", BS_OWNERDRAW | WS_TABSTOP, 132, 38, 95, 19, 0, kButtonFont,
-     static_cast<int>(ButtonGlyph::Cross)},
+    {WC_BUTTONA, kIdSearchCancel, "Cancel", BS_OWNERDRAW | WS_TABSTOP, 132, 38, 95, 19, 0,
+     kButtonFont, static_cast<int>(ButtonGlyph::Cross)},
 };
 const FontSpec kFonts[] = {{}, {"Tahoma", 11, true}};
 

@@ -86,7 +86,7 @@ void ControlLayout::SetDpi(UINT dpi) {
 
 HFONT ControlLayout::Font(int index) const {
   return index >= 0 && static_cast<std::size_t>(index) < fonts_.size() ? fonts_[index].Get()
-                                                                        : nullptr;
+                                                                       : nullptr;
 }
 
 void ControlLayout::Place(const std::function<RECT(int area)>& areaRect,
@@ -114,8 +114,7 @@ void ControlLayout::OrderTabStops() {
     const auto style = static_cast<DWORD>(::GetWindowLongPtrA(control, GWL_STYLE));
     const bool radio = IsRadioButton(spec);
     const bool stop = radio || (style & WS_TABSTOP);
-    const bool joins =
-        !units.empty() && (!stop || (radio && inRadioGroup && !(style & WS_GROUP)));
+    const bool joins = !units.empty() && (!stop || (radio && inRadioGroup && !(style & WS_GROUP)));
     if (!joins) units.emplace_back();
     Unit& unit = units.back();
     unit.controls.push_back(control);

@@ -107,8 +107,8 @@ RECT CaptionInk(HWND window, HWND control, UINT dpi) {
   const bool leftAligned = !button || type == BS_AUTOCHECKBOX || type == BS_AUTORADIOBUTTON ||
                            type == BS_CHECKBOX || type == BS_RADIOBUTTON;
   if (leftAligned && !(button && (style & BS_MULTILINE)))
-    r.right = std::min<LONG>(
-        r.right, r.left + CaptionShortfall(control, {0, r.bottom - r.top}, dpi, false));
+    r.right = std::min<LONG>(r.right,
+                             r.left + CaptionShortfall(control, {0, r.bottom - r.top}, dpi, false));
   return r;
 }
 
@@ -240,8 +240,8 @@ TEST(CaptionFit, WallpaperListCaptionsStayInsideTheirFramesAt96To192Dpi) {
     ::SelectObject(memory, old);
     ::DeleteObject(bitmap);
     ::DeleteDC(memory);
-    EXPECT_EQ(outside, 0) << "caption pixels outside the frames, the first at (" << first.x
-                          << "," << first.y << ")";
+    EXPECT_EQ(outside, 0) << "caption pixels outside the frames, the first at (" << first.x << ","
+                          << first.y << ")";
   }
 }
 

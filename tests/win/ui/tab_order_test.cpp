@@ -107,10 +107,10 @@ TEST(TabOrder, MainWindowAndOptionsGoDownEachColumnThenToTheNext) {
   ShellFixture shell;
   OtherWindows others(shell.state);
   EXPECT_EQ(Ids(TabWalk(shell.window.Handle())),
-            (std::vector<int>{kIdCombo, kIdLMDButton3, kIdLMDButton13, kIdLMDButton4,
-                              kIdListView2, kIdLMDButton7, kIdLMDButton8, kIdLMDButton10,
-                              kIdLMDButton11, kIdLMDButton1, kIdLMDButton2, kIdLMDButton5,
-                              kIdLMDButton9, kIdLMDButton6, kIdListView1, kIdLMDButton19,
+            (std::vector<int>{kIdCombo,       kIdLMDButton3,  kIdLMDButton13, kIdLMDButton4,
+                              kIdListView2,   kIdLMDButton7,  kIdLMDButton8,  kIdLMDButton10,
+                              kIdLMDButton11, kIdLMDButton1,  kIdLMDButton2,  kIdLMDButton5,
+                              kIdLMDButton9,  kIdLMDButton6,  kIdListView1,   kIdLMDButton19,
                               kIdLMDButton12, kIdLMDButton17, kIdLMDButton14, kIdLMDButton20,
                               kIdLMDButton18, kIdLMDButton16, kIdLMDButton15}));
   EXPECT_EQ(Ids(TabWalk(others.options->Handle())),
