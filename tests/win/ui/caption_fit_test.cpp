@@ -16,16 +16,6 @@
 namespace velmora {
 namespace {
 
-// As the system does when a window moves to a monitor of another DPI.
-void MoveToDpi(HWND window, UINT dpi) {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  const UINT from = DpiOf(window);
-  RECT suggested{r.left, r.top, r.left + ::MulDiv(r.right - r.left, dpi, from),
-                 r.top + ::MulDiv(r.bottom - r.top, dpi, from)};
-  ::SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-}
-
 std::vector<std::string> ClippedCaptions(HWND window, UINT dpi) {
   struct Context {
     HWND window;

@@ -11,16 +11,6 @@
 namespace velmora {
 namespace {
 
-// As the system does when a window moves to a monitor of another DPI.
-void MoveToDpi(HWND window, UINT dpi) {
-  RECT r{};
-  ::GetWindowRect(window, &r);
-  const UINT from = DpiOf(window);
-  RECT suggested{r.left, r.top, r.left + ::MulDiv(r.right - r.left, dpi, from),
-                 r.top + ::MulDiv(r.bottom - r.top, dpi, from)};
-  ::SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
-}
-
 // A key as the program's message loop hands it on: Enter on one of our buttons, then the
 // window's keyboard navigation.
 void PressKey(HWND window, WPARAM key) {
@@ -101,11 +91,10 @@ TEST(TabOrder, TabVisitsEveryControlInReadingOrderAt96To192Dpi) {
   }
 }
 
-// The order itself, as a user reads the two windows of many controls: columns left to right,
-// each from the top, a row of buttons left to right.
-TEST(TabOrder, MainWindowAndOptionsGoDownEachColumnThenToTheNext) {
+// The order itself in the window of most controls: the left column from the top (a row of
+// buttons left to right), then the right one. (Options' order is in its own test.)
+TEST(TabOrder, MainWindowGoesDownEachColumnThenToTheNext) {
   ShellFixture shell;
-  OtherWindows others(shell.state);
   EXPECT_EQ(Ids(TabWalk(shell.window.Handle())),
             (std::vector<int>{kIdCombo,       kIdLMDButton3,  kIdLMDButton13, kIdLMDButton4,
                               kIdListView2,   kIdLMDButton7,  kIdLMDButton8,  kIdLMDButton10,
@@ -113,10 +102,6 @@ TEST(TabOrder, MainWindowAndOptionsGoDownEachColumnThenToTheNext) {
                               kIdLMDButton9,  kIdLMDButton6,  kIdListView1,   kIdLMDButton19,
                               kIdLMDButton12, kIdLMDButton17, kIdLMDButton14, kIdLMDButton20,
                               kIdLMDButton18, kIdLMDButton16, kIdLMDButton15}));
-  EXPECT_EQ(Ids(TabWalk(others.options->Handle())),
-            (std::vector<int>{kIdRadio1, kIdRadio3, kIdSpin1, kIdSpin2, kIdSpin3, kIdRadio2,
-                              kIdRadio4, kIdRadio5, kIdCheck1, kIdCheck3, kIdCheck2, kIdHotKey1,
-                              kIdColorEdit, kIdOptionsClose}));
 }
 
 // Each key closes the window from the control that has the focus.
