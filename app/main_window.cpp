@@ -311,7 +311,6 @@ void MainWindow::ConfigureLists() {
   ::SendMessageA(folders, LVM_SETEXTENDEDLISTVIEWSTYLE, extended, extended);
   ::SendMessageA(wallpapers, LVM_SETBKCOLOR, 0, ::GetSysColor(COLOR_BTNFACE));
   ::SendMessageA(wallpapers, LVM_SETTEXTBKCOLOR, 0, CLR_NONE);
-  SetIconSpacing(wallpapers, Dpi());
   AddColumn(wallpapers, 0, "Filename", Scale(100));
   AddColumn(wallpapers, 1, "Path", Scale(1000));
   AddColumn(folders, 0, "Folder Name", Scale(100));
@@ -341,6 +340,8 @@ void MainWindow::ConfigureLists() {
   folders_->ItemsReset();
   images_ = std::make_unique<ImageListWindow>(wallpapers, state_);
   wallpapers_->SetImages(images_.get());
+  wallpapers_->SetDpi(Dpi());
+  SetIconSpacing(wallpapers, Dpi());
   views_.thumbnails.Bind(images_.get());
 
   combo_ = std::make_unique<ComboBoxBinding>(Control(kIdCombo), state_.Combo,
@@ -396,6 +397,7 @@ void MainWindow::DpiChanged() {
     }
   columnsDpi_ = Dpi();
   SetIconSpacing(Control(kIdListView1), Dpi());
+  if (wallpapers_) wallpapers_->SetDpi(Dpi());
   Layout();
 }
 

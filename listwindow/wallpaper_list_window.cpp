@@ -95,7 +95,7 @@ LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& dra
   const int left = icon.left + (icon.right - icon.left - iw) / 2;
   const int top = icon.top + (icon.bottom - icon.top - ih) / 2;
   const std::optional<ThumbnailFrames> frames =
-      ThumbnailFramesAt(left, top, 0, client.bottom, iw, ih, static_cast<int>(DpiOf(list)));
+      ThumbnailFramesAt(left, top, 0, client.bottom, iw, ih, static_cast<int>(dpi_));
   if (!frames) return CDRF_DODEFAULT;
 
   const HDC dc = draw.nmcd.hdc;
@@ -132,7 +132,7 @@ LRESULT WallpaperListWindow::DrawCaption(NMLVCUSTOMDRAW& draw) {
     ::SelectObject(dc, font);
   TEXTMETRICA metrics{};
   ::GetTextMetricsA(dc, &metrics);
-  const int inset = ScaleForDpi(2, DpiOf(list));
+  const int inset = ScaleForDpi(2, dpi_);
   RECT line = captionBox_;
   line.bottom = std::min<LONG>(line.bottom, line.top + metrics.tmHeight + 2);
   if (line.right - line.left <= 2 * inset || line.bottom <= line.top) return CDRF_DODEFAULT;
