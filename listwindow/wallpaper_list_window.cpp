@@ -139,9 +139,10 @@ LRESULT WallpaperListWindow::DrawCaption(NMLVCUSTOMDRAW& draw) {
   const bool selected = state_.ListView1.Selected(index);
   if (selected) ::FillRect(dc, &line, ::GetSysColorBrush(COLOR_HIGHLIGHT));
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, selected
-                         ? ::GetSysColor(COLOR_HIGHLIGHTTEXT)
-                         : static_cast<COLORREF>(::SendMessageA(list, LVM_GETTEXTCOLOR, 0, 0)));
+  // The list's text colour, unless it is the default, which is no colour GDI takes.
+  auto color = static_cast<COLORREF>(::SendMessageA(list, LVM_GETTEXTCOLOR, 0, 0));
+  if (color == CLR_DEFAULT || color == CLR_NONE) color = ::GetSysColor(COLOR_WINDOWTEXT);
+  ::SetTextColor(dc, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : color);
   RECT text = line;
   ::InflateRect(&text, -inset, 0);
   const std::string& caption = state_.ListView1.Item(index).caption;
