@@ -5,9 +5,8 @@
 #include <algorithm>
 
 #include "ui/command_button.h"
-#include "ui/control_table.h"
+#include "ui/control_layout.h"
 #include "ui/scoped_gdi.h"
-#include "ui/ui_font.h"
 #include "ui/window_classes.h"
 
 namespace velmora {
@@ -20,9 +19,13 @@ constexpr RECT kNamePicture{10, 10, 10 + 358, 10 + 112};  // `Image1`
 constexpr RECT kVersion{326, 60, 326 + 31, 60 + 15};      // `LMDLabel3`
 constexpr int kNameRight = 318;                           // the name stays left of the version
 
+enum Font : int { kButtonFont, kVersionFont };
+
 const ControlSpec kControls[] = {
-    {WC_BUTTONA, kIdAboutClose, "Close", BS_OWNERDRAW | WS_TABSTOP, 40, 178, 125, 23},
+    {WC_BUTTONA, kIdAboutClose, "Close", BS_OWNERDRAW | WS_TABSTOP, 40, 178, 125, 23, 0,
+     kButtonFont},
 };
+const FontSpec kFonts[] = {{"Verdana", 11, true}, {"Verdana", 11, false}};
 
 RECT Scaled(const RECT& r, UINT dpi) {
   return ScaleRect(r.left, r.top, r.right - r.left, r.bottom - r.top, dpi);
@@ -93,8 +96,7 @@ void AboutWindow::Create(HWND owner) {
 void AboutWindow::LMDButton1Click() { EndModal(kModalCancel); }
 
 void AboutWindow::MakeFonts() {
-  buttonFont_ = MakeFont("Verdana", 11, true, Dpi());
-  versionFont_ = MakeFont("Verdana", 11, false, Dpi());
+  layout_.SetDpi(Dpi());
   // The largest size up to 52 pixels at which the name fits beside the landscape.
   int height = 52;
   nameFont_ = MakeNameFont(height, Dpi());
@@ -111,15 +113,12 @@ void AboutWindow::MakeFonts() {
       nameFont_ = MakeNameFont(height, Dpi());
     }
   }
-  const HFONT fonts[] = {buttonFont_.Get()};
-  SetControlFonts(Handle(), kControls, fonts);
 }
 
 void AboutWindow::DpiChanged() {
   MakeFonts();
   SetClientSize(kClientWidth, kClientHeight);
-  PlaceControls(
-      Handle(), kControls, [](int) { return RECT{}; }, Dpi());
+  layout_.Place();
   ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -128,7 +127,7 @@ void AboutWindow::Paint() {
   const HDC dc = paint.Dc();
   DrawNamePicture(dc, nameFont_.Get(), Dpi());
   const ScopedSavedDc saved(dc);
-  ::SelectObject(dc, versionFont_.Get());
+  ::SelectObject(dc, layout_.Font(kVersionFont));
   ::SetBkMode(dc, TRANSPARENT);
   ::SetTextColor(dc, RGB(90, 90, 90));
   RECT version = Scaled(kVersion, Dpi());
@@ -139,7 +138,7 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
       background_.Reset(::CreateSolidBrush(kCream));
-      CreateControls(Handle(), kControls);
+      layout_.Create(Handle(), kControls, kFonts);
       DpiChanged();
       CenterOnDesktop();
       return 0;
@@ -154,7 +153,7 @@ LRESULT AboutWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_DRAWITEM: {
       ButtonLook look;
-      look.font = buttonFont_.Get();
+      look.font = layout_.Font(kButtonFont);
       look.face = RGB(255, 255, 255);
       DrawCommandButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), look, Dpi());
       return TRUE;

@@ -5,6 +5,7 @@
 #include "core/message_guard.h"
 #include "platform/win32/scoped_handle.h"
 #include "ui/base_window.h"
+#include "ui/control_layout.h"
 
 namespace velmora {
 
@@ -28,7 +29,8 @@ class AboutWindow : public DialogWindow {
   void MakeFonts();
   void Paint();
 
-  ScopedFont buttonFont_, versionFont_, nameFont_;
+  ControlLayout layout_;
+  ScopedFont nameFont_;  // sized to fit the name picture
   ScopedBrush background_;
 };
 

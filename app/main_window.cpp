@@ -12,14 +12,14 @@
 #include "base/scope_exit.h"
 #include "listwindow/image_list_window.h"
 #include "listwindow/preview_window.h"
+#include "listwindow/thumbnail_frames.h"
 #include "listwindow/wallpaper_list_window.h"
 #include "platform/win32/win32_platform.h"
 #include "ui/combo_binding.h"
 #include "ui/command_button.h"
-#include "ui/control_table.h"
+#include "ui/control_layout.h"
 #include "ui/group_box.h"
 #include "ui/scoped_gdi.h"
-#include "ui/ui_font.h"
 #include "ui/virtual_list.h"
 #include "ui/window_classes.h"
 
@@ -57,7 +57,7 @@ enum Area : int {
   kAreaCount,
 };
 
-enum Font : int { kMessageFont, kButtonFont, kInfoFont };
+enum Font : int { kMessageFont, kButtonFont, kInfoFont, kCaptionFont };
 
 constexpr DWORD kButton = BS_OWNERDRAW | WS_TABSTOP;
 constexpr DWORD kLabel = SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS;
@@ -121,6 +121,7 @@ const ControlSpec kControls[] = {
     {WC_STATICA, kIdImageInfo, "", kLabel, 0, 0, 0, 0, kImageInfo, kInfoFont},
     {WC_STATICA, kIdFileNameLabel, "", kLabel, 0, 0, 0, 0, kFileName, kInfoFont},
 };
+const FontSpec kFonts[] = {{}, {"Verdana", 11, true}, {"Verdana", 12, false}, {"Arial", 11, false}};
 
 // The one table from a button's click (WM_COMMAND) or a timer's tick (WM_TIMER) to the TMainForm
 // handler it runs. "Insert" shares the handler of "Add", which tells them apart by its sender.
@@ -178,6 +179,15 @@ void AddColumn(HWND list, int index, const char* title, int width) {
   column.cx = width;
   column.iSubItem = index;
   ::SendMessageA(list, LVM_INSERTCOLUMNA, index, reinterpret_cast<LPARAM>(&column));
+}
+
+// The entries' spacing grows with the DPI as their frames and captions do (at 96 DPI the list's
+// usual 115 by 97); the thumbnails keep their size.
+void SetIconSpacing(HWND list, UINT dpi) {
+  const int width = kThumbnailWidth + ScaleForDpi(43, dpi);
+  const int height = kThumbnailHeight + ScaleForDpi(43, dpi);
+  ::SendMessageA(list, LVM_SETICONSPACING, 0, MAKELPARAM(width, height));
+  ::SendMessageA(list, LVM_ARRANGE, LVA_DEFAULT, 0);
 }
 
 }  // namespace
@@ -309,8 +319,7 @@ MainWindow::Areas MainWindow::ComputeAreas() const {
 void MainWindow::Layout() {
   if (!Control(kIdListView1)) return;
   const Areas a = ComputeAreas();
-  PlaceControls(
-      Handle(), kControls, [&](int area) { return a.area[area]; }, Dpi());
+  layout_.Place([&](int area) { return a.area[area]; });
   for (std::size_t i = 0; i < a.group.size(); ++i)
     PlaceGroupBox(Control(kIdGroupBoxes + static_cast<int>(i)), a.group[i]);
   // The frames and the docked controls all move: redraw the controls with the window.
@@ -318,15 +327,10 @@ void MainWindow::Layout() {
 }
 
 void MainWindow::MakeFonts() {
-  messageFont_ = MakeMessageFont(Dpi());
-  buttonFont_ = MakeFont("Verdana", 11, true, Dpi());
-  captionFont_ = MakeFont("Arial", 11, false, Dpi());
-  infoFont_ = MakeFont("Verdana", 12, false, Dpi());
-  const HFONT fonts[] = {messageFont_.Get(), buttonFont_.Get(), infoFont_.Get()};
-  SetControlFonts(Handle(), kControls, fonts);
+  layout_.SetDpi(Dpi());
   for (std::size_t i = 0; i < std::size(kGroupCaptions); ++i)
     if (HWND box = Control(kIdGroupBoxes + static_cast<int>(i)))
-      ::SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(captionFont_.Get()), TRUE);
+      ::SendMessageA(box, WM_SETFONT, reinterpret_cast<WPARAM>(layout_.Font(kCaptionFont)), TRUE);
 }
 
 void MainWindow::ConfigureLists() {
@@ -365,6 +369,8 @@ void MainWindow::ConfigureLists() {
   folders_->ItemsReset();
   images_ = std::make_unique<ImageListWindow>(wallpapers, thumbnails_);
   wallpapers_->SetImages(images_.get());
+  wallpapers_->SetDpi(Dpi());
+  SetIconSpacing(wallpapers, Dpi());
   views_.thumbnails.Bind(images_.get());
 
   combo_ = std::make_unique<ComboBoxBinding>(Control(kIdCombo), models_.Combo,
@@ -372,7 +378,7 @@ void MainWindow::ConfigureLists() {
 }
 
 void MainWindow::OnCreate() {
-  CreateControls(Handle(), kControls);
+  layout_.Create(Handle(), kControls, kFonts);
   for (std::size_t i = 0; i < std::size(kGroupCaptions); ++i)
     CreateGroupBox(Handle(), kIdGroupBoxes + static_cast<int>(i), kGroupCaptions[i], nullptr);
   MakeFonts();
@@ -417,6 +423,8 @@ void MainWindow::DpiChanged() {
                      ::MulDiv(width, static_cast<int>(Dpi()), static_cast<int>(columnsDpi_)));
     }
   columnsDpi_ = Dpi();
+  SetIconSpacing(Control(kIdListView1), Dpi());
+  if (wallpapers_) wallpapers_->SetDpi(Dpi());
   Layout();
 }
 
@@ -430,9 +438,9 @@ void MainWindow::Paint() {
 
 void MainWindow::OnDrawItem(const DRAWITEMSTRUCT& item) {
   if (item.CtlType == ODT_BUTTON) {
-    const ControlSpec* spec = FindControl(kControls, static_cast<int>(item.CtlID));
+    const ControlSpec* spec = layout_.Find(static_cast<int>(item.CtlID));
     ButtonLook look;
-    look.font = buttonFont_.Get();
+    look.font = layout_.Font(kButtonFont);
     look.glyph = spec ? static_cast<ButtonGlyph>(spec->tag) : ButtonGlyph::None;
     if (form_.Links().Hover.Lit(static_cast<int>(item.CtlID))) look.face = kHoverFace;
     DrawCommandButton(item, look, Dpi());
@@ -476,7 +484,7 @@ LRESULT MainWindow::OnNotify(NMHDR& header) {
 void MainWindow::OnMouseOver(HWND control) {
   const int id = control == Handle() ? 0 : ::GetDlgCtrlID(control);
   if (id == kIdImage || ::GetAncestor(control, GA_ROOT) != Handle()) return;
-  const ControlSpec* spec = FindControl(kControls, id);
+  const ControlSpec* spec = layout_.Find(id);
   const bool isButton = spec && std::strcmp(spec->className, WC_BUTTONA) == 0 &&
                         (spec->style & BS_TYPEMASK) == BS_OWNERDRAW;
   form_.LMDButton4MouseMove(id, isButton);

@@ -27,6 +27,7 @@
 #include "core/window_views.h"
 #include "platform/win32/scoped_handle.h"
 #include "ui/base_window.h"
+#include "ui/control_layout.h"
 
 namespace velmora {
 
@@ -152,7 +153,7 @@ class MainWindow : public BaseWindow, public MainFormView {
   std::string pendingListCaption_;    // set inside an update bracket of ListView1, shown after
   bool listCaptionPosted_ = false;    // a message or the timer will show it
   ULONGLONG listCaptionShownAt_ = 0;  // GetTickCount64 when the caption was last painted
-  ScopedFont messageFont_, buttonFont_, captionFont_, infoFont_;
+  ControlLayout layout_;
   std::array<bool, 4> timers_{};
   UINT columnsDpi_ = kBaseDpi;
   bool busy_ = false;

@@ -1,5 +1,6 @@
 #include "listwindow/wallpaper_list_window.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -66,12 +67,14 @@ LRESULT WallpaperListWindow::OnNotify(NMHDR& header) {
   return binding_.OnNotify(header);
 }
 
-// The list's own drawing of the entry follows, over the frames.
+// The list's own drawing of the entry follows, over the frames, but for its caption: the list
+// sizes that by its own spacing and font, so a long or large one would run across the frames.
+// The entry's caption is drawn after it, inside the wide frame.
 LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& draw) {
   HWND list = binding_.Control();
   if ((::GetWindowLongPtrA(list, GWL_STYLE) & LVS_TYPEMASK) != LVS_ICON) return CDRF_DODEFAULT;
   if (draw.nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
-  if (draw.nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) return DrawUnfocusedSelection(draw);
+  if (draw.nmcd.dwDrawStage == CDDS_ITEMPOSTPAINT) return DrawCaption(draw);
   if (draw.nmcd.dwDrawStage != CDDS_ITEMPREPAINT) return CDRF_DODEFAULT;
 
   const int index = static_cast<int>(draw.nmcd.dwItemSpec);
@@ -79,6 +82,9 @@ LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& dra
   // in the entry's icon rectangle (the item position's meaning differs between list versions).
   RECT icon{LVIR_ICON, 0, 0, 0};
   if (!::SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&icon)))
+    return CDRF_DODEFAULT;
+  RECT label{LVIR_LABEL, 0, 0, 0};
+  if (!::SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&label)))
     return CDRF_DODEFAULT;
   RECT client{};
   ::GetClientRect(list, &client);
@@ -89,46 +95,62 @@ LRESULT WallpaperListWindow::ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& dra
   const int left = icon.left + (icon.right - icon.left - iw) / 2;
   const int top = icon.top + (icon.bottom - icon.top - ih) / 2;
   const std::optional<ThumbnailFrames> frames =
-      ThumbnailFramesAt(left, top, 0, client.bottom, iw, ih, static_cast<int>(DpiOf(list)));
+      ThumbnailFramesAt(left, top, 0, client.bottom, iw, ih, static_cast<int>(dpi_));
   if (!frames) return CDRF_DODEFAULT;
 
   const HDC dc = draw.nmcd.hdc;
-  const ScopedSavedDc saved(dc);  // the brush and pen go back
-  const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
-  const COLORREF highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
-  const RECT ring{frames->ring.Left, frames->ring.Top, frames->ring.Right, frames->ring.Bottom};
-  ::FrameRect(dc, &ring, ::GetSysColorBrush(COLOR_BTNSHADOW));
-  ::SelectObject(dc, ::GetStockObject(DC_PEN));
-  Polyline(dc, frames->wide, shadow, highlight);
-  Polyline(dc, frames->tight, shadow, highlight);
-  const bool unfocusedSelection =
-      (draw.nmcd.uItemState & CDIS_SELECTED) && ::GetFocus() != binding_.Control();
-  return unfocusedSelection ? CDRF_NOTIFYPOSTPAINT : CDRF_DODEFAULT;
+  {
+    const ScopedSavedDc saved(dc);  // the brush and pen go back
+    const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF highlight = ::GetSysColor(COLOR_BTNHIGHLIGHT);
+    const RECT ring{frames->ring.Left, frames->ring.Top, frames->ring.Right, frames->ring.Bottom};
+    ::FrameRect(dc, &ring, ::GetSysColorBrush(COLOR_BTNSHADOW));
+    ::SelectObject(dc, ::GetStockObject(DC_PEN));
+    Polyline(dc, frames->wide, shadow, highlight);
+    Polyline(dc, frames->tight, shadow, highlight);
+  }
+  // Inside the wide frame's lines (the first point is its bottom left, the third its top right).
+  captionBox_ = {frames->wide[0].x + 1, label.top, frames->wide[2].x, frames->wide[0].y};
+  captionSave_ = ::SaveDC(dc);
+  if (captionSave_) ::ExcludeClipRect(dc, label.left, label.top, label.right, label.bottom);
+  return CDRF_NOTIFYPOSTPAINT;
 }
 
-// Without the focus the list draws a selection in the button face colour, which is also its
-// background here; so the caption of a selected entry is drawn again in the highlight colours,
-// over what the list drew, whether or not the list has the focus.
-LRESULT WallpaperListWindow::DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw) {
+// One line, cut short with an ellipsis; a selected entry's caption in the highlight colours
+// whether or not the list has the focus (without it the list would draw the selection in the
+// button face colour, which is also its background here).
+LRESULT WallpaperListWindow::DrawCaption(NMLVCUSTOMDRAW& draw) {
   HWND list = binding_.Control();
-  const int index = static_cast<int>(draw.nmcd.dwItemSpec);
-  if (::GetFocus() == list || index < 0 || index >= entries_.Count() || !entries_.Selected(index))
-    return CDRF_DODEFAULT;
-  RECT label{LVIR_LABEL, 0, 0, 0};
-  if (!::SendMessageA(list, LVM_GETITEMRECT, index, reinterpret_cast<LPARAM>(&label)))
-    return CDRF_DODEFAULT;
   const HDC dc = draw.nmcd.hdc;
+  if (!captionSave_) return CDRF_DODEFAULT;
+  ::RestoreDC(dc, captionSave_);
+  captionSave_ = 0;
+  const int index = static_cast<int>(draw.nmcd.dwItemSpec);
+  if (index < 0 || index >= entries_.Count()) return CDRF_DODEFAULT;
   const ScopedSavedDc saved(dc);
-  ::FillRect(dc, &label, ::GetSysColorBrush(COLOR_HIGHLIGHT));
   if (auto font = reinterpret_cast<HFONT>(::SendMessageA(list, WM_GETFONT, 0, 0)))
     ::SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  ::GetTextMetricsA(dc, &metrics);
+  const int inset = ScaleForDpi(2, dpi_);
+  RECT line = captionBox_;
+  line.bottom = std::min<LONG>(line.bottom, line.top + metrics.tmHeight + 2);
+  if (line.right - line.left <= 2 * inset || line.bottom <= line.top) return CDRF_DODEFAULT;
+  const bool selected = entries_.Selected(index);
+  if (selected) ::FillRect(dc, &line, ::GetSysColorBrush(COLOR_HIGHLIGHT));
   ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(COLOR_HIGHLIGHTTEXT));
-  RECT text = label;
-  ::InflateRect(&text, -ScaleForDpi(2, DpiOf(list)), 0);
+  // The list's text colour, unless it is the default, which is no colour GDI takes.
+  auto color = static_cast<COLORREF>(::SendMessageA(list, LVM_GETTEXTCOLOR, 0, 0));
+  if (color == CLR_DEFAULT || color == CLR_NONE) color = ::GetSysColor(COLOR_WINDOWTEXT);
+  ::SetTextColor(dc, selected ? ::GetSysColor(COLOR_HIGHLIGHTTEXT) : color);
+  RECT text = line;
+  ::InflateRect(&text, -inset, 0);
   const std::string& caption = entries_.Item(index).caption;
   ::DrawTextA(dc, caption.c_str(), static_cast<int>(caption.size()), &text,
-              DT_CENTER | DT_WORDBREAK | DT_END_ELLIPSIS | DT_EDITCONTROL | DT_NOPREFIX);
+              DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+  const auto uiState = ::SendMessageA(list, WM_QUERYUISTATE, 0, 0);
+  if ((draw.nmcd.uItemState & CDIS_FOCUS) && ::GetFocus() == list && !(uiState & UISF_HIDEFOCUS))
+    ::DrawFocusRect(dc, &line);
   return CDRF_DODEFAULT;
 }
 

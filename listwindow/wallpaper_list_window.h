@@ -36,6 +36,8 @@ class WallpaperListWindow {
   VirtualListBinding& Binding() { return binding_; }
   // The real image list whose slots the list's image requests are answered with; null: none.
   void SetImages(ImageListWindow* images) { images_ = images; }
+  // The main window's DPI, which the frames and captions follow.
+  void SetDpi(UINT dpi) { dpi_ = dpi; }
 
   // The names of a drop, in drop order, each read whole; releases the drop handle.
   static std::vector<std::string> ReadDrop(HDROP drop);
@@ -43,10 +45,13 @@ class WallpaperListWindow {
  private:
   // `ListView1AdvancedCustomDrawItem`: the thumbnail frames before the list draws an entry.
   LRESULT ListView1AdvancedCustomDrawItem(NMLVCUSTOMDRAW& draw);
-  LRESULT DrawUnfocusedSelection(NMLVCUSTOMDRAW& draw);
+  LRESULT DrawCaption(NMLVCUSTOMDRAW& draw);
 
   WallpaperList& entries_;
   ImageListWindow* images_ = nullptr;
+  UINT dpi_ = 96;
+  int captionSave_ = 0;  // the DC state before the list drew the entry without its caption
+  RECT captionBox_{};    // inside the entry's wide frame
   VirtualListBinding binding_;
 };
 

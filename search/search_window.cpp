@@ -3,9 +3,8 @@
 #include <commctrl.h>
 
 #include "ui/command_button.h"
-#include "ui/control_table.h"
+#include "ui/control_layout.h"
 #include "ui/group_box.h"
-#include "ui/ui_font.h"
 #include "ui/window_classes.h"
 
 namespace velmora {
@@ -17,12 +16,15 @@ constexpr UINT_PTR kTimer1Id = 1;
 constexpr UINT kTimer1Interval = 1;
 constexpr UINT kRunActivate = WM_APP + 1;  // runs FormActivate inside the modal loop
 
+enum Font : int { kLabelFont, kButtonFont };
+
 const ControlSpec kControls[] = {
     {WC_STATICA, kIdSearchLabel, " ", SS_LEFT | SS_NOPREFIX | SS_PATHELLIPSIS, 8, 10, 335, 15, 0,
-     0},
-    {WC_BUTTONA, kIdSearchCancel, "Cancel", BS_OWNERDRAW | WS_TABSTOP, 132, 38, 95, 19, 0, 1,
-     static_cast<int>(ButtonGlyph::Cross)},
+     kLabelFont},
+    {WC_BUTTONA, kIdSearchCancel, "Cancel", BS_OWNERDRAW | WS_TABSTOP, 132, 38, 95, 19, 0,
+     kButtonFont, static_cast<int>(ButtonGlyph::Cross)},
 };
+const FontSpec kFonts[] = {{}, {"Tahoma", 11, true}};
 
 }  // namespace
 
@@ -43,13 +45,9 @@ void SearchWindow::Create(HWND owner) {
 }
 
 void SearchWindow::DpiChanged() {
-  labelFont_ = MakeMessageFont(Dpi());
-  buttonFont_ = MakeFont("Tahoma", 11, true, Dpi());
-  const HFONT fonts[] = {labelFont_.Get(), buttonFont_.Get()};
-  SetControlFonts(Handle(), kControls, fonts);
+  layout_.SetDpi(Dpi());
   SetClientSize(kClientWidth, kClientHeight);
-  PlaceControls(
-      Handle(), kControls, [](int) { return RECT{}; }, Dpi());
+  layout_.Place();
 }
 
 int SearchWindow::ShowModal() {
@@ -96,7 +94,7 @@ LRESULT SearchWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       search_.LMDButton1Click();
       return 0;
     case WM_CREATE:
-      CreateControls(Handle(), kControls);
+      layout_.Create(Handle(), kControls, kFonts);
       DpiChanged();
       CenterOnDesktop();
       return 0;
@@ -106,7 +104,7 @@ LRESULT SearchWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) 
       return 0;
     case WM_DRAWITEM: {
       ButtonLook look;
-      look.font = buttonFont_.Get();
+      look.font = layout_.Font(kButtonFont);
       look.glyph = ButtonGlyph::Cross;
       DrawCommandButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam), look, Dpi());
       return TRUE;

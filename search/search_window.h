@@ -9,6 +9,7 @@
 #include "platform/win32/scoped_handle.h"
 #include "search/search_form.h"
 #include "ui/base_window.h"
+#include "ui/control_layout.h"
 
 namespace velmora {
 
@@ -38,7 +39,7 @@ class SearchWindow : public DialogWindow, public SearchView {
 
  private:
   TSearch& search_;
-  ScopedFont labelFont_, buttonFont_;
+  ControlLayout layout_;
   bool activatePending_ = false;
 };
 

@@ -9,10 +9,9 @@
 #include <string>
 
 #include "settings/color_text.h"
-#include "ui/control_table.h"
+#include "ui/control_layout.h"
 #include "ui/group_box.h"
 #include "ui/scoped_gdi.h"
-#include "ui/ui_font.h"
 #include "ui/window_classes.h"
 
 namespace velmora {
@@ -58,7 +57,6 @@ constexpr Group kGroups[] = {
 // The items of a radio group share its height below the caption evenly; the layout is made for a
 // caption font 13 pixels high at 96 DPI. Radio3's buttons are the circles alone: its spin edits
 // sit between them and their words.
-// Table order is the tab order.
 const ControlSpec kControls[] = {
     {WC_BUTTONA, kIdRadio1 + 0, "Time periods", kFirstRadio, 16, 22, 139, 21},
     {WC_BUTTONA, kIdRadio1 + 1, "Windows start", kRadio, 16, 43, 139, 21},
@@ -108,6 +106,7 @@ const ControlSpec kControls[] = {
     {WC_STATICA, kIdColorLabel, "Background Color :", SS_LEFTNOWORDWRAP | SS_NOPREFIX | WS_GROUP,
      348, 126, 93, 15, kRightColumn},
 };
+const FontSpec kFonts[] = {{"Tahoma", 11, false}, {"Tahoma", 11, true}};
 
 struct Spin {
   int editId, buttonsId;
@@ -189,7 +188,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
   }
 
   void DpiChanged() override {
-    MakeFonts();
+    layout_.SetDpi(Dpi());
     SetClientSize(kClientWidth, kClientHeight);
     PlaceAllControls();
     // Where a caption does not fit even so (a large font at a high DPI), the window widens.
@@ -213,9 +212,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
         {0, 0, Scale(kDividerX) - Scale(4), client.bottom},
         {Scale(kDividerX) + Scale(3), 0, client.right - Scale(2), client.bottom},
     };
-    PlaceControls(
-        Handle(), kControls, [](int) { return RECT{}; }, Dpi(),
-        [&](int side) { return sides[side]; });
+    layout_.Place([](int) { return RECT{}; }, [&](int side) { return sides[side]; });
   }
 
  private:
@@ -226,7 +223,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
   }
 
   void OnCreate() {
-    CreateControls(Handle(), kControls);
+    layout_.Create(Handle(), kControls, kFonts);
     ::SendMessageA(Control(kIdHotKey1), HKM_SETRULES, HKCOMB_NONE | HKCOMB_S,
                    MAKELPARAM(HOTKEYF_CONTROL | HOTKEYF_SHIFT, 0));
     for (const Spin& spin : kSpins) {
@@ -241,13 +238,6 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     CenterOnDesktop();
     guard_.Run("TOptions.FormCreate", [this] { form_.FormCreate(); });
     ShowModels();
-  }
-
-  void MakeFonts() {
-    font_ = MakeFont("Tahoma", 11, false, Dpi());
-    boldFont_ = MakeFont("Tahoma", 11, true, Dpi());
-    const HFONT fonts[] = {font_.Get(), boldFont_.Get()};
-    SetControlFonts(Handle(), kControls, fonts);
   }
 
   // Shows every model in its control; no change handler runs.
@@ -424,7 +414,7 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     char text[32] = {};
     const int length = ::GetWindowTextA(item.hwndItem, text, sizeof text);
     const ScopedSavedDc saved(dc);
-    ::SelectObject(dc, font_.Get());
+    ::SelectObject(dc, layout_.Font(kNormalFont));
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
     RECT textRect = r;
@@ -449,14 +439,14 @@ class OptionsWindow : public DialogWindow, public OptionsView {
     for (std::size_t g = 0; g < groups.size(); ++g) {
       const RECT& b = kGroups[g].box;
       DrawGroupBox(dc, ScaleRect(b.left, b.top, b.right - b.left, b.bottom - b.top, Dpi()),
-                   groups[g]->Caption, font_.Get(), Dpi());
+                   groups[g]->Caption, layout_.Font(kNormalFont), Dpi());
     }
     RECT divider = ScaleRect(kDividerX, kDividerTop, 2, kDividerBottom - kDividerTop, Dpi());
     ::DrawEdge(dc, &divider, EDGE_ETCHED, BF_LEFT);
   }
 
   TOptions& form_;
-  ScopedFont font_, boldFont_;
+  ControlLayout layout_;
   bool showing_ = false;  // a spin edit's text is being set from its model
 };
 

@@ -167,12 +167,23 @@ void GrowIntoFreeSpace(std::vector<RECT>& rects, const std::vector<int>& areas, 
   }
   if (extra <= 0) return;
 
-  // Free space to the left, back to the previous control of the row.
-  LONG start = room.left;
+  // Free space to the left, back to the previous control of the row. The controls whose left
+  // edge lines up with this one's (a column of check boxes) widen to the left with it, as far as
+  // each has room, so that the column stays in line.
+  const LONG column = r.left;
+  LONG shift = extra;
+  for (std::size_t k = 0; k < rects.size(); ++k) {
+    if (k != i && !sameArea(k)) continue;
+    if (k != i && rects[k].left != column) continue;
+    LONG start = room.left;
+    for (std::size_t m = 0; m < rects.size(); ++m)
+      if (m != k && areas[m] == areas[i] && RowsOverlap(rects[m], rects[k]) &&
+          rects[m].right <= rects[k].left)
+        start = std::max(start, rects[m].right);
+    shift = std::min<LONG>(shift, std::max<LONG>(0, rects[k].left - start));
+  }
   for (std::size_t k = 0; k < rects.size(); ++k)
-    if (sameArea(k) && RowsOverlap(rects[k], r) && rects[k].right <= r.left)
-      start = std::max(start, rects[k].right);
-  r.left -= std::min<LONG>(extra, std::max<LONG>(0, r.left - start));
+    if ((k == i || sameArea(k)) && rects[k].left == column) rects[k].left -= shift;
 }
 
 }  // namespace

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 
-#include "ui/control_table.h"
 #include "ui/group_box.h"
-#include "ui/ui_font.h"
 #include "ui/window_classes.h"
 
 namespace velmora {
@@ -19,6 +17,7 @@ const ControlSpec kControls[] = {
     {WC_STATICA, kIdProgressLabel, "Loading...", SS_LEFT | SS_NOPREFIX, 12, 8, 279, 15},
     {PROGRESS_CLASSA, kIdProgressBar, "", 0, 12, 26, 279, 15},
 };
+const FontSpec kFonts[] = {{}};
 
 }  // namespace
 
@@ -60,18 +59,15 @@ void ProgressWindow::SetProgressPosition(std::uint8_t percentDone) {
 void ProgressWindow::HideProgress() { ::ShowWindow(Handle(), SW_HIDE); }
 
 void ProgressWindow::DpiChanged() {
-  font_ = MakeMessageFont(Dpi());
-  const HFONT fonts[] = {font_.Get()};
-  SetControlFonts(Handle(), kControls, fonts);
+  layout_.SetDpi(Dpi());
   SetClientSize(kClientWidth, kClientHeight);
-  PlaceControls(
-      Handle(), kControls, [](int) { return RECT{}; }, Dpi());
+  layout_.Place();
 }
 
 LRESULT ProgressWindow::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
     case WM_CREATE:
-      CreateControls(Handle(), kControls);
+      layout_.Create(Handle(), kControls, kFonts);
       ::SendMessageA(Control(kIdProgressBar), PBM_SETRANGE32, 0, 100);
       DpiChanged();
       CenterOnDesktop();

@@ -6,6 +6,7 @@
 #include "core/message_guard.h"
 #include "platform/win32/scoped_handle.h"
 #include "ui/base_window.h"
+#include "ui/control_layout.h"
 #include "wallpaper/progress_view.h"
 
 namespace velmora {
@@ -34,7 +35,7 @@ class ProgressWindow : public BaseWindow, public ProgressView {
   void DpiChanged() override;
 
  private:
-  ScopedFont font_;
+  ControlLayout layout_;
 };
 
 }  // namespace velmora

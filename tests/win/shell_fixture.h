@@ -58,6 +58,16 @@ inline void SelectListItem(HWND list, int index, bool on) {
                  reinterpret_cast<LPARAM>(&item));
 }
 
+// As the system does when a window moves to a monitor of another DPI.
+inline void MoveToDpi(HWND window, UINT dpi) {
+  RECT r{};
+  ::GetWindowRect(window, &r);
+  const UINT from = DpiOf(window);
+  RECT suggested{r.left, r.top, r.left + ::MulDiv(r.right - r.left, dpi, from),
+                 r.top + ::MulDiv(r.bottom - r.top, dpi, from)};
+  ::SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+}
+
 // The four windows beside the main one, created hidden as start-up creates them.
 struct OtherWindows {
   OtherWindows(AppState& state, MainFormView& view)

@@ -103,10 +103,11 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
     const char* rect;
   } controls[] = {
       // Laid out at 352,12 183x19, which reaches past the window's edge; in Tahoma its caption
-      // needs 162, so it ends at the window's margin and starts nearer the divider.
+      // needs 162, so it ends at the window's margin and starts nearer the divider, and the
+      // check boxes below stay in line with it.
       {kIdCheck1, "Button", "Start Velmora with Windows", "342,12 162x19"},
-      {kIdCheck3, "Button", "Show Progress Window", "352,38 143x19"},
-      {kIdCheck2, "Button", "Use global hotkey for manual change:", "352,60 125x29"},
+      {kIdCheck3, "Button", "Show Progress Window", "342,38 153x19"},
+      {kIdCheck2, "Button", "Use global hotkey for manual change:", "342,60 135x29"},
       {kIdHotKey1, "msctls_hotkey32", "", "370,90 125x19"},
       // 93 wide in the layout: the caption needs 99, and the colour box moves along.
       {kIdColorLabel, "Static", "Background Color :", "348,126 99x15"},
@@ -174,10 +175,11 @@ TEST_F(OptionsWindowTest, TheFrameAndEveryControlSitWhereTheLayoutSaysAt96Dpi) {
 }
 
 TEST_F(OptionsWindowTest, TabGoesThroughTheControlsInTheirOrder) {
-  const std::vector<int> want = {kIdRadio1 + 0, kIdRadio3 + 0, kIdSpin1,        kIdSpin2,
-                                 kIdSpin3,      kIdRadio4 + 3, kIdRadio5 + 2,   kIdRadio2 + 0,
-                                 kIdCheck1,     kIdCheck2,     kIdOptionsClose, kIdHotKey1,
-                                 kIdColorEdit,  kIdCheck3};
+  // Reading order: down each column, then on to the next.
+  const std::vector<int> want = {kIdRadio1 + 0, kIdRadio3 + 0,  kIdSpin1,      kIdSpin2,
+                                 kIdSpin3,      kIdRadio2 + 0,  kIdRadio4 + 3, kIdRadio5 + 2,
+                                 kIdCheck1,     kIdCheck3,      kIdCheck2,     kIdHotKey1,
+                                 kIdColorEdit,  kIdOptionsClose};
   ::ShowWindow(Dialog(), SW_SHOWNA);
   std::vector<int> have;
   HWND control = Control(want.front());
