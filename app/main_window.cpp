@@ -174,12 +174,13 @@ MainWindow::MainWindow(TMainForm& form, AppState& state, MainWindowViews& views)
 
 MainWindow::~MainWindow() { Destroy(); }
 
-void MainWindow::Create(HWND owner) {
+void MainWindow::Create(HWND application) {
+  application_ = application;
   RegisterClassOnce(kMainClass, ::GetSysColorBrush(COLOR_BTNFACE));
   const UINT dpi = ::GetDpiForSystem();
   BaseWindow::Create(kMainClass, WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES,
                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, "Velmora",
-                     {0, 0, ScaleForDpi(kWidth, dpi), ScaleForDpi(kHeight, dpi)}, owner);
+                     {0, 0, ScaleForDpi(kWidth, dpi), ScaleForDpi(kHeight, dpi)}, nullptr);
 }
 
 RECT MainWindow::GroupRect(MainGroup group) const {
@@ -354,7 +355,7 @@ void MainWindow::OnCreate() {
   state_.view = this;  // Timer1 runs while a button is lit
   views_.main.Bind(this);
 
-  HWND application = ::GetWindow(Handle(), GW_OWNER);
+  HWND application = application_;
   Dispatch(state_, "the tray icon's activation", [&] {
     trayIcon_.Reset(LoadAppIcon(::GetSystemMetricsForDpi(SM_CXSMICON, Dpi())));
     tray_ = std::make_unique<TrayWindow>(form_, state_);
@@ -469,7 +470,7 @@ bool MainWindow::TrayActive() const { return tray_ && tray_->Active(); }
 // While the tray icon is active, close and minimize leave the program running in the tray.
 bool MainWindow::OnSysCommand(WPARAM command, LPARAM lParam) {
   if (!TrayActive()) return false;
-  HWND application = ::GetWindow(Handle(), GW_OWNER);
+  HWND application = application_;
   switch (command & 0xFFF0) {
     case SC_MINIMIZE:
       BaseWindow::HandleMessage(WM_SYSCOMMAND, command, lParam);

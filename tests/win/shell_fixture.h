@@ -51,18 +51,19 @@ inline void SelectListItem(HWND list, int index, bool on) {
                  reinterpret_cast<LPARAM>(&item));
 }
 
-// The four windows beside the main one, created hidden as start-up creates them.
+// The four windows beside the main one, created hidden as start-up creates them (there owned by
+// the application window).
 struct OtherWindows {
-  explicit OtherWindows(AppState& state)
+  explicit OtherWindows(AppState& state, HWND owner = nullptr)
       : about(state, pump),
         optionsForm(state),
         searchForm(state),
         search(state, pump, searchForm),
         progress(state) {
-    about.Create(nullptr);
-    options = CreateOptionsWindow(state, optionsForm, pump, nullptr);
-    search.Create(nullptr);
-    progress.Create(nullptr);
+    about.Create(owner);
+    options = CreateOptionsWindow(state, optionsForm, pump, owner);
+    search.Create(owner);
+    progress.Create(owner);
   }
 
   Win32MessagePump pump;
