@@ -132,5 +132,32 @@ TEST_F(TaskbarTest, OptionsAndAboutHaveAButtonOnlyWhileTheMainWindowIsHidden) {
   }
 }
 
+// Open from the tray while Options is shown alone brings the main window back with Options, still
+// modal, in front.
+TEST_F(TaskbarTest, OpenWhileOptionsIsShownAloneLeavesOptionsInFront) {
+  static HWND options, main, tray, foreground;
+  static bool mainShown;
+  options = others->options->Handle();
+  main = window.Handle();
+  tray = Tray();
+  foreground = nullptr;
+  mainShown = false;
+  ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR timer, DWORD) {
+    ::KillTimer(nullptr, timer);
+    ::SendMessageA(tray, WM_COMMAND, kTrayOpen, 0);
+    mainShown = ::IsWindowVisible(main) && !::IsWindowEnabled(main);
+    foreground = ::GetForegroundWindow();
+    ::PostMessageA(options, WM_CLOSE, 0, 0);
+  });
+  const UINT_PTR guard = ::SetTimer(nullptr, 0, 15000, [](HWND, UINT, UINT_PTR, DWORD) {
+    ::PostMessageA(options, WM_CLOSE, 0, 0);
+  });
+  ::SendMessageA(Tray(), WM_COMMAND, kTrayOptions1, 0);
+  ::KillTimer(nullptr, guard);
+  EXPECT_TRUE(mainShown);
+  EXPECT_EQ(foreground, options);
+  EXPECT_TRUE(::IsWindowEnabled(main));
+}
+
 }  // namespace
 }  // namespace velmora
