@@ -174,13 +174,12 @@ MainWindow::MainWindow(TMainForm& form, AppState& state, MainWindowViews& views)
 
 MainWindow::~MainWindow() { Destroy(); }
 
-void MainWindow::Create(HWND application) {
-  application_ = application;
+void MainWindow::Create(HWND owner) {
   RegisterClassOnce(kMainClass, ::GetSysColorBrush(COLOR_BTNFACE));
   const UINT dpi = ::GetDpiForSystem();
   BaseWindow::Create(kMainClass, WS_EX_APPWINDOW | WS_EX_CONTROLPARENT | WS_EX_ACCEPTFILES,
                      WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, "Velmora",
-                     {0, 0, ScaleForDpi(kWidth, dpi), ScaleForDpi(kHeight, dpi)}, nullptr);
+                     {0, 0, ScaleForDpi(kWidth, dpi), ScaleForDpi(kHeight, dpi)}, owner);
 }
 
 RECT MainWindow::GroupRect(MainGroup group) const {
@@ -355,7 +354,7 @@ void MainWindow::OnCreate() {
   state_.view = this;  // Timer1 runs while a button is lit
   views_.main.Bind(this);
 
-  HWND application = application_;
+  HWND application = ::GetWindow(Handle(), GW_OWNER);
   Dispatch(state_, "the tray icon's activation", [&] {
     trayIcon_.Reset(LoadAppIcon(::GetSystemMetricsForDpi(SM_CXSMICON, Dpi())));
     tray_ = std::make_unique<TrayWindow>(form_, state_);
@@ -470,7 +469,7 @@ bool MainWindow::TrayActive() const { return tray_ && tray_->Active(); }
 // While the tray icon is active, close and minimize leave the program running in the tray.
 bool MainWindow::OnSysCommand(WPARAM command, LPARAM lParam) {
   if (!TrayActive()) return false;
-  HWND application = application_;
+  HWND application = ::GetWindow(Handle(), GW_OWNER);
   switch (command & 0xFFF0) {
     case SC_MINIMIZE:
       BaseWindow::HandleMessage(WM_SYSCOMMAND, command, lParam);
@@ -632,7 +631,7 @@ void MainWindow::ShowMainWindow() {
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
   if (!::IsWindowEnabled(window)) {
     // A modal dialog is open over it: that dialog is what the user gets back.
-    ::SetForegroundWindow(ModalPopupOf(window, application_));
+    ::SetForegroundWindow(ModalPopupOf(window, ::GetWindow(window, GW_OWNER)));
     return;
   }
   ::SetForegroundWindow(window);

@@ -76,10 +76,8 @@ class MainWindow : public BaseWindow, public MainFormView {
   MainWindow(TMainForm& form, AppState& state, MainWindowViews& views);
   ~MainWindow() override;
 
-  // Creates the window hidden and unowned, so that the taskbar shows a button for it while it is
-  // shown; `application` (the hidden application window) owns the tray window. Throws
-  // PlatformError.
-  void Create(HWND application);
+  // Creates the window hidden, owned by `owner` (the application window). Throws PlatformError.
+  void Create(HWND owner);
 
   HWND Control(int id) const { return ::GetDlgItem(Handle(), id); }
   ImageListWindow* Thumbnails() const { return images_.get(); }
@@ -144,7 +142,6 @@ class MainWindow : public BaseWindow, public MainFormView {
   bool busy_ = false;
   bool listBrushSolid_ = true;
   bool shownOnce_ = false;
-  HWND application_ = nullptr;
 };
 
 }  // namespace velmora

@@ -176,8 +176,8 @@ std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
   std::optional<std::string> folder = AnsiPath(*chosen);
   if (!folder) {
     WarnOfUnkeptNames(
-        L"The chosen folder has a name that this system cannot keep (no short "
-        L"name), so it was not added.",
+        L"The chosen folder has a name that this system cannot keep "
+        L"(no short name), so it was not added.",
         WideFromAnsi(title));
     return {};
   }
