@@ -621,19 +621,21 @@ bool MainWindow::TimerEnabled(MainTimer timer) const {
 namespace {
 
 // The enabled, shown window that a modal loop runs over `owner`, or `owner` when none is found.
-HWND ModalPopupOf(HWND owner) {
+// The program's own dialogs belong to the application window, `dialogOwner`.
+HWND ModalPopupOf(HWND owner, HWND dialogOwner) {
   HWND popup = ::GetLastActivePopup(owner);
   if (popup && popup != owner && ::IsWindowEnabled(popup)) return popup;
   struct Search {
-    HWND owner;
+    HWND owner, dialogOwner;
     HWND found = nullptr;
-  } search{owner};
+  } search{owner, dialogOwner};
   ::EnumThreadWindows(
       ::GetCurrentThreadId(),
       [](HWND candidate, LPARAM context) -> BOOL {
         auto& s = *reinterpret_cast<Search*>(context);
-        if (::GetWindow(candidate, GW_OWNER) != s.owner || !::IsWindowVisible(candidate) ||
-            !::IsWindowEnabled(candidate))
+        HWND candidateOwner = ::GetWindow(candidate, GW_OWNER);
+        if ((candidateOwner != s.owner && (!s.dialogOwner || candidateOwner != s.dialogOwner)) ||
+            !::IsWindowVisible(candidate) || !::IsWindowEnabled(candidate))
           return TRUE;
         s.found = candidate;
         return FALSE;
@@ -654,7 +656,7 @@ void MainWindow::ShowMainWindow() {
   ::ShowWindow(window, ::IsIconic(window) ? SW_RESTORE : SW_SHOW);
   if (!::IsWindowEnabled(window)) {
     // A modal dialog is open over it: that dialog is what the user gets back.
-    ::SetForegroundWindow(ModalPopupOf(window));
+    ::SetForegroundWindow(ModalPopupOf(window, ::GetWindow(window, GW_OWNER)));
     return;
   }
   ::SetForegroundWindow(window);

@@ -17,6 +17,31 @@ bool IsOurWindow(HWND window) {
   return std::strncmp(name, kClassPrefix, sizeof kClassPrefix - 1) == 0;
 }
 
+// Opened while no other window of the program is on screen (from the tray, the main window
+// hidden), a dialog gets a taskbar button and an Alt+Tab entry of its own so that it can be found
+// again behind other programs; over a shown window, that window's button leads to it. The style
+// is set while the dialog is hidden, when the taskbar reads it.
+void ShowOnTaskbarWhenAlone(HWND dialog) {
+  struct Search {
+    HWND dialog;
+    bool otherShown = false;
+  } search{dialog};
+  ::EnumThreadWindows(
+      ::GetCurrentThreadId(),
+      [](HWND window, LPARAM context) -> BOOL {
+        auto& s = *reinterpret_cast<Search*>(context);
+        const LONG_PTR exStyle = ::GetWindowLongPtrA(window, GWL_EXSTYLE);
+        if (window != s.dialog && IsOurWindow(window) && ::IsWindowVisible(window) &&
+            !(exStyle & WS_EX_TOOLWINDOW))
+          s.otherShown = true;
+        return !s.otherShown;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  LONG_PTR exStyle = ::GetWindowLongPtrA(dialog, GWL_EXSTYLE);
+  exStyle = search.otherShown ? exStyle & ~WS_EX_APPWINDOW : exStyle | WS_EX_APPWINDOW;
+  ::SetWindowLongPtrA(dialog, GWL_EXSTYLE, exStyle);
+}
+
 }  // namespace
 
 BaseWindow::~BaseWindow() { Destroy(); }
@@ -159,7 +184,9 @@ void DialogWindow::KeepEnabled(HWND window) {
 
 int DialogWindow::ShowModal() {
   HWND self = Handle();
+  if (self && Visible()) ::SetForegroundWindow(self);  // asked again: the open one comes forward
   if (!self || modal_ || Visible()) return 0;
+  ShowOnTaskbarWhenAlone(self);
 
   struct Others {
     HWND self;

@@ -3,6 +3,8 @@
 #include <cderr.h>
 #include <commdlg.h>
 #include <shlobj.h>
+#include <shobjidl.h>
+#include <wrl/client.h>
 
 #include <cwchar>
 #include <optional>
@@ -10,12 +12,15 @@
 
 #include "base/path.h"
 #include "platform/win32/ansi_text.h"
+#include "platform/win32/folder_picker.h"
 #include "platform/win32/scoped_handle.h"
 #include "platform/win32/win32_platform.h"
 
 namespace velmora {
 
 namespace {
+
+using Microsoft::WRL::ComPtr;
 
 // The program's window that the dialog belongs to, so that it is modal to it.
 HWND DialogOwner() { return ::GetActiveWindow(); }
@@ -57,6 +62,33 @@ class OtherWindowsDisabled {
   HWND keep_;
   std::vector<HWND> disabled_;
 };
+
+// The older folder browser, for a system without the item dialog; a path box, file-system folders.
+std::optional<std::wstring> BrowseWithFolderBrowser(HWND owner, const std::wstring& title,
+                                                    const std::wstring& start) {
+  BROWSEINFOW info{};
+  info.hwndOwner = owner;
+  info.lpszTitle = title.c_str();
+  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
+  info.lpfn = [](HWND dialog, UINT message, LPARAM, LPARAM folder) -> int {
+    if (message == BFFM_INITIALIZED && folder)
+      ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, folder);
+    return 0;
+  };
+  info.lParam = start.empty() ? 0 : reinterpret_cast<LPARAM>(start.c_str());
+  PIDLIST_ABSOLUTE chosen = ::SHBrowseForFolderW(&info);
+  if (!chosen) return std::nullopt;
+  wchar_t path[MAX_PATH] = {};
+  const BOOL ok = ::SHGetPathFromIDListW(chosen, path);
+  ::CoTaskMemFree(chosen);
+  if (!ok) return std::nullopt;  // not a file-system folder: as if cancelled
+  return std::wstring(path);
+}
+
+// Names without an ANSI or short form are refused, never stored with a '?'.
+void WarnOfUnkeptNames(const wchar_t* text, const std::wstring& caption) {
+  ::MessageBoxW(DialogOwner(), text, caption.c_str(), MB_OK | MB_ICONWARNING);
+}
 
 }  // namespace
 
@@ -125,45 +157,60 @@ PictureChoice Win32Dialogs::OpenPictures(const std::string& filter, bool multiSe
     }
   }
   if (refused > 0)
-    ::MessageBoxW(DialogOwner(),
-                  refused == 1 ? L"The chosen picture has a name that this system cannot keep "
-                                 L"(no short name), so it was not added."
-                               : L"Some of the chosen pictures have names that this system cannot "
-                                 L"keep (no short name), so they were not added.",
-                  L"Add Pictures", MB_OK | MB_ICONWARNING);
+    WarnOfUnkeptNames(refused == 1 ? L"The chosen picture has a name that this system cannot keep "
+                                     L"(no short name), so it was not added."
+                                   : L"Some of the chosen pictures have names that this system "
+                                     L"cannot keep (no short name), so they were not added.",
+                      L"Add Pictures");
   return choice;
 }
 
-// The folder picker, with a path box; it starts at the folder last picked in this run.
+// The folder picker starts at the folder last picked in this run.
 std::string Win32Dialogs::BrowseForFolder(const std::string& title) {
   HWND owner = DialogOwner();
   if (!owner) owner = reinterpret_cast<HWND>(applicationWindow);
-  const std::wstring wideTitle = WideFromAnsi(title);
-  BROWSEINFOW info{};
-  info.hwndOwner = owner;
-  info.lpszTitle = wideTitle.c_str();
-  // File-system folders only; the resizable form of the dialog, with a box for a typed path.
-  info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE | BIF_EDITBOX;
-  info.lpfn = [](HWND dialog, UINT message, LPARAM, LPARAM start) -> int {
-    if (message == BFFM_INITIALIZED && start)
-      ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, start);
-    return 0;
-  };
-  info.lParam = lastPickedFolder_.empty() ? 0 : reinterpret_cast<LPARAM>(lastPickedFolder_.c_str());
-  PIDLIST_ABSOLUTE chosen = nullptr;
-  {
-    const ScopedCom com;  // the dialog needs COM on a thread that has none of its own
-    const OtherWindowsDisabled others(owner);  // the dialog disables its owner itself
-    chosen = ::SHBrowseForFolderW(&info);
-  }
+  const std::optional<std::wstring> chosen =
+      PickFolder(owner, WideFromAnsi(title), lastPickedFolder_);
   if (!chosen) return {};
-  wchar_t path[MAX_PATH] = {};
-  const BOOL ok = ::SHGetPathFromIDListW(chosen, path);
-  ::CoTaskMemFree(chosen);
-  if (!ok) return {};
-  lastPickedFolder_ = path;
-  std::string folder = AnsiPath(path).value_or(std::string());  // none: as if cancelled
-  if (folder.size() > 3 && EndsWithBackslash(folder)) folder.pop_back();
+  lastPickedFolder_ = *chosen;
+  std::optional<std::string> folder = AnsiPath(*chosen);
+  if (!folder) {
+    WarnOfUnkeptNames(
+        L"The chosen folder has a name that this system cannot keep "
+        L"(no short name), so it was not added.",
+        WideFromAnsi(title));
+    return {};
+  }
+  if (folder->size() > 3 && EndsWithBackslash(*folder)) folder->pop_back();
+  return *folder;
+}
+
+std::optional<std::wstring> PickFolder(HWND owner, const std::wstring& title,
+                                       const std::wstring& start, CreateInstanceCall create) {
+  const ScopedCom com;  // the dialogs need COM on a thread that has none of its own
+  const OtherWindowsDisabled others(owner);  // each dialog disables its owner itself
+  ComPtr<IFileOpenDialog> dialog;
+  FILEOPENDIALOGOPTIONS options = 0;
+  if (FAILED(create(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER, IID_PPV_ARGS(&dialog))) ||
+      FAILED(dialog->GetOptions(&options)) ||
+      FAILED(dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM |
+                                FOS_PATHMUSTEXIST | FOS_NOCHANGEDIR)))
+    return BrowseWithFolderBrowser(owner, title, start);
+  dialog->SetTitle(title.c_str());
+  if (!start.empty()) {
+    ComPtr<IShellItem> folder;
+    if (SUCCEEDED(::SHCreateItemFromParsingName(start.c_str(), nullptr, IID_PPV_ARGS(&folder))))
+      dialog->SetFolder(folder.Get());
+  }
+  const HRESULT shown = dialog->Show(owner);
+  if (shown == HRESULT_FROM_WIN32(ERROR_CANCELLED)) return std::nullopt;
+  if (FAILED(shown)) throw PlatformError("IFileOpenDialog::Show", static_cast<DWORD>(shown));
+  ComPtr<IShellItem> item;
+  PWSTR path = nullptr;
+  if (FAILED(dialog->GetResult(&item)) || FAILED(item->GetDisplayName(SIGDN_FILESYSPATH, &path)))
+    return std::nullopt;
+  std::wstring folder = path;
+  ::CoTaskMemFree(path);
   return folder;
 }
 

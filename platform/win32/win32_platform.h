@@ -149,8 +149,10 @@ class Win32Dialogs : public Dialogs {
   bool InputQuery(const std::string& caption, const std::string& prompt,
                   std::string& value) override;
   PictureChoice OpenPictures(const std::string& filter, bool multiSelect) override;
-  // Owned by the active window (the application window when none is active); the program's other
-  // shown windows are disabled while it is open.
+  // The shell's folder dialog (platform/win32/folder_picker.h), starting at the folder last picked
+  // in this run. Owned by the active window (the application window when none is active); the
+  // program's other shown windows are disabled while it is open. A folder with neither an ANSI nor
+  // a short spelling is refused with a message.
   std::string BrowseForFolder(const std::string& title) override;
 
   WindowHandle applicationWindow = 0;  // set once the application window exists

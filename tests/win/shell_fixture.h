@@ -68,18 +68,19 @@ inline void MoveToDpi(HWND window, UINT dpi) {
   ::SendMessageA(window, WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
 }
 
-// The four windows beside the main one, created hidden as start-up creates them.
+// The four windows beside the main one, created hidden as start-up creates them (there owned by
+// the application window).
 struct OtherWindows {
-  OtherWindows(AppState& state, MainFormView& view)
+  OtherWindows(AppState& state, MainFormView& view, HWND owner = nullptr)
       : about(state.Messages, pump),
         optionsForm(OptionsParts(state, view)),
         searchForm(SearchParts(state)),
         search(state.Messages, pump, searchForm),
         progress(state.Messages) {
-    about.Create(nullptr);
-    options = CreateOptionsWindow(state.Messages, optionsForm, pump, nullptr);
-    search.Create(nullptr);
-    progress.Create(nullptr);
+    about.Create(owner);
+    options = CreateOptionsWindow(state.Messages, optionsForm, pump, owner);
+    search.Create(owner);
+    progress.Create(owner);
   }
 
   Win32MessagePump pump;

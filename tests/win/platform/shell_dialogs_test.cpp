@@ -6,44 +6,80 @@
 #include <dlgs.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <functional>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "platform/win32/folder_picker.h"
 #include "platform/win32/win32_platform.h"
 
 namespace velmora {
 namespace {
 
-// Runs `act` once on the dialog that comes up, from a timer of the dialog's own message loop.
-class DialogDriver {
+// Acts on the first shown dialog window of this process from a thread of its own: the item
+// dialog runs a loop of its own that the test thread's timers need not reach. The act is repeated
+// every half second while the dialog stays open (it may come before the dialog has filled its
+// view); a dialog still open after that is cancelled, so that a fault fails the test rather than
+// hanging it.
+class DialogThread {
  public:
-  explicit DialogDriver(std::function<void(HWND)> act) {
-    act_ = std::move(act);
-    timer_ = ::SetTimer(nullptr, 0, 50, &DialogDriver::Tick);
+  explicit DialogThread(std::function<void(HWND)> act)
+      : thread_([this, act = std::move(act)] { Run(act); }) {}
+  ~DialogThread() {
+    stop_ = true;
+    thread_.join();
   }
-  ~DialogDriver() { ::KillTimer(nullptr, timer_); }
+  int Acts() const { return acts_; }
+  bool Lingered() const { return lingered_; }
 
  private:
-  static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-    HWND dialog = nullptr;
-    ::EnumThreadWindows(
-        ::GetCurrentThreadId(),
+  // The process's shown dialog windows, the topmost first.
+  static std::vector<HWND> ShownDialogs() {
+    std::vector<HWND> found;
+    ::EnumWindows(
         [](HWND window, LPARAM out) -> BOOL {
+          DWORD process = 0;
           char name[32] = {};
-          if (!::GetClassNameA(window, name, sizeof name) || std::string(name) != "#32770" ||
-              !::IsWindowVisible(window))
-            return TRUE;
-          *reinterpret_cast<HWND*>(out) = window;
-          return FALSE;
+          ::GetWindowThreadProcessId(window, &process);
+          if (process == ::GetCurrentProcessId() && ::IsWindowVisible(window) &&
+              ::GetClassNameA(window, name, sizeof name) && std::string(name) == "#32770")
+            reinterpret_cast<std::vector<HWND>*>(out)->push_back(window);
+          return TRUE;
         },
-        reinterpret_cast<LPARAM>(&dialog));
-    if (!act_ || !dialog) return;
-    auto act = std::move(act_);
-    act_ = nullptr;
-    act(dialog);
+        reinterpret_cast<LPARAM>(&found));
+    return found;
   }
-  static inline std::function<void(HWND)> act_;
-  UINT_PTR timer_;
+  bool OpenFor(HWND dialog, int ticks) {
+    for (int tick = 0; tick < ticks && !stop_; ++tick) {
+      if (!::IsWindow(dialog) || !::IsWindowVisible(dialog)) return false;
+      ::Sleep(50);
+    }
+    return !stop_ && ::IsWindow(dialog) && ::IsWindowVisible(dialog);
+  }
+  void Run(const std::function<void(HWND)>& act) {
+    HWND dialog = nullptr;
+    for (int wait = 0; wait < 400 && !stop_ && !dialog; ++wait) {
+      ::Sleep(50);
+      const std::vector<HWND> shown = ShownDialogs();
+      if (!shown.empty()) dialog = shown.front();
+    }
+    if (!dialog) return;
+    do {
+      act(dialog);
+      ++acts_;
+    } while (acts_ < 6 && OpenFor(dialog, 10));
+    while (OpenFor(dialog, 4)) {  // with any message box it put up
+      lingered_ = true;
+      for (HWND shown : ShownDialogs()) ::PostMessageW(shown, WM_COMMAND, IDCANCEL, 0);
+    }
+  }
+
+  std::atomic<bool> stop_{false}, lingered_{false};
+  std::atomic<int> acts_{0};
+  std::thread thread_;
 };
 
 std::wstring KnownFolder(REFKNOWNFOLDERID id) {
@@ -83,7 +119,7 @@ TEST_F(ShellDialogsTest, TheOpenDialogStartsInPicturesThenWhereTheLastChoiceWas)
   std::wstring seen[2];
   for (int round = 0; round < 2; ++round) {
     SCOPED_TRACE(round);
-    DialogDriver driver([&](HWND dialog) {
+    DialogThread driver([&](HWND dialog) {
       wchar_t current[MAX_PATH] = {};
       ::SendMessageW(dialog, CDM_GETFOLDERPATH, MAX_PATH, reinterpret_cast<LPARAM>(current));
       seen[round] = current;
@@ -97,24 +133,76 @@ TEST_F(ShellDialogsTest, TheOpenDialogStartsInPicturesThenWhereTheLastChoiceWas)
   EXPECT_EQ(Trimmed(seen[1]), folder);
 }
 
-// The picker starts where the last pick of the run ended: OK with nothing changed picks it again.
-TEST_F(ShellDialogsTest, TheFolderPickerStartsAtTheFolderLastPicked) {
-  char expected[MAX_PATH] = {};
-  ::WideCharToMultiByte(CP_ACP, 0, folder.c_str(), -1, expected, MAX_PATH, nullptr, nullptr);
-  {
-    DialogDriver driver([&](HWND dialog) {
-      ::SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(folder.c_str()));
-      ::PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+// The first shown edit box in the dialog: the item dialog's name box, which takes a typed path.
+HWND NameBox(HWND dialog) {
+  HWND found = nullptr;
+  ::EnumChildWindows(
+      dialog,
+      [](HWND window, LPARAM out) -> BOOL {
+        char name[16] = {};
+        if (!::GetClassNameA(window, name, sizeof name) || _stricmp(name, "Edit") != 0 ||
+            !::IsWindowVisible(window))
+          return TRUE;
+        *reinterpret_cast<HWND*>(out) = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+void PressOk(HWND dialog) {
+  ::PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(::GetDlgItem(dialog, IDOK)));
+}
+
+std::string Ansi(const std::wstring& text) {
+  char ansi[MAX_PATH] = {};
+  ::WideCharToMultiByte(CP_ACP, 0, text.c_str(), -1, ansi, MAX_PATH, nullptr, nullptr);
+  return ansi;
+}
+
+// The typed path is picked. The next picker starts there: a name typed alone is taken inside it.
+// Cancel picks nothing.
+TEST_F(ShellDialogsTest, TheFolderPickerHandsBackTheTypedFolderAndStartsThereNextTime) {
+  const std::wstring inner = folder + L"\\Landscapes";
+  ::CreateDirectoryW(inner.c_str(), nullptr);
+  const struct {
+    std::wstring typed;
+    bool cancel;
+    std::string expected;
+  } kPicks[] = {
+      {folder, false, Ansi(folder)}, {L"Landscapes", false, Ansi(inner)}, {L"", true, ""}};
+  for (const auto& pick : kPicks) {
+    SCOPED_TRACE(Ansi(pick.typed));
+    DialogThread driver([&](HWND dialog) {
+      if (pick.cancel) {
+        ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+        return;
+      }
+      ::SendMessageW(NameBox(dialog), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pick.typed.c_str()));
+      PressOk(dialog);
     });
-    EXPECT_EQ(dialogs.BrowseForFolder("Add Directory"), expected);
+    EXPECT_EQ(dialogs.BrowseForFolder("Add Directory"), pick.expected);
+    EXPECT_GT(driver.Acts(), 0);
+    EXPECT_FALSE(driver.Lingered());
   }
-  {
-    DialogDriver driver([&](HWND dialog) { ::PostMessageW(dialog, WM_COMMAND, IDOK, 0); });
-    EXPECT_EQ(dialogs.BrowseForFolder("Add Directory"), expected);
-  }
-  {
-    DialogDriver driver([&](HWND dialog) { ::PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0); });
-    EXPECT_EQ(dialogs.BrowseForFolder("Add Directory"), "");
+  ::RemoveDirectoryW(inner.c_str());
+}
+
+// Where the item dialog cannot be made, the older browser comes up, starting at the given folder.
+TEST_F(ShellDialogsTest, WithoutTheItemDialogTheOlderBrowserPicks) {
+  const CreateInstanceCall refuse = [](REFCLSID, LPUNKNOWN, DWORD, REFIID, LPVOID* object) {
+    *object = nullptr;
+    return REGDB_E_CLASSNOTREG;
+  };
+  for (const bool cancel : {false, true}) {
+    SCOPED_TRACE(cancel);
+    DialogThread driver(
+        [&](HWND dialog) { ::PostMessageW(dialog, WM_COMMAND, cancel ? IDCANCEL : IDOK, 0); });
+    const std::optional<std::wstring> chosen =
+        PickFolder(nullptr, L"Add Directory", folder, refuse);
+    EXPECT_GT(driver.Acts(), 0);
+    EXPECT_EQ(chosen, cancel ? std::nullopt : std::optional<std::wstring>(folder));
   }
 }
 
