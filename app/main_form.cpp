@@ -123,16 +123,16 @@ void TMainForm::LMDButton5Click() {
 
 void TMainForm::ChangeWallpaper1Click() { links_.Wallpaper.ChangeWallpaper(); }
 
-void TMainForm::LMDButton19Click(ListSender sender) { links_.List.LMDButton19Click(sender); }
-void TMainForm::LMDButton18Click() { links_.List.LMDButton18Click(); }
+void TMainForm::LMDButton19Click(ListSender sender) { links_.List.AddChosenPictures(sender); }
+void TMainForm::LMDButton18Click() { links_.List.RemoveSelected(); }
 void TMainForm::ListView1SelectAll() { links_.List.SelectAll(); }
-void TMainForm::LMDButton15Click() { links_.List.LMDButton15Click(); }
-void TMainForm::LMDButton14Click() { links_.List.LMDButton14Click(); }
-void TMainForm::LMDButton17Click() { links_.List.LMDButton17Click(); }
-void TMainForm::LMDButton16Click() { links_.List.LMDButton16Click(); }
-void TMainForm::LMDButton2Click() { links_.List.LMDButton2Click(); }
+void TMainForm::LMDButton15Click() { links_.List.SelectNext(); }
+void TMainForm::LMDButton14Click() { links_.List.SelectPrevious(); }
+void TMainForm::LMDButton17Click() { links_.List.MoveSelectedUp(); }
+void TMainForm::LMDButton16Click() { links_.List.MoveSelectedDown(); }
+void TMainForm::LMDButton2Click() { links_.List.DeleteSelectedFile(); }
 void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
-  links_.List.WMDropFiles(names);
+  links_.List.AddDroppedFiles(names);
 }
 
 void TMainForm::ComboSelect(int index) {
@@ -152,25 +152,23 @@ void TMainForm::LMDButton4Click() {
   RunExclusive(state_, [this] { DeleteCollection(state_); });
 }
 
-void TMainForm::LMDButton7Click() { links_.Search.LMDButton7Click(); }
-void TMainForm::LMDButton8Click() { links_.Search.LMDButton8Click(); }
-void TMainForm::LMDButton10Click() { links_.Search.LMDButton10Click(); }
-void TMainForm::LMDButton11Click() { links_.Search.LMDButton11Click(); }
+void TMainForm::LMDButton7Click() { links_.Search.AddSearchFolder(); }
+void TMainForm::LMDButton8Click() { links_.Search.RemoveSearchFolders(); }
+void TMainForm::LMDButton10Click() { links_.Search.SearchSelectedFolders(); }
+void TMainForm::LMDButton11Click() { links_.Search.SearchAllFolders(); }
 
-void TMainForm::Timer2Timer() { links_.Thumbnails.Timer2Timer(); }
-int TMainForm::ListView1GetImageIndex(int index) {
-  return links_.Thumbnails.ListView1GetImageIndex(index);
-}
-void TMainForm::LMDButton20Click() { links_.Thumbnails.LMDButton20Click(); }
-void TMainForm::LMDButton1Click() { links_.Preview.LMDButton1Click(); }
+void TMainForm::Timer2Timer() { links_.Thumbnails.MakeNextThumbnails(); }
+int TMainForm::ListView1GetImageIndex(int index) { return links_.Thumbnails.ImageIndexFor(index); }
+void TMainForm::LMDButton20Click() { links_.Thumbnails.RefreshThumbnails(); }
+void TMainForm::LMDButton1Click() { links_.Preview.ApplyWallpaper(); }
 void TMainForm::LMDButton4MouseMove(int sender, bool isButton) {
-  links_.Hover.LMDButton4MouseMove(sender, isButton);
+  links_.Hover.MouseOverControl(sender, isButton);
 }
-void TMainForm::Timer1Timer() { links_.Hover.Timer1Timer(); }
+void TMainForm::Timer1Timer() { links_.Hover.EndHoverOutside(); }
 
-void TMainForm::Timer3Timer() { links_.Scheduler.Timer3Timer(); }
+void TMainForm::Timer3Timer() { links_.Scheduler.ChangeWhenDue(); }
 
-void TMainForm::WMDisplayChange() { links_.Screen.WMDisplayChange(); }
-void TMainForm::DisplayChangeTimer() { links_.Screen.DisplayChangeTimer(); }
+void TMainForm::WMDisplayChange() { links_.Screen.DisplayChanged(); }
+void TMainForm::DisplayChangeTimer() { links_.Screen.DisplayChangesSettled(); }
 
 }  // namespace velmora

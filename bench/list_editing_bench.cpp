@@ -56,13 +56,13 @@ void SelectEveryOther(ListBench& b, int n) {
 }
 
 void BM_Remove(benchmark::State& state) {
-  Run(state, SelectEveryOther, [](ListBench& b) { b.editor.LMDButton18Click(); });
+  Run(state, SelectEveryOther, [](ListBench& b) { b.editor.RemoveSelected(); });
 }
 void BM_MoveUp(benchmark::State& state) {
-  Run(state, SelectEveryOther, [](ListBench& b) { b.editor.LMDButton17Click(); });
+  Run(state, SelectEveryOther, [](ListBench& b) { b.editor.MoveSelectedUp(); });
 }
 void BM_MoveDown(benchmark::State& state) {
-  Run(state, SelectEveryOther, [](ListBench& b) { b.editor.LMDButton16Click(); });
+  Run(state, SelectEveryOther, [](ListBench& b) { b.editor.MoveSelectedDown(); });
 }
 
 void ChooseFiles(ListBench& b, int n) {
@@ -71,7 +71,7 @@ void ChooseFiles(ListBench& b, int n) {
   b.fake.dialogs.pictureAnswers.push_back(std::move(chosen));
 }
 void BM_Add(benchmark::State& state) {
-  Run(state, ChooseFiles, [](ListBench& b) { b.editor.LMDButton19Click(ListSender::LMDButton19); });
+  Run(state, ChooseFiles, [](ListBench& b) { b.editor.AddChosenPictures(ListSender::Add); });
 }
 void BM_InsertInTheMiddle(benchmark::State& state) {
   Run(
@@ -80,7 +80,7 @@ void BM_InsertInTheMiddle(benchmark::State& state) {
         ChooseFiles(b, n);
         b.app.ListView1.SetSelected(n / 2, true);
       },
-      [](ListBench& b) { b.editor.LMDButton19Click(ListSender::LMDButton12); });
+      [](ListBench& b) { b.editor.AddChosenPictures(ListSender::Insert); });
 }
 
 #define LIST_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)

@@ -102,7 +102,7 @@ void BM_QueueOf200x12MpxLongestTick(benchmark::State& s) {
     const auto start = std::chrono::steady_clock::now();
     while (state.ImageList.Count() < kPictures) {
       const auto t0 = std::chrono::steady_clock::now();
-      queue.Timer2Timer();
+      queue.MakeNextThumbnails();
       const auto t1 = std::chrono::steady_clock::now();
       ticks.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
       longest = std::max(longest, ticks.back());
@@ -135,7 +135,7 @@ void BM_IdleTimer2WakeUps(benchmark::State& s) {
     for (int tick = 0; tick < 100; ++tick)  // one second of 10 ms periods
       if (view.timer2) {
         ++wakeUps;
-        queue.Timer2Timer();
+        queue.MakeNextThumbnails();
       }
   }
   s.counters["wakeups_per_s"] = wakeUps - 1;  // the first tick is the one that finds it empty

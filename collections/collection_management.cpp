@@ -47,7 +47,7 @@ std::string UniqueCollectionName(const CollectionCombo& combo, const std::string
   return name;
 }
 
-void ComboSelect(AppState& state) {
+void ShowSelectedCollection(AppState& state) {
   ListLockGuard lock(state.ListLock);
   if (state.ChangingCollection || state.Closing) return;
   CollectionCombo& combo = state.Combo;
@@ -81,7 +81,7 @@ void SelectCollectionEntry(AppState& state, int index, const std::string& name) 
     index = combo.IndexOfNoCase(name);
   if (index < 0) return;
   combo.SetItemIndex(index);
-  ComboSelect(state);
+  ShowSelectedCollection(state);
 }
 
 void NewCollection(AppState& state) {
@@ -103,7 +103,7 @@ void NewCollection(AppState& state) {
     combo.SetItemIndex(position);
     combo.SetText(name);
   }
-  ComboSelect(state);
+  ShowSelectedCollection(state);
   if (state.view) state.view->SetWallpaperListBrushSolid(true);
 }
 

@@ -27,7 +27,7 @@ std::string UniqueCollectionName(const CollectionCombo& combo, const std::string
 
 // The switch to the collection named by `Combo`'s text: stores the shown one and shows the
 // selected one. Nothing when `ChangingCollection` is set or the selection is the shown entry.
-void ComboSelect(AppState& state);
+void ShowSelectedCollection(AppState& state);  // `ComboSelect`
 
 // The user picked entry `index` of the box (mouse or keyboard). `name` is that entry's text when
 // it was picked; a held switch finds its entry again by it.

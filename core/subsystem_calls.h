@@ -23,7 +23,7 @@ class WallpaperChanger {
 class WallpaperScheduler {
  public:
   virtual ~WallpaperScheduler() = default;
-  virtual void Timer3Timer() = 0;
+  virtual void ChangeWhenDue() = 0;  // `Timer3Timer`
 };
 
 // The wallpaper fitted again to a screen that changed size; implemented by ScreenChangeRefresh.
@@ -31,9 +31,9 @@ class ScreenChangeHandler {
  public:
   virtual ~ScreenChangeHandler() = default;
   // WM_DISPLAYCHANGE.
-  virtual void WMDisplayChange() = 0;
+  virtual void DisplayChanged() = 0;
   // The main window's DisplayChange timer.
-  virtual void DisplayChangeTimer() = 0;
+  virtual void DisplayChangesSettled() = 0;
 };
 
 // The thumbnail queue's handlers and its work bitmap; implemented by TThumbnailQueue.
@@ -42,20 +42,20 @@ class ThumbnailQueue {
   virtual ~ThumbnailQueue() = default;
   virtual void CreateThumbBitmap() = 0;
   virtual void FreeThumbBitmap() = 0;
-  virtual void Timer2Timer() = 0;
+  virtual void MakeNextThumbnails() = 0;  // `Timer2Timer`
   // The image index of entry `index` as the list asks for it while drawing.
-  virtual int ListView1GetImageIndex(int index) = 0;
-  virtual void LMDButton20Click() = 0;
+  virtual int ImageIndexFor(int index) = 0;  // `ListView1GetImageIndex`
+  virtual void RefreshThumbnails() = 0;      // `LMDButton20Click`
 };
 
 // The auto-search folder buttons of the main window; implemented by AutoSearchFolders.
 class FolderSearch {
  public:
   virtual ~FolderSearch() = default;
-  virtual void LMDButton7Click() = 0;   // "Add Directory..."
-  virtual void LMDButton8Click() = 0;   // "Remove" (folders)
-  virtual void LMDButton10Click() = 0;  // "Search Selected"
-  virtual void LMDButton11Click() = 0;  // "Search All"
+  virtual void AddSearchFolder() = 0;        // `LMDButton7Click`, "Add Directory..."
+  virtual void RemoveSearchFolders() = 0;    // `LMDButton8Click`, "Remove" (folders)
+  virtual void SearchSelectedFolders() = 0;  // `LMDButton10Click`, "Search Selected"
+  virtual void SearchAllFolders() = 0;       // `LMDButton11Click`, "Search All"
 };
 
 }  // namespace velmora

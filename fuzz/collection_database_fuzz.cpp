@@ -27,7 +27,7 @@ std::string WrittenBack(ProgramRun& run, const std::string& bytes, bool switchTo
   run.Start();
   if (switchToLast && run.state.Combo.Count() > 1) {
     run.state.Combo.SetItemIndex(run.state.Combo.Count() - 1);
-    ComboSelect(run.state);
+    ShowSelectedCollection(run.state);
   }
   run.Exit();
   return run.Database();

@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-void ButtonHover::LMDButton4MouseMove(int sender, bool isButton) {
+void ButtonHover::MouseOverControl(int sender, bool isButton) {
   if (sender == hotButton_) return;
   const int previous = hotButton_;
   hotButton_ = isButton ? sender : 0;
@@ -13,12 +13,12 @@ void ButtonHover::LMDButton4MouseMove(int sender, bool isButton) {
   main_.SetTimerEnabled(MainTimer::Timer1, hotButton_ != 0);
 }
 
-void ButtonHover::Timer1Timer() {
+void ButtonHover::EndHoverOutside() {
   if (!view_) return;
   const ScreenPoint p = view_->CursorPos();
   const ScreenBounds b = view_->MainWindowBounds();
   if (p.x < b.left || p.x > b.left + b.width || p.y < b.top || p.y > b.top + b.height)
-    LMDButton4MouseMove(0, false);
+    MouseOverControl(0, false);
 }
 
 }  // namespace velmora

@@ -40,9 +40,9 @@ class ButtonHover {
   void SetView(HoverView* view) { view_ = view; }  // non-owning
 
   // The mouse moved over control `sender` (0: none), a command button when `isButton`.
-  void LMDButton4MouseMove(int sender, bool isButton);
+  void MouseOverControl(int sender, bool isButton);  // `LMDButton4MouseMove`
   // Ends the highlight once the mouse is outside the main window.
-  void Timer1Timer();
+  void EndHoverOutside();  // `Timer1Timer`
 
   int HotButton() const { return hotButton_; }
   bool Lit(int id) const { return id != 0 && id == hotButton_; }

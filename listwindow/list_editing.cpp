@@ -31,7 +31,7 @@ WallpaperListEditor::WallpaperListEditor(const Parts& parts)
 
 WallpaperListEditor::~WallpaperListEditor() { list_.RemoveListener(this); }
 
-void WallpaperListEditor::LMDButton19Click(ListSender sender) {
+void WallpaperListEditor::AddChosenPictures(ListSender sender) {
   const PictureChoice choice =
       dialogs_.OpenPictures(PictureFilterText(SystemPictureDecoders(decoders_, system_)), true);
   if (choice.tooMany) {
@@ -44,10 +44,10 @@ void WallpaperListEditor::LMDButton19Click(ListSender sender) {
   WallpaperList& list = list_;
   const auto update = list.ScopedUpdate();
   for (const std::string& path : choice.files)
-    InsertPath(sender == ListSender::LMDButton19 ? -1 : list.FirstSelectedIndex(), path);
+    InsertPath(sender == ListSender::Add ? -1 : list.FirstSelectedIndex(), path);
 }
 
-void WallpaperListEditor::LMDButton18Click() {
+void WallpaperListEditor::RemoveSelected() {
   WallpaperList& list = list_;
   const auto update = list.ScopedUpdate();
   // Entries before the first selected one stay; the deletions go from the top down.
@@ -62,21 +62,21 @@ void WallpaperListEditor::LMDButton18Click() {
 
 void WallpaperListEditor::SelectAll() { list_.SelectAll(); }
 
-void WallpaperListEditor::LMDButton15Click() {
+void WallpaperListEditor::SelectNext() {
   WallpaperList& list = list_;
   const auto update = list.ScopedUpdate();
   const int k = list.FirstSelectedIndex();
   if (k < list.Count() - 1) SelectOnly(list, k + 1);
 }
 
-void WallpaperListEditor::LMDButton14Click() {
+void WallpaperListEditor::SelectPrevious() {
   WallpaperList& list = list_;
   const auto update = list.ScopedUpdate();
   const int k = list.FirstSelectedIndex();
   if (k > 0) SelectOnly(list, k - 1);
 }
 
-void WallpaperListEditor::LMDButton17Click() {
+void WallpaperListEditor::MoveSelectedUp() {
   WallpaperList& list = list_;
   flags_.MovingItems = true;
   const ScopeExit moving([this] { flags_.MovingItems = false; });
@@ -86,7 +86,7 @@ void WallpaperListEditor::LMDButton17Click() {
     if (list.Selected(i)) list.MoveEntry(i, i - 1);
 }
 
-void WallpaperListEditor::LMDButton16Click() {
+void WallpaperListEditor::MoveSelectedDown() {
   WallpaperList& list = list_;
   flags_.MovingItems = true;
   const ScopeExit moving([this] { flags_.MovingItems = false; });
@@ -95,7 +95,7 @@ void WallpaperListEditor::LMDButton16Click() {
     if (i + 1 < list.Count() && list.Selected(i)) list.MoveEntry(i, i + 1);
 }
 
-void WallpaperListEditor::LMDButton2Click() {
+void WallpaperListEditor::DeleteSelectedFile() {
   constexpr char kCaption[] = "Confirm File Deletion";
   Dialogs& dialogs = dialogs_;
   // The question names the file, and the file it names is the one that goes, whatever the
@@ -121,7 +121,7 @@ void WallpaperListEditor::LMDButton2Click() {
     files.RemoveFile(path);
 }
 
-void WallpaperListEditor::WMDropFiles(const std::vector<std::string>& names) {
+void WallpaperListEditor::AddDroppedFiles(const std::vector<std::string>& names) {
   for (const std::string& name : names)
     InsertPath(list_.FirstSelectedIndex(), name.substr(0, kDroppedNameLimit));
 }

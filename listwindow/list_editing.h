@@ -3,7 +3,7 @@
 // files dropped onto the main window, and the count in the list's group caption.
 //
 // Life: made by the composition root over its parts, before any window; it listens to the list's
-// insert and deletion events from then on. TMainForm's handlers of the same names call it; every
+// insert and deletion events from then on. TMainForm's handlers call it; every
 // call comes through Dispatch on the UI thread. Only the dialogs run the message loop, and both
 // come before the list is read or changed.
 #pragma once
@@ -20,7 +20,7 @@
 namespace velmora {
 
 // The button that started LMDButton19Click.
-enum class ListSender { LMDButton19, LMDButton12 };  // "Add", "Insert"
+enum class ListSender { Add, Insert };  // `LMDButton19` "Add", `LMDButton12` "Insert"
 
 // Longest name taken from a drop; a longer one is cut.
 inline constexpr std::size_t kDroppedNameLimit = 255;
@@ -47,16 +47,18 @@ class WallpaperListEditor : public WallpaperListListener {
   WallpaperListEditor& operator=(const WallpaperListEditor&) = delete;
 
   // "Add" appends the chosen pictures; "Insert" puts them before the first selected entry.
-  void LMDButton19Click(ListSender sender);
-  void LMDButton18Click();  // "Remove": the selected entries leave the list (not the disk)
-  void LMDButton15Click();  // "Next"
-  void LMDButton14Click();  // "Previous"
-  void LMDButton17Click();  // "Move Up"
-  void LMDButton16Click();  // "Move Down"
-  void LMDButton2Click();   // "Delete File": the first selected entry's file, after a question
-  void SelectAll();         // Ctrl+A in the list
+  void AddChosenPictures(ListSender sender);  // `LMDButton19Click`
+  // `LMDButton18Click`, "Remove": the selected entries leave the list (not the disk)
+  void RemoveSelected();
+  void SelectNext();        // `LMDButton15Click`, "Next"
+  void SelectPrevious();    // `LMDButton14Click`, "Previous"
+  void MoveSelectedUp();    // `LMDButton17Click`, "Move Up"
+  void MoveSelectedDown();  // `LMDButton16Click`, "Move Down"
+  // `LMDButton2Click`, "Delete File": the first selected entry's file, after a question
+  void DeleteSelectedFile();
+  void SelectAll();  // Ctrl+A in the list
   // The names of a drop, in drop order; each enters at the first selected entry.
-  void WMDropFiles(const std::vector<std::string>& names);
+  void AddDroppedFiles(const std::vector<std::string>& names);  // `WMDropFiles`
 
   void ListView1Insert();
   void ListView1Deletion();

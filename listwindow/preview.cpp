@@ -87,7 +87,7 @@ WallpaperPreview::~WallpaperPreview() { list_.RemoveListener(this); }
 // The select event is an entry of its own: a picture that fails to load ends this handler, not
 // the list operation that changed the selection.
 void WallpaperPreview::EntrySelected(int index, bool selected) {
-  messages_.Run("TMainForm.ListView1SelectItem", [&] { ListView1SelectItem(index, selected); });
+  messages_.Run("TMainForm.ListView1SelectItem", [&] { SelectionChanged(index, selected); });
 }
 
 // An emptied list (a switch, New, Delete, every entry removed) leaves nothing to preview.
@@ -107,7 +107,7 @@ void WallpaperPreview::EntryDeleted(const WallpaperEntry&, int) {
   }
 }
 
-void WallpaperPreview::ListView1SelectItem(int index, bool selected) {
+void WallpaperPreview::SelectionChanged(int index, bool selected) {
   if (flags_.MovingItems || !selected) return;
   const WallpaperList& list = list_;
   const int first = list.FirstSelectedIndex();
@@ -133,7 +133,7 @@ void WallpaperPreview::ListView1SelectItem(int index, bool selected) {
   }
 }
 
-void WallpaperPreview::LMDButton1Click() {
+void WallpaperPreview::ApplyWallpaper() {
   if (!wallpaper_) return;
   TBitmap32& bitmap = picture_.bitmap;
   // A reduced decode is not the picture: the wallpaper is made from the whole file, as a change

@@ -97,9 +97,9 @@ class WallpaperPreview : public WallpaperListListener {
   // The list's select event for entry(index). A deselection, or any change while Move Up or
   // Move Down runs, is ignored; the first selected entry's picture is loaded unless it is the
   // one shown; the labels follow. A failed load changes nothing and throws.
-  void ListView1SelectItem(int index, bool selected);
+  void SelectionChanged(int index, bool selected);  // `ListView1SelectItem`
   // "Apply Wallpaper" and the list's double click.
-  void LMDButton1Click();
+  void ApplyWallpaper();  // `LMDButton1Click`
 
   // The preview bitmap ("Apply Wallpaper" passes it on); empty until the first load.
   TBitmap32& Bitmap() { return picture_.bitmap; }

@@ -54,7 +54,7 @@ bool TThumbnailQueue::HeadReady() {
   return maker_->Ready(head) || thumbs_.ThumbFiles.IndexOfNoCase(head) >= 0;
 }
 
-void TThumbnailQueue::Timer2Timer() {
+void TThumbnailQueue::MakeNextThumbnails() {
   ListLockGuard lock(flags_.ListLock);
   view_.SetTimerEnabled(MainTimer::Timer2, false);
   thumbs_.Timer2Idle = false;
@@ -149,7 +149,7 @@ TThumbnailQueue::Applied TThumbnailQueue::ApplyHead() {
   return Applied::Drawn;
 }
 
-int TThumbnailQueue::ListView1GetImageIndex(int index) {
+int TThumbnailQueue::ImageIndexFor(int index) {
   ListLockGuard lock(flags_.ListLock);
   if (index < 0 || index >= list_.Count()) return -1;
   const WallpaperEntry& entry = list_.Item(index);
@@ -162,7 +162,7 @@ int TThumbnailQueue::ListView1GetImageIndex(int index) {
   return list_.Item(index).imageIndex;
 }
 
-void TThumbnailQueue::LMDButton20Click() {
+void TThumbnailQueue::RefreshThumbnails() {
   RunExclusive(flags_.Gate, [this] {
     ListLockGuard lock(flags_.ListLock);
     thumbs_.ThumbFiles.Clear();

@@ -56,9 +56,9 @@ class TThumbnailQueue : public ThumbnailQueue {
 
   void CreateThumbBitmap() override;
   void FreeThumbBitmap() override;
-  void Timer2Timer() override;
-  int ListView1GetImageIndex(int index) override;
-  void LMDButton20Click() override;
+  void MakeNextThumbnails() override;
+  int ImageIndexFor(int index) override;
+  void RefreshThumbnails() override;
 
   // The work bitmap; null before the main window's creation and after the shutdown.
   const TBitmap32* ThumbBitmap() const { return thumbBitmap_.get(); }

@@ -2,7 +2,7 @@
 
 namespace velmora {
 
-void AutoSearchFolders::LMDButton7Click() {
+void AutoSearchFolders::AddSearchFolder() {
   const std::string folder = dialogs_.BrowseForFolder(kSelectDirectoryTitle);
   if (folder.empty()) return;
   folders_.Add(folder);
@@ -12,7 +12,7 @@ void AutoSearchFolders::LMDButton7Click() {
   search_.ShowModal();
 }
 
-void AutoSearchFolders::LMDButton8Click() {
+void AutoSearchFolders::RemoveSearchFolders() {
   FolderList& folders = folders_;
   int i = 0;
   while (i < folders.Count()) {
@@ -23,8 +23,8 @@ void AutoSearchFolders::LMDButton8Click() {
   }
 }
 
-void AutoSearchFolders::LMDButton10Click() { SearchFolders(true); }
-void AutoSearchFolders::LMDButton11Click() { SearchFolders(false); }
+void AutoSearchFolders::SearchSelectedFolders() { SearchFolders(true); }
+void AutoSearchFolders::SearchAllFolders() { SearchFolders(false); }
 
 void AutoSearchFolders::SearchFolders(bool selectedOnly) {
   const auto update = pictures_.ScopedUpdate();

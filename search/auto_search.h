@@ -18,10 +18,10 @@ class AutoSearchFolders : public FolderSearch {
   AutoSearchFolders(WallpaperList& pictures, FolderList& folders, Dialogs& dialogs, TSearch& search)
       : pictures_(pictures), folders_(folders), dialogs_(dialogs), search_(search) {}
 
-  void LMDButton7Click() override;
-  void LMDButton8Click() override;
-  void LMDButton10Click() override;
-  void LMDButton11Click() override;
+  void AddSearchFolder() override;
+  void RemoveSearchFolders() override;
+  void SearchSelectedFolders() override;
+  void SearchAllFolders() override;
 
  private:
   // Scans the listed folders, only the selected ones when `selectedOnly`, until one is cancelled.

@@ -60,7 +60,7 @@ void ChangeScheduler::SignedIn() {
   ChangeWallpaper();
 }
 
-void ChangeScheduler::Timer3Timer() {
+void ChangeScheduler::ChangeWhenDue() {
   Timer3Pause pause(parts_.view);
   // The buffers of the last change are kept for the next one only while changes come quickly.
   ReleaseSparePixelMemory(kPixelMemoryIdle);

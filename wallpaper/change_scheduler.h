@@ -38,7 +38,7 @@ class ChangeScheduler : public WallpaperScheduler {
 
   // The tick: changes the wallpaper once the chosen period has passed since "LastTime". Timer3 is
   // off while it runs and on again afterwards, whatever happened.
-  void Timer3Timer() override;
+  void ChangeWhenDue() override;
   // A start with the "startup" argument (the sign-in): in the "Windows start" order, one change,
   // as the tray's "Change Wallpaper" makes it. Runs once the windows exist, so the collection
   // changed from is the one the main window shows.

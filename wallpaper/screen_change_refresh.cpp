@@ -4,12 +4,12 @@
 
 namespace velmora {
 
-void ScreenChangeRefresh::WMDisplayChange() {
+void ScreenChangeRefresh::DisplayChanged() {
   view_.SetTimerEnabled(MainTimer::DisplayChange, false);
   view_.SetTimerEnabled(MainTimer::DisplayChange, true);
 }
 
-void ScreenChangeRefresh::DisplayChangeTimer() {
+void ScreenChangeRefresh::DisplayChangesSettled() {
   // The timer keeps running, so the render comes within a tick of the full-screen program's end.
   if (ChangesWaitForTheUser(desktop_)) return;
   view_.SetTimerEnabled(MainTimer::DisplayChange, false);

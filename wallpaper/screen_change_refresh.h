@@ -24,9 +24,9 @@ class ScreenChangeRefresh : public ScreenChangeHandler {
   ScreenChangeRefresh& operator=(const ScreenChangeRefresh&) = delete;
 
   // Starts the wait again: a burst of changes renders once, after the last.
-  void WMDisplayChange() override;
+  void DisplayChanged() override;
   // The wait is over: stops the timer and renders the last applied file for the screen.
-  void DisplayChangeTimer() override;
+  void DisplayChangesSettled() override;
 
  private:
   MainFormView& view_;

@@ -61,8 +61,8 @@ class MainFormRig {
     void ChangeWallpaper() override {
       if (rig_.wallpaper) rig_.wallpaper->ChangeWallpaper();
     }
-    void Timer3Timer() override {
-      if (rig_.scheduler) rig_.scheduler->Timer3Timer();
+    void ChangeWhenDue() override {
+      if (rig_.scheduler) rig_.scheduler->ChangeWhenDue();
     }
     void CreateThumbBitmap() override {
       if (rig_.thumbnails) rig_.thumbnails->CreateThumbBitmap();
@@ -70,34 +70,34 @@ class MainFormRig {
     void FreeThumbBitmap() override {
       if (rig_.thumbnails) rig_.thumbnails->FreeThumbBitmap();
     }
-    void Timer2Timer() override {
-      if (rig_.thumbnails) rig_.thumbnails->Timer2Timer();
+    void MakeNextThumbnails() override {
+      if (rig_.thumbnails) rig_.thumbnails->MakeNextThumbnails();
     }
-    int ListView1GetImageIndex(int index) override {
-      if (rig_.thumbnails) return rig_.thumbnails->ListView1GetImageIndex(index);
+    int ImageIndexFor(int index) override {
+      if (rig_.thumbnails) return rig_.thumbnails->ImageIndexFor(index);
       const WallpaperList& list = rig_.state_.ListView1;
       return index < 0 || index >= list.Count() ? -1 : list.Item(index).imageIndex;
     }
-    void LMDButton20Click() override {
-      if (rig_.thumbnails) rig_.thumbnails->LMDButton20Click();
+    void RefreshThumbnails() override {
+      if (rig_.thumbnails) rig_.thumbnails->RefreshThumbnails();
     }
-    void LMDButton7Click() override {
-      if (rig_.search) rig_.search->LMDButton7Click();
+    void AddSearchFolder() override {
+      if (rig_.search) rig_.search->AddSearchFolder();
     }
-    void LMDButton8Click() override {
-      if (rig_.search) rig_.search->LMDButton8Click();
+    void RemoveSearchFolders() override {
+      if (rig_.search) rig_.search->RemoveSearchFolders();
     }
-    void LMDButton10Click() override {
-      if (rig_.search) rig_.search->LMDButton10Click();
+    void SearchSelectedFolders() override {
+      if (rig_.search) rig_.search->SearchSelectedFolders();
     }
-    void LMDButton11Click() override {
-      if (rig_.search) rig_.search->LMDButton11Click();
+    void SearchAllFolders() override {
+      if (rig_.search) rig_.search->SearchAllFolders();
     }
-    void WMDisplayChange() override {
-      if (rig_.screen) rig_.screen->WMDisplayChange();
+    void DisplayChanged() override {
+      if (rig_.screen) rig_.screen->DisplayChanged();
     }
-    void DisplayChangeTimer() override {
-      if (rig_.screen) rig_.screen->DisplayChangeTimer();
+    void DisplayChangesSettled() override {
+      if (rig_.screen) rig_.screen->DisplayChangesSettled();
     }
 
    private:

@@ -191,7 +191,7 @@ TEST_F(CollectionsThumbnailsTest, AProgramFolderWithoutAnAnsiNameKeepsNothingAny
   EXPECT_EQ(*start, RegistryValue::String("\"" + machine().system.programFile + "\" startup"));
 
   machine().dialogs.pictureAnswers.push_back({"C:\\P\\x1.bmp", "C:\\P\\x2.bmp"});
-  Dispatch(state(), [&] { form().LMDButton19Click(ListSender::LMDButton19); });
+  Dispatch(state(), [&] { form().LMDButton19Click(ListSender::Add); });
   DrawAndDrain();
   ExpectEveryThumbnailRight("added");
   ASSERT_EQ(state().ImageList.Count(), 2);

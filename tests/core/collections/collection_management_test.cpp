@@ -202,7 +202,7 @@ TEST_F(CollectionManagementTest, ARenamedCollectionIsSortedAndFoundUnderItsNewNa
   nextForm.FormCreate();
   EXPECT_EQ(next.state.Combo.Items(), (Lines{"Moles", "Zebras"}));
   next.state.Combo.SetItemIndex(1);
-  ComboSelect(next.state);
+  ShowSelectedCollection(next.state);
   EXPECT_EQ(next.state.CurCollectionName, "Zebras");
   EXPECT_EQ(next.fake.files.Get(ThumbCacheNamePath(kDir, next.state.Combo.Text())),
             "aardvark names");
@@ -276,7 +276,7 @@ TEST_F(CollectionManagementTest, DeleteRemovesTheRecordAndItsCacheAndShowsTheFir
     fresh.fake.files.Put(kDatabase, JoinLines(c.database));
     freshForm.FormCreate();
     fresh.state.Combo.SetItemIndex(c.show);
-    ComboSelect(fresh.state);
+    ShowSelectedCollection(fresh.state);
     const std::string deleted = fresh.state.CurCollectionName;
     fresh.fake.files.Put(ThumbCacheNamePath(kDir, deleted), "names");
     fresh.fake.files.Put(ThumbCacheImagePath(kDir, deleted), "images");

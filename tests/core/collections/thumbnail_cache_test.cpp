@@ -88,7 +88,7 @@ TEST_F(ThumbnailCacheTest, SaveAndLoadRoundTrip) {
   PutDatabase(pictures);
   Start();
   EXPECT_EQ(state.PendingThumbs.Count(), 20);
-  for (int i = 0; i < 20; ++i) queue.Timer2Timer();
+  for (int i = 0; i < 20; ++i) queue.MakeNextThumbnails();
   ASSERT_EQ(state.ImageList.Count(), 20);
   StoreCollection(state);
   EXPECT_EQ(state.ImageList.Count(), 0);
@@ -204,7 +204,7 @@ TEST_F(ThumbnailCacheTest, AFailedCacheWriteStillWritesTheCollectionBack) {
   PutPicture("C:\\a.bmp");
   PutDatabase({"C:\\a.bmp"});
   Start();
-  queue.Timer2Timer();
+  queue.MakeNextThumbnails();
   fake.files.failWrite.insert(FakeFileSystem::Fold(std::string(kNames) + ".tmp"));
   fake.files.failWrite.insert(FakeFileSystem::Fold(std::string(kImages) + ".tmp"));
   state.ListView1.Add({"b.bmp", "C:\\b.bmp", -1, false});
@@ -324,7 +324,7 @@ TEST_F(ThumbnailCacheTest, ASwitchBetweenCollectionsOfOneSizeShowsEachOnesOwnCel
   Start();
   for (const int shown : {1, 0, 1}) {
     state.Combo.SetItemIndex(shown);
-    ComboSelect(state);
+    ShowSelectedCollection(state);
     ASSERT_EQ(state.ImageList.Count(), 1500);
     int wrong = 0;
     for (int k = 0; k < 1500; ++k)
@@ -356,7 +356,7 @@ TEST_F(ThumbnailCacheTest, TheMappedImageFileIsLetGoBeforeItIsReplacedOrDeleted)
     Start(f);
     ASSERT_TRUE(f.fake.files.IsMapped(kImages));
     EXPECT_EQ(f.state.ImageList.SheetBytesInUse(), 0u);
-    f.queue.Timer2Timer();  // new.bmp's thumbnail: the cache is written at the next save
+    f.queue.MakeNextThumbnails();  // new.bmp's thumbnail: the cache is written at the next save
     ASSERT_EQ(f.state.ImageList.Count(), 4);
   };
   // What a save wrote, loaded again: every entry with its own cell.
@@ -648,7 +648,7 @@ TEST_F(ThumbnailCacheTest, ASaveCutShortAtAnyStepShowsNoPictureWithAnothersThumb
     for (int i : {1, 2, 0}) f.PutPicture(pictures[std::size_t(i)], 40, 30, colourOf[i]);
     PutDatabase(f, {pictures[1], pictures[2], pictures[0]});
     Start(f);
-    for (int i = 0; i < 3; ++i) f.queue.Timer2Timer();
+    for (int i = 0; i < 3; ++i) f.queue.MakeNextThumbnails();
     StoreCollection(f.state);
     oldImages = f.fake.files.Get(kImages);
     oldNames = f.fake.files.Get(kNames);
@@ -660,8 +660,8 @@ TEST_F(ThumbnailCacheTest, ASaveCutShortAtAnyStepShowsNoPictureWithAnothersThumb
     f.fake.files.Put(kImages, oldImages);
     f.fake.files.Put(kNames, oldNames);
     Start(f);
-    f.queue.LMDButton20Click();
-    for (int i = 0; i < 3; ++i) f.queue.Timer2Timer();
+    f.queue.RefreshThumbnails();
+    for (int i = 0; i < 3; ++i) f.queue.MakeNextThumbnails();
     ASSERT_EQ(f.state.ThumbFiles.Lines(), pictures);
   };
   const auto snapshot = [](ThumbnailFixture& f, const std::string& step) {

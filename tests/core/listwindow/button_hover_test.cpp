@@ -26,28 +26,28 @@ class ButtonHoverTest : public ::testing::Test, public AppFixture {
 };
 
 TEST_F(ButtonHoverTest, TheLitButtonFollowsTheMouse) {
-  hover.LMDButton4MouseMove(1001, true);
+  hover.MouseOverControl(1001, true);
   EXPECT_EQ(hover.HotButton(), 1001);
   EXPECT_TRUE(Polling());
-  hover.LMDButton4MouseMove(1001, true);  // again over it: nothing to paint
-  hover.LMDButton4MouseMove(1002, true);
+  hover.MouseOverControl(1001, true);  // again over it: nothing to paint
+  hover.MouseOverControl(1002, true);
   EXPECT_TRUE(hover.Lit(1002));
   EXPECT_FALSE(hover.Lit(1001));
-  hover.LMDButton4MouseMove(1101, false);  // a list view
+  hover.MouseOverControl(1101, false);  // a list view
   EXPECT_EQ(hover.HotButton(), 0);
   EXPECT_FALSE(Polling());
   EXPECT_EQ(hoverView.repaints, (std::vector<int>{1001, 1001, 1002, 1002}));
 }
 
 TEST_F(ButtonHoverTest, TheTimerEndsTheHighlightOnceTheMouseIsOffTheWindow) {
-  hover.LMDButton4MouseMove(1005, true);
+  hover.MouseOverControl(1005, true);
   for (ScreenPoint inside : {ScreenPoint{300, 200}, ScreenPoint{100, 50}, ScreenPoint{735, 469}}) {
     hoverView.cursor = inside;  // edges count as inside
-    hover.Timer1Timer();
+    hover.EndHoverOutside();
     EXPECT_EQ(hover.HotButton(), 1005);
   }
   hoverView.cursor = {736, 200};
-  hover.Timer1Timer();
+  hover.EndHoverOutside();
   EXPECT_EQ(hover.HotButton(), 0);
   EXPECT_FALSE(Polling());
   EXPECT_EQ(hoverView.repaints, (std::vector<int>{1005, 1005}));

@@ -64,30 +64,29 @@ struct ButtonCase {
 
 TEST_F(ListEditingTest, ButtonsGiveTheListsOfTheTable) {
   const ButtonCase cases[] = {
-      {"next on empty", &WallpaperListEditor::LMDButton15Click, "", ""},
-      {"previous on empty", &WallpaperListEditor::LMDButton14Click, "", ""},
-      {"remove on empty", &WallpaperListEditor::LMDButton18Click, "", ""},
-      {"move up on empty", &WallpaperListEditor::LMDButton17Click, "", ""},
-      {"move down on empty", &WallpaperListEditor::LMDButton16Click, "", ""},
-      {"next, none selected", &WallpaperListEditor::LMDButton15Click, "A B C", "A* B C"},
-      {"previous, none selected", &WallpaperListEditor::LMDButton14Click, "A B C", "A B C"},
-      {"next on the last", &WallpaperListEditor::LMDButton15Click, "A B C*", "A B C*"},
-      {"previous on the first", &WallpaperListEditor::LMDButton14Click, "A* B C", "A* B C"},
-      {"next from several", &WallpaperListEditor::LMDButton15Click, "0 1 2* 3 4* 5 6 7*",
+      {"next on empty", &WallpaperListEditor::SelectNext, "", ""},
+      {"previous on empty", &WallpaperListEditor::SelectPrevious, "", ""},
+      {"remove on empty", &WallpaperListEditor::RemoveSelected, "", ""},
+      {"move up on empty", &WallpaperListEditor::MoveSelectedUp, "", ""},
+      {"move down on empty", &WallpaperListEditor::MoveSelectedDown, "", ""},
+      {"next, none selected", &WallpaperListEditor::SelectNext, "A B C", "A* B C"},
+      {"previous, none selected", &WallpaperListEditor::SelectPrevious, "A B C", "A B C"},
+      {"next on the last", &WallpaperListEditor::SelectNext, "A B C*", "A B C*"},
+      {"previous on the first", &WallpaperListEditor::SelectPrevious, "A* B C", "A* B C"},
+      {"next from several", &WallpaperListEditor::SelectNext, "0 1 2* 3 4* 5 6 7*",
        "0 1 2 3* 4 5 6 7"},
-      {"previous from several", &WallpaperListEditor::LMDButton14Click, "0 1 2* 3 4*",
-       "0 1* 2 3 4"},
-      {"remove two of five", &WallpaperListEditor::LMDButton18Click, "A B* C D* E", "A C E"},
-      {"remove adjacent", &WallpaperListEditor::LMDButton18Click, "A* B* C", "C"},
-      {"remove nothing selected", &WallpaperListEditor::LMDButton18Click, "A B", "A B"},
-      {"move up, two apart", &WallpaperListEditor::LMDButton17Click, "A B* C D*", "B* A D* C"},
-      {"move up, block at the top", &WallpaperListEditor::LMDButton17Click, "A* B* C", "B* A* C"},
-      {"move up, three at the top", &WallpaperListEditor::LMDButton17Click, "A* B* C* D",
+      {"previous from several", &WallpaperListEditor::SelectPrevious, "0 1 2* 3 4*", "0 1* 2 3 4"},
+      {"remove two of five", &WallpaperListEditor::RemoveSelected, "A B* C D* E", "A C E"},
+      {"remove adjacent", &WallpaperListEditor::RemoveSelected, "A* B* C", "C"},
+      {"remove nothing selected", &WallpaperListEditor::RemoveSelected, "A B", "A B"},
+      {"move up, two apart", &WallpaperListEditor::MoveSelectedUp, "A B* C D*", "B* A D* C"},
+      {"move up, block at the top", &WallpaperListEditor::MoveSelectedUp, "A* B* C", "B* A* C"},
+      {"move up, three at the top", &WallpaperListEditor::MoveSelectedUp, "A* B* C* D",
        "B* C* A* D"},
-      {"move down, block at the bottom", &WallpaperListEditor::LMDButton16Click, "A B* C*",
+      {"move down, block at the bottom", &WallpaperListEditor::MoveSelectedDown, "A B* C*",
        "A C* B*"},
-      {"move down, the first", &WallpaperListEditor::LMDButton16Click, "A* B C", "B A* C"},
-      {"move down, block in the middle", &WallpaperListEditor::LMDButton16Click, "A B* C* D",
+      {"move down, the first", &WallpaperListEditor::MoveSelectedDown, "A* B C", "B A* C"},
+      {"move down, block in the middle", &WallpaperListEditor::MoveSelectedDown, "A B* C* D",
        "A D B* C*"},
   };
   for (const ButtonCase& c : cases) {
@@ -102,18 +101,18 @@ TEST_F(ListEditingTest, RemoveDeletesFromTheTopDownAndCountsInTheCaption) {
   EXPECT_EQ(editor.Caption(), "Wallpaper List");
   Fill("A B* C D* E");
   EXPECT_EQ(editor.Caption(), "Wallpaper List - 5 images");
-  editor.LMDButton18Click();
+  editor.RemoveSelected();
   EXPECT_EQ(events, (Strings{"delete B at 1", "delete D at 2"}));
   EXPECT_EQ(editor.Caption(), "Wallpaper List - 3 images");
   EXPECT_EQ(view.listCaption, "Wallpaper List - 3 images");
   for (int i = 0; i < 3; ++i) state.ListView1.SetSelected(i, true);
-  editor.LMDButton18Click();
+  editor.RemoveSelected();
   EXPECT_EQ(view.listCaption, "Wallpaper List - 0 images");
 }
 
 TEST_F(ListEditingTest, NextRaisesTheSelectEventOncePerChangedFlag) {
   Fill("A B* C D*");
-  editor.LMDButton15Click();
+  editor.SelectNext();
   EXPECT_EQ(events, (Strings{"select 1 off", "select 3 off", "select 2 on"}));
 }
 
@@ -121,7 +120,7 @@ TEST_F(ListEditingTest, MovedEntriesAreNewSelectedEntriesAndTheCountStays) {
   Fill("A B* C D*");
   const std::uint64_t passed = state.ListView1.Item(0).serial;
   const std::uint64_t moved = state.ListView1.Item(1).serial;
-  editor.LMDButton17Click();
+  editor.MoveSelectedUp();
   EXPECT_EQ(Shown(), "B* A D* C");
   EXPECT_EQ(events, (Strings{"insert B", "delete B at 1", "select 0 on moving", "insert D",
                              "delete D at 3", "select 2 on moving"}));
@@ -138,21 +137,21 @@ TEST_F(ListEditingTest, AddedPicturesAreCaptionedByTheirWholeNameUnderADoubleByt
   const FakeAnsiCodePage japanese(932);
   fake.dialogs.pictureAnswers.push_back(
       {"C:\\p\\\x83\x5C\x83\x74\x83\x67.jpg", "C:\\\x95\x5C\\a.png"});
-  editor.LMDButton19Click(ListSender::LMDButton19);
+  editor.AddChosenPictures(ListSender::Add);
   EXPECT_EQ(Shown(), "\x83\x5C\x83\x74\x83\x67.jpg a.png");
 }
 
 TEST_F(ListEditingTest, AddAppendsAndInsertPlacesBeforeTheFirstSelectedWhichStaysSelected) {
   Fill("0 1 2 3 4 5* 6 7*");
   fake.dialogs.pictureAnswers.push_back({"C:\\p\\X.jpg", "C:\\p\\Y.jpg", "D:Z.png"});
-  editor.LMDButton19Click(ListSender::LMDButton12);
+  editor.AddChosenPictures(ListSender::Insert);
   EXPECT_EQ(Shown(), "0 1 2 3 4 X.jpg Y.jpg Z.png 5* 6 7*");
   EXPECT_EQ(state.ListView1.Item(7).path, "D:Z.png");
   EXPECT_EQ(fake.dialogs.log.back(), "open many");
   EXPECT_EQ(fake.dialogs.lastFilter, PictureFilterText());
 
   fake.dialogs.pictureAnswers.push_back({"C:\\p\\X.jpg"});  // a duplicate is fine
-  editor.LMDButton19Click(ListSender::LMDButton19);
+  editor.AddChosenPictures(ListSender::Add);
   EXPECT_EQ(state.ListView1.Count(), 12);
   EXPECT_EQ(state.ListView1.Item(11).path, "C:\\p\\X.jpg");
   EXPECT_EQ(state.ListView1.FindItemByPath("C:\\p\\X.jpg"), 11);
@@ -163,12 +162,12 @@ TEST_F(ListEditingTest, AddAppendsAndInsertPlacesBeforeTheFirstSelectedWhichStay
 TEST_F(ListEditingTest, TheDialogOffersSystemDecodedFormatsOnlyWithTheirDecoder) {
   fake.system.pictureDecoders = {"png", "jpg", "avif"};
   fake.dialogs.pictureAnswers.push_back({});
-  editor.LMDButton19Click(ListSender::LMDButton19);
+  editor.AddChosenPictures(ListSender::Add);
   EXPECT_EQ(fake.dialogs.lastFilter, PictureFilterText({"avif"}));
   EXPECT_NE(fake.dialogs.lastFilter.find(";*.avif)|"), std::string::npos);
   EXPECT_EQ(fake.dialogs.lastFilter.find("webp"), std::string::npos);
   fake.dialogs.pictureAnswers.push_back({"C:\\p\\a.avif"});
-  editor.LMDButton19Click(ListSender::LMDButton19);
+  editor.AddChosenPictures(ListSender::Add);
   EXPECT_EQ(Shown(), "a.avif");
   EXPECT_EQ(fake.system.decoderQueries, 1);
 }
@@ -176,18 +175,18 @@ TEST_F(ListEditingTest, TheDialogOffersSystemDecodedFormatsOnlyWithTheirDecoder)
 TEST_F(ListEditingTest, InsertWithNothingSelectedAppends) {
   Fill("A B");
   fake.dialogs.pictureAnswers.push_back({"C:\\X", "C:\\Y"});
-  editor.LMDButton19Click(ListSender::LMDButton12);
+  editor.AddChosenPictures(ListSender::Insert);
   EXPECT_EQ(Shown(), "A B X Y");
 }
 
 TEST_F(ListEditingTest, ACancelledOrOverfullDialogChangesNothing) {
   Fill("A B*");
   fake.dialogs.pictureAnswers.push_back({});
-  editor.LMDButton19Click(ListSender::LMDButton19);
+  editor.AddChosenPictures(ListSender::Add);
   fake.dialogs.maxPictures = 2;
   fake.dialogs.messageAnswers = {DialogAnswer::Ok};
   fake.dialogs.pictureAnswers.push_back({"C:\\X", "C:\\Y", "C:\\Z"});
-  editor.LMDButton19Click(ListSender::LMDButton19);
+  editor.AddChosenPictures(ListSender::Add);
   EXPECT_EQ(Shown(), "A B*");
   EXPECT_TRUE(events.empty());
   ASSERT_EQ(fake.dialogs.log.size(), 3u);
@@ -198,10 +197,10 @@ TEST_F(ListEditingTest, ACancelledOrOverfullDialogChangesNothing) {
 TEST_F(ListEditingTest, DroppedNamesEnterAtTheFirstSelectedEntryCutAt255Characters) {
   const std::string longName = "C:\\" + std::string(300, 'n') + ".jpg";
   state.ListView1.Add({"A", "C:\\A"});
-  editor.WMDropFiles({"C:\\one.jpg", "C:\\folder", "C:\\notes.txt"});
+  editor.AddDroppedFiles({"C:\\one.jpg", "C:\\folder", "C:\\notes.txt"});
   EXPECT_EQ(Shown(), "A one.jpg folder notes.txt");
   state.ListView1.SetSelected(1, true);
-  editor.WMDropFiles({longName, "C:\\A"});
+  editor.AddDroppedFiles({longName, "C:\\A"});
   EXPECT_EQ(state.ListView1.Item(1).path, longName.substr(0, 255));
   EXPECT_EQ(state.ListView1.Item(2).path, "C:\\A");
   EXPECT_TRUE(state.ListView1.Item(3).selected);
@@ -213,9 +212,9 @@ TEST_F(ListEditingTest, DeleteFileAsksNamingTheFileThenRecyclesTheFirstSelectedO
   fake.files.Put("C:\\B", "b");
   Fill("A B* C*");
   fake.dialogs.messageAnswers = {DialogAnswer::No, DialogAnswer::Yes};
-  editor.LMDButton2Click();
+  editor.DeleteSelectedFile();
   EXPECT_TRUE(fake.files.IsFile("C:\\B"));
-  editor.LMDButton2Click();
+  editor.DeleteSelectedFile();
   EXPECT_FALSE(fake.files.IsFile("C:\\B"));
   EXPECT_EQ(fake.files.recycled, std::vector<std::string>{"C:\\B"});
   EXPECT_TRUE(fake.files.IsFile("C:\\A"));
@@ -225,11 +224,11 @@ TEST_F(ListEditingTest, DeleteFileAsksNamingTheFileThenRecyclesTheFirstSelectedO
   EXPECT_EQ(Shown(), "A B* C*");  // the entry stays
 
   fake.dialogs.messageAnswers = {DialogAnswer::Yes};
-  editor.LMDButton2Click();  // B's file is gone: nothing happens
+  editor.DeleteSelectedFile();  // B's file is gone: nothing happens
   EXPECT_EQ(fake.files.recycled.size(), 1u);
   state.ListView1.Clear();
   fake.dialogs.messageAnswers = {DialogAnswer::Yes};
-  editor.LMDButton2Click();  // nothing selected
+  editor.DeleteSelectedFile();  // nothing selected
   EXPECT_EQ(fake.dialogs.log.back(),
             "message Confirm File Deletion: Are you sure you want to delete this file from your "
             "disk?");
@@ -250,7 +249,7 @@ TEST_F(ListEditingTest, DeleteFileWithoutARecycleBinAsksAgainBeforeDeletingForGo
     fake.files.recycleBin = false;
     state.ListView1.SetSelected(state.ListView1.Add({"B", "E:\\B"}), true);
     fake.dialogs.messageAnswers = {DialogAnswer::Yes, c.second};
-    editor.LMDButton2Click();
+    editor.DeleteSelectedFile();
     EXPECT_EQ(fake.files.IsFile("E:\\B"), c.kept);
     EXPECT_TRUE(fake.files.recycled.empty());
     EXPECT_EQ(fake.dialogs.log.back(),

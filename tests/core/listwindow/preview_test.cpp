@@ -108,8 +108,8 @@ TEST_F(PreviewTest, MoveUpAndDownChangeNothingAndTheMovedEntryNeverMatches) {
   Click(1);
   const std::string info = view.imageInfo, name = view.fileName;
   const int changes = view.changes;
-  editor.LMDButton17Click();  // Move Up: B is a new entry at 0
-  editor.LMDButton16Click();  // Move Down: and again at 1
+  editor.MoveSelectedUp();    // Move Up: B is a new entry at 0
+  editor.MoveSelectedDown();  // Move Down: and again at 1
   EXPECT_EQ(loads.size(), 1u);
   EXPECT_EQ(view.imageInfo, info);
   EXPECT_EQ(view.fileName, name);
@@ -179,18 +179,18 @@ TEST(PreviewLoader, ATurnedPhotoIsShownAndSizedUpright) {
 }
 
 TEST_F(PreviewTest, ApplyPassesThePreviewBitmapOrTheWholeFileWhenDecodedReduced) {
-  preview.LMDButton1Click();  // before any selection: the empty bitmap, which does nothing
+  preview.ApplyWallpaper();  // before any selection: the empty bitmap, which does nothing
   Fill({"A", "B"});
   Click(0);
-  preview.LMDButton1Click();
+  preview.ApplyWallpaper();
   reduced = true;
   fake.files.Put("C:\\B.jpg", "the picture");
   Click(1);
   EXPECT_EQ(view.imageInfo, "1024 x 768      True Color");  // the picture's own size
-  preview.LMDButton1Click();
+  preview.ApplyWallpaper();
   // Delete File took the file: the reduced pixels shown are what is left to apply.
   fake.files.RemoveFile("C:\\B.jpg");
-  preview.LMDButton1Click();
+  preview.ApplyWallpaper();
   EXPECT_EQ(wallpaper.log, (Strings{"render 0x0 ", "render 1024x768 C:\\A.jpg", "file C:\\B.jpg",
                                     "render 128x96 C:\\B.jpg"}));
 }
@@ -208,7 +208,7 @@ TEST_F(PreviewTest, AnEmptiedListLeavesNoPictureOfAnotherCollection) {
   EXPECT_EQ(preview.LastPreviewItem(), 0u);
   EXPECT_TRUE(preview.Bitmap().Empty());
   EXPECT_TRUE(preview.Fitted({219, 142}).pixels.Empty());
-  preview.LMDButton1Click();
+  preview.ApplyWallpaper();
   EXPECT_EQ(wallpaper.log, Strings{"render 0x0 "});  // nothing to apply
 
   // The next collection's first click loads its picture, even one of the same path.
@@ -291,7 +291,7 @@ TEST_F(ApplyWallpaperTest, WritesTheSameFileAsAChangeToTheSamePicture) {
     state.ListView1.SetSelected(0, false);
     state.ListView1.SetSelected(0, true);
     EXPECT_EQ(preview.ImageInfo(), "7 x 5      True Color");
-    preview.LMDButton1Click();
+    preview.ApplyWallpaper();
     EXPECT_EQ(fake.files.Get(kWallpaper), changed);
   }
   // A reduced decode is never the wallpaper: the file is read again whole.
@@ -310,7 +310,7 @@ TEST_F(ApplyWallpaperTest, WritesTheSameFileAsAChangeToTheSamePicture) {
   state.ListView1.SetSelected(0, false);
   state.ListView1.SetSelected(0, true);
   fake.files.Put(kWallpaper, "");
-  reducedPreview.LMDButton1Click();
+  reducedPreview.ApplyWallpaper();
   EXPECT_EQ(fake.files.Get(kWallpaper), changed);
 }
 

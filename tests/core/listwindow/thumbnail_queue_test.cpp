@@ -41,7 +41,7 @@ TEST(ThumbnailRectTest, WorkedExamples) {
 class ThumbnailQueueTest : public ::testing::Test, public ThumbnailFixture {
  protected:
   void Tick() {
-    Dispatch(state, [&] { queue.Timer2Timer(); });
+    Dispatch(state, [&] { queue.MakeNextThumbnails(); });
   }
   // What the shutdown sequence does to the queue's parts.
   void Exit() {
@@ -69,10 +69,10 @@ TEST_F(ThumbnailQueueTest, WorksBeforeTheWindowBindsItsViewsAndDrawsThereAfter) 
     AddEntry(p);
   }
   state.Timer2Idle = true;
-  EXPECT_EQ(early.ListView1GetImageIndex(0), -1);
+  EXPECT_EQ(early.ImageIndexFor(0), -1);
   EXPECT_EQ(state.PendingThumbs.Head(), "C:\\a.bmp");
   EXPECT_FALSE(state.Timer2Idle);
-  Dispatch(state, [&] { early.Timer2Timer(); });
+  Dispatch(state, [&] { early.MakeNextThumbnails(); });
   EXPECT_EQ(state.ListView1.Item(0).imageIndex, 0);
   EXPECT_EQ(view.log, Lines{});
   EXPECT_TRUE(view.timers.empty());
@@ -80,21 +80,21 @@ TEST_F(ThumbnailQueueTest, WorksBeforeTheWindowBindsItsViewsAndDrawsThereAfter) 
 
   views.main.Bind(&view);
   views.thumbnails.Bind(&look);
-  Dispatch(state, [&] { early.Timer2Timer(); });  // the last full repaint, then rest
+  Dispatch(state, [&] { early.MakeNextThumbnails(); });  // the last full repaint, then rest
   EXPECT_EQ(look.buttonFace, 1);
   EXPECT_EQ(view.log, Lines{"full repaint"});
   EXPECT_FALSE(view.timers[MainTimer::Timer2]);
   EXPECT_TRUE(state.Timer2Idle);
-  EXPECT_EQ(early.ListView1GetImageIndex(1), -1);
+  EXPECT_EQ(early.ImageIndexFor(1), -1);
   EXPECT_EQ(view.starts[MainTimer::Timer2], 1) << "drawing an entry wakes Timer2 at the window";
-  Dispatch(state, [&] { early.Timer2Timer(); });
+  Dispatch(state, [&] { early.MakeNextThumbnails(); });
   EXPECT_EQ(state.ListView1.Item(1).imageIndex, 1);
   EXPECT_EQ(view.log, (Lines{"full repaint", "brush clear", "repaint", "brush solid"}));
 
   views.main.Bind(nullptr);  // the window went: nothing reaches it any more
   views.thumbnails.Bind(nullptr);
-  Dispatch(state, [&] { early.LMDButton20Click(); });
-  Dispatch(state, [&] { early.Timer2Timer(); });
+  Dispatch(state, [&] { early.RefreshThumbnails(); });
+  Dispatch(state, [&] { early.MakeNextThumbnails(); });
   EXPECT_EQ(state.ListView1.Item(0).imageIndex, 0);
   EXPECT_EQ(state.ListView1.Item(1).imageIndex, 1);
   EXPECT_EQ(view.log.size(), 4u);
@@ -209,14 +209,14 @@ TEST_F(ThumbnailQueueTest, DrawnEntriesJumpToTheHeadLastDrawnFirst) {
     AddEntry(p);
     state.PendingThumbs.Add(p);
   }
-  queue.ListView1GetImageIndex(2);
-  queue.ListView1GetImageIndex(3);
+  queue.ImageIndexFor(2);
+  queue.ImageIndexFor(3);
   EXPECT_EQ(state.PendingThumbs.Lines(),
             (Lines{"C:\\4.bmp", "C:\\3.bmp", "C:\\1.bmp", "C:\\2.bmp"}));
   Tick();
   EXPECT_EQ(state.ThumbFiles.Lines(), (Lines{"C:\\4.bmp", "C:\\3.bmp", "C:\\1.bmp", "C:\\2.bmp"}));
   // An entry with its thumbnail is not queued again.
-  queue.ListView1GetImageIndex(3);
+  queue.ImageIndexFor(3);
   EXPECT_TRUE(state.PendingThumbs.Empty());
 }
 
@@ -243,7 +243,7 @@ TEST_F(ThumbnailQueueTest, RepaintsInFullAtThe20thAnd40thPathAndWhenTheQueueEmpt
   // Nothing left to do: Timer2 rests until a path is queued.
   EXPECT_FALSE(view.timers[MainTimer::Timer2]);
   state.ListView1.Add({"n.bmp", "C:\\n.bmp", -1, false});
-  queue.ListView1GetImageIndex(50);
+  queue.ImageIndexFor(50);
   EXPECT_TRUE(view.timers[MainTimer::Timer2]);
 }
 
@@ -285,7 +285,7 @@ TEST_F(ThumbnailQueueTest, APictureWithoutItsSystemDecoderKeepsItsEntry) {
 
   run({"C:\\phone.HEIC", "C:\\broken.webp", "C:\\x.avif", "C:\\broken.png"});
   EXPECT_EQ(Paths(), (Lines{"C:\\phone.HEIC", "C:\\broken.webp", "C:\\x.avif"}));
-  queue.ListView1GetImageIndex(0);
+  queue.ImageIndexFor(0);
   Tick();
   EXPECT_EQ(state.ListView1.Count(), 3);
   EXPECT_EQ(state.ListView1.Item(0).imageIndex, -1);
@@ -310,9 +310,9 @@ TEST_F(ThumbnailQueueTest, DuplicatePathsOnlyTheLastEntryGetsTheImage) {
   EXPECT_EQ(state.ListView1.Item(0).imageIndex, -1);
   EXPECT_EQ(state.ListView1.Item(1).imageIndex, 0);
   // Drawn again, the first is queued and dropped at once; the one differing in case too.
-  queue.ListView1GetImageIndex(0);
+  queue.ImageIndexFor(0);
   Tick();
-  queue.ListView1GetImageIndex(2);
+  queue.ImageIndexFor(2);
   Tick();
   EXPECT_EQ(state.ImageList.Count(), 1);
   EXPECT_EQ(state.ThumbFiles.Lines(), Lines{"C:\\same.bmp"});
@@ -366,7 +366,7 @@ TEST_F(ThumbnailQueueTest, RefreshThrowsTheThumbnailsAwayAndQueuesEveryEntry) {
   Tick();
   Tick();
   state.ThumbsDirty = false;
-  Dispatch(state, [&] { queue.LMDButton20Click(); });
+  Dispatch(state, [&] { queue.RefreshThumbnails(); });
   EXPECT_EQ(state.ImageList.Count(), 0);
   EXPECT_TRUE(state.ThumbFiles.Empty());
   EXPECT_EQ(state.PendingThumbs.Lines(), (Lines{"C:\\a.bmp", "C:\\b.bmp", "C:\\a.bmp"}));
@@ -378,7 +378,7 @@ TEST_F(ThumbnailQueueTest, RefreshInsideATickWaitsForItsEnd) {
   PutPicture("C:\\a.bmp");
   AddEntry("C:\\a.bmp");
   state.PendingThumbs.Add("C:\\a.bmp");
-  fake.pump.pending.push_back([&] { Dispatch(state, [&] { queue.LMDButton20Click(); }); });
+  fake.pump.pending.push_back([&] { Dispatch(state, [&] { queue.RefreshThumbnails(); }); });
   Tick();
   // The tick made its thumbnail; Refresh ran after it and threw it away.
   EXPECT_EQ(state.ImageList.Count(), 0);

@@ -35,7 +35,7 @@ struct AutoSearchTest : SearchFixture, testing::Test {
 TEST_F(AutoSearchTest, AddDirectoryListsTheFolderAndScansItInOneUpdate) {
   Picture("C:\\Pics\\photo.JPG");
   fake.dialogs.folderAnswers = {"C:\\Pics"};
-  Click(&AutoSearchFolders::LMDButton7Click);
+  Click(&AutoSearchFolders::AddSearchFolder);
   EXPECT_EQ(fake.dialogs.log, (Paths{"browse Select Directory"}));
   ASSERT_EQ(state.ListView2.Count(), 1);
   EXPECT_EQ(state.ListView2.Item(0).caption, "Pics");
@@ -45,7 +45,7 @@ TEST_F(AutoSearchTest, AddDirectoryListsTheFolderAndScansItInOneUpdate) {
 
   // The same folder again is listed twice and adds no picture.
   fake.dialogs.folderAnswers = {"C:\\Pics"};
-  Click(&AutoSearchFolders::LMDButton7Click);
+  Click(&AutoSearchFolders::AddSearchFolder);
   EXPECT_EQ(Listed(), (Paths{"C:\\Pics", "C:\\Pics"}));
   EXPECT_EQ(state.ListView1.Count(), 1);
 }
@@ -53,12 +53,12 @@ TEST_F(AutoSearchTest, AddDirectoryListsTheFolderAndScansItInOneUpdate) {
 TEST_F(AutoSearchTest, AddDirectoryOfADriveRootAndACancelledDialog) {
   Picture("C:\\root.bmp");
   fake.dialogs.folderAnswers = {"", "C:\\"};
-  Click(&AutoSearchFolders::LMDButton7Click);
+  Click(&AutoSearchFolders::AddSearchFolder);
   EXPECT_EQ(state.ListView2.Count(), 0);
   EXPECT_TRUE(view.shownFolders.empty());
   EXPECT_EQ(listResets.resets, 0);
 
-  Click(&AutoSearchFolders::LMDButton7Click);
+  Click(&AutoSearchFolders::AddSearchFolder);
   ASSERT_EQ(state.ListView2.Count(), 1);
   EXPECT_EQ(state.ListView2.Item(0).caption, "");
   EXPECT_EQ(state.ListView2.Item(0).path, "C:\\");
@@ -70,7 +70,7 @@ TEST_F(AutoSearchTest, CancelDuringAddDirectoryKeepsTheFolderAndWhatWasFound) {
   Picture("C:\\Pics\\b.jpg");
   fake.dialogs.folderAnswers = {"C:\\Pics"};
   CancelAt(1);
-  Click(&AutoSearchFolders::LMDButton7Click);
+  Click(&AutoSearchFolders::AddSearchFolder);
   EXPECT_EQ(Listed(), (Paths{"C:\\Pics"}));
   EXPECT_EQ(Found(), (Paths{"C:\\Pics\\a.jpg"}));
   EXPECT_EQ(listResets.resets, 1);
@@ -79,18 +79,18 @@ TEST_F(AutoSearchTest, CancelDuringAddDirectoryKeepsTheFolderAndWhatWasFound) {
 TEST_F(AutoSearchTest, SearchAllScansEveryFolderInListOrder) {
   ThreeFolders();
   state.ListView2.SetSelected(1, true);
-  Click(&AutoSearchFolders::LMDButton11Click);
+  Click(&AutoSearchFolders::SearchAllFolders);
   EXPECT_EQ(view.shownFolders, (Paths{"C:\\A", "C:\\B", "C:\\C"}));
   EXPECT_EQ(state.ListView1.Count(), 6);
   EXPECT_EQ(listResets.resets, 1);
-  Click(&AutoSearchFolders::LMDButton11Click);
+  Click(&AutoSearchFolders::SearchAllFolders);
   EXPECT_EQ(state.ListView1.Count(), 6) << "a search again adds only what is new";
 }
 
 TEST_F(AutoSearchTest, CancelDuringSearchAllStopsAtTheFirstFolderAndEndsTheUpdate) {
   ThreeFolders();
   CancelAt(1);
-  Click(&AutoSearchFolders::LMDButton11Click);
+  Click(&AutoSearchFolders::SearchAllFolders);
   EXPECT_EQ(view.shownFolders, (Paths{"C:\\A"}));
   EXPECT_EQ(Found(), (Paths{"C:\\A\\1.jpg"}));
   for (const std::string& pattern : fake.folders.log)
@@ -98,7 +98,7 @@ TEST_F(AutoSearchTest, CancelDuringSearchAllStopsAtTheFirstFolderAndEndsTheUpdat
   EXPECT_EQ(listResets.resets, 1);
 
   // A cancel never carries over to the next showing.
-  Click(&AutoSearchFolders::LMDButton11Click);
+  Click(&AutoSearchFolders::SearchAllFolders);
   EXPECT_EQ(state.ListView1.Count(), 6);
 }
 
@@ -123,13 +123,13 @@ TEST_F(AutoSearchTest, TheWindowsResultsDoneCancelledAndCancelAfterTheScan) {
 
 TEST_F(AutoSearchTest, SearchSelectedScansOnlyTheSelectedFolders) {
   ThreeFolders();
-  Click(&AutoSearchFolders::LMDButton10Click);
+  Click(&AutoSearchFolders::SearchSelectedFolders);
   EXPECT_TRUE(view.shownFolders.empty()) << "nothing selected: no window";
   EXPECT_EQ(state.ListView1.Count(), 0);
 
   state.ListView2.SetSelected(0, true);
   state.ListView2.SetSelected(2, true);
-  Click(&AutoSearchFolders::LMDButton10Click);
+  Click(&AutoSearchFolders::SearchSelectedFolders);
   EXPECT_EQ(view.shownFolders, (Paths{"C:\\A", "C:\\C"}));
   EXPECT_EQ(state.ListView1.Count(), 4);
 }
@@ -138,9 +138,9 @@ TEST_F(AutoSearchTest, RemoveDeletesEverySelectedFolderAndKeepsThePictures) {
   for (const char* folder : {"C:\\A", "C:\\B", "C:\\C", "C:\\D", "C:\\E"})
     state.ListView2.Add(folder);
   Picture("C:\\B\\1.jpg");
-  Click(&AutoSearchFolders::LMDButton11Click);
+  Click(&AutoSearchFolders::SearchAllFolders);
   for (int i : {1, 2, 4}) state.ListView2.SetSelected(i, true);
-  Click(&AutoSearchFolders::LMDButton8Click);
+  Click(&AutoSearchFolders::RemoveSearchFolders);
   EXPECT_EQ(Listed(), (Paths{"C:\\A", "C:\\D"}));
   EXPECT_EQ(Found(), (Paths{"C:\\B\\1.jpg"}));
 }
@@ -158,7 +158,7 @@ TEST_F(AutoSearchTest, ExitDuringAScanEndsItAndRunsOnceTheButtonHasReturned) {
     });
     log.push_back("held");
   };
-  Click(&AutoSearchFolders::LMDButton11Click);
+  Click(&AutoSearchFolders::SearchAllFolders);
   EXPECT_EQ(log, (Paths{"held", "exit after 1 repaint(s)"}));
   EXPECT_EQ(view.shownFolders, (Paths{"C:\\A"}));
   EXPECT_EQ(Found(), (Paths{"C:\\A\\1.jpg"}));

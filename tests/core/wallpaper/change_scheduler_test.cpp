@@ -28,7 +28,7 @@ class ChangeSchedulerTest : public ::testing::Test, public EngineFixture {
   bool Tick() {
     const std::size_t before = loads.size();
     view.timers[MainTimer::Timer3] = true;
-    Dispatch(state, [&] { scheduler.Timer3Timer(); });
+    Dispatch(state, [&] { scheduler.ChangeWhenDue(); });
     EXPECT_TRUE(view.TimerEnabled(MainTimer::Timer3)) << "Timer3 is off after the tick";
     return loads.size() > before;
   }

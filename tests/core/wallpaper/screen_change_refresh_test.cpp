@@ -36,11 +36,11 @@ struct ScreenChangeFixture : EngineFixture {
   // timer runs out, once for each time it is found on.
   int ScreenBecomes(int width, int height, int messages = 1) {
     fake.desktop.screen = {width, height};
-    for (int i = 0; i < messages; ++i) refresh.WMDisplayChange();
+    for (int i = 0; i < messages; ++i) refresh.DisplayChanged();
     int ticks = 0;
     while (view.TimerEnabled(MainTimer::DisplayChange) && ticks < 10) {
       ++ticks;
-      refresh.DisplayChangeTimer();
+      refresh.DisplayChangesSettled();
     }
     return ticks;
   }
@@ -90,7 +90,7 @@ TEST_F(ScreenChangeTest, AfterApplyWallpaperThePreviewedFileIsRenderedAgain) {
   realCycle.ChangeWallpaper();
   const std::string other = state.ListView1.Item(realCycle.LastWallpaperIndex).path == kA ? kB : kA;
   state.ListView1.SetSelected(other == kA ? 0 : 1, true);
-  preview.LMDButton1Click();
+  preview.ApplyWallpaper();
   ScreenBecomes(100, 30);
   EXPECT_EQ(Wallpaper(), AsAChangeWrites(other));
 }
@@ -101,13 +101,13 @@ TEST_F(ScreenChangeTest, TheRenderWaitsOutAFullScreenProgramAndComesAtTheTickAft
   const std::string before = Wallpaper();
   fake.desktop.notificationState = UserNotificationState::PresentationMode;
   fake.desktop.screen = {100, 30};
-  refresh.WMDisplayChange();
-  for (int i = 0; i < 5; ++i) refresh.DisplayChangeTimer();
+  refresh.DisplayChanged();
+  for (int i = 0; i < 5; ++i) refresh.DisplayChangesSettled();
   EXPECT_EQ(Wallpaper(), before);
   EXPECT_TRUE(view.TimerEnabled(MainTimer::DisplayChange));  // still waiting
 
   fake.desktop.notificationState = UserNotificationState::AcceptsNotifications;
-  refresh.DisplayChangeTimer();
+  refresh.DisplayChangesSettled();
   EXPECT_FALSE(view.TimerEnabled(MainTimer::DisplayChange));
   EXPECT_EQ(Wallpaper(), AsAChangeWrites(applied));
 }
@@ -148,11 +148,11 @@ TEST_F(ScreenChangeTest, NothingHappensWithoutAFileThatStillLoads) {
     const std::string wallpaper = t.Wallpaper();
     const std::size_t desktopCalls = t.fake.desktop.log.size();
     t.fake.desktop.screen = {800, 600};
-    t.refresh.WMDisplayChange();
+    t.refresh.DisplayChanged();
     if (c.throws)
-      EXPECT_THROW(t.refresh.DisplayChangeTimer(), Error);
+      EXPECT_THROW(t.refresh.DisplayChangesSettled(), Error);
     else
-      t.refresh.DisplayChangeTimer();
+      t.refresh.DisplayChangesSettled();
     EXPECT_FALSE(t.view.TimerEnabled(MainTimer::DisplayChange));
     EXPECT_EQ(t.Wallpaper(), wallpaper);
     EXPECT_EQ(t.fake.desktop.log.size(), desktopCalls);

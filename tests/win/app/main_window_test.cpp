@@ -207,11 +207,11 @@ TEST_F(MainWindowTest, CloseSentStraightToTheWindowRunsTheShutdownOnce) {
 TEST_F(MainWindowTest, AScreenChangeReachesTheHiddenWindowAndItsTimerRunsOut) {
   struct Recorder : ScreenChangeHandler {
     explicit Recorder(MainFormView& view) : view(view) {}
-    void WMDisplayChange() override {
+    void DisplayChanged() override {
       ++changes;
       view.SetTimerEnabled(MainTimer::DisplayChange, true);
     }
-    void DisplayChangeTimer() override {
+    void DisplayChangesSettled() override {
       ++ticks;
       view.SetTimerEnabled(MainTimer::DisplayChange, false);
     }

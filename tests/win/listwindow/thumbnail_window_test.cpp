@@ -158,7 +158,7 @@ TEST(ThumbnailWindowTest, APictureWithoutItsSystemDecoderStaysAndIsSavedAtExit) 
     ASSERT_TRUE(DecoderMissing("cat.webp", *run.state.PictureDecoders)) << "Wine reads WebP now";
     ASSERT_EQ(run.state.ListView1.Count(), 2);
     for (int i = 0; i < 6; ++i) {
-      for (int k = 0; k < run.state.ListView1.Count(); ++k) run.queue.ListView1GetImageIndex(k);
+      for (int k = 0; k < run.state.ListView1.Count(); ++k) run.queue.ImageIndexFor(k);
       Dispatch(run.state, [&] { run.form.Timer2Timer(); });
     }
     ASSERT_EQ(run.state.ListView1.Count(), 1);
