@@ -69,6 +69,8 @@ class TMainForm {
         collections_(parts_.collections),
         view_(parts_.collections.view),
         links_(links) {}
+  TMainForm(const TMainForm&) = delete;  // collections_ refers into parts_
+  TMainForm& operator=(const TMainForm&) = delete;
   const MainFormLinks& Links() const { return links_; }
 
   // The main window creation steps; an error ends them at that step.
