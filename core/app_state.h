@@ -134,11 +134,9 @@ struct AppState : ProcessPaths,
 
 // A uniformly drawn integer in 0 .. n - 1; 0 when n < 1.
 int Random(std::mt19937& generator, int n);
-int Random(AppState& state, int n);
 
 // The extensions the system's picture decoders read, asked of the platform once a run.
 const std::vector<std::string>& SystemPictureDecoders(PictureDecoderState& decoders,
                                                       System& system);
-const std::vector<std::string>& SystemPictureDecoders(AppState& state);
 
 }  // namespace velmora
