@@ -6,8 +6,8 @@
 // root. The About box is handed in before its window is created (until then a request shows
 // nothing). The two windows made over the root's objects, the Options dialog (bound into
 // OptionsDialog) and the progress window, are linked by the entry point once they exist; the
-// main window binds Views itself. Subsystems that still take the whole state reach the main
-// window through the state's view, which is Views.main.
+// main window binds Views itself. Every subsystem reaches the main window through Views.main,
+// handed in by reference; the dispatcher's view slot, part of the state, is bound to it here.
 #pragma once
 
 #include "app/main_form.h"
@@ -45,6 +45,28 @@ class EnginePreviewWallpaper : public PreviewWallpaper {
   WallpaperRenderer& renderer_;
   ChangeCycle& cycle_;
 };
+
+// The collection functions' parts of `state`, drawing through `view`.
+inline CollectionParts CollectionPartsOf(AppState& state, MainFormView& view) {
+  return {.paths = state,
+          .collection = state,
+          .thumbs = state,
+          .controls = state,
+          .flags = state,
+          .view = view,
+          .files = *state.platform.files,
+          .clock = *state.platform.clock,
+          .pump = *state.platform.pump,
+          .text = *state.platform.text,
+          .dialogs = *state.platform.dialogs};
+}
+
+// The main form's parts of `state`, reaching its window through `view`.
+inline TMainForm::Parts MainFormParts(AppState& state, MainFormView& view) {
+  return {.collections = CollectionPartsOf(state, view),
+          .random = state.RandomGenerator,
+          .system = *state.platform.system};
+}
 
 // The thumbnail queue's parts of `state`, drawing through `view` and `listView`.
 inline TThumbnailQueue::Parts ThumbnailQueueParts(AppState& state, MainFormView& view,
@@ -150,19 +172,18 @@ class AppRoot {
             &PreviewWallpaperCalls),
         Hover(Views.main),
         AboutDialog(about),
-        MainForm(state, Views.main,
-                 {.Settings = Options,
-                  .Wallpaper = Cycle,
-                  .Scheduler = Scheduler,
-                  .About = AboutDialog,
-                  .Options = OptionsDialog,
-                  .List = ListEditor,
-                  .Thumbnails = Thumbnails,
-                  .Search = AutoSearch,
-                  .Preview = Preview,
-                  .Hover = Hover,
-                  .Screen = Screen}) {
-    state.view = &Views.main;
+        MainForm(MainFormParts(state, Views.main), {.Settings = Options,
+                                                    .Wallpaper = Cycle,
+                                                    .Scheduler = Scheduler,
+                                                    .About = AboutDialog,
+                                                    .Options = OptionsDialog,
+                                                    .List = ListEditor,
+                                                    .Thumbnails = Thumbnails,
+                                                    .Search = AutoSearch,
+                                                    .Preview = Preview,
+                                                    .Hover = Hover,
+                                                    .Screen = Screen}) {
+    state.ViewForErrors.Bind(&Views.main);
     Renderer.SetPreviewBitmap(&Preview.Bitmap());
   }
   AppRoot(const AppRoot&) = delete;

@@ -13,45 +13,47 @@ namespace velmora {
 
 void TMainForm::FormCreate() {
   appMessageInstalled_ = true;
-  Platform& platform = state_.platform;
+  System& system = parts_.system;
   // A refused priority class leaves the normal one; the start goes on.
-  platform.system->SetIdlePriority();
-  state_.RandomGenerator.seed(platform.clock->UtcMillisecondsSinceMidnight());
+  system.SetIdlePriority();
+  parts_.random.seed(collections_.clock.UtcMillisecondsSinceMidnight());
 
-  state_.WindowsDir = platform.system->WindowsDirectory() + "\\";
-  const std::string modulePath = platform.system->ModulePath();
+  collections_.paths.WindowsDir = system.WindowsDirectory() + "\\";
+  const std::string modulePath = system.ModulePath();
   if (modulePath.empty()) {
-    state_.AppDir.clear();
-    platform.dialogs->ShowMessageBox(kNoProgramFolderText, kNoProgramFolderCaption,
-                                     kMbOk | kMbIconWarning);
+    collections_.paths.AppDir.clear();
+    collections_.dialogs.ShowMessageBox(kNoProgramFolderText, kNoProgramFolderCaption,
+                                        kMbOk | kMbIconWarning);
   } else {
-    state_.AppDir = std::string(SplitPath(modulePath).folder);
-    if (!EndsWithBackslash(state_.AppDir)) state_.AppDir += "\\";
+    collections_.paths.AppDir = std::string(SplitPath(modulePath).folder);
+    if (!EndsWithBackslash(collections_.paths.AppDir)) collections_.paths.AppDir += "\\";
   }
 
-  state_.CollectionList.Clear();
-  state_.ThumbFiles.Clear();
-  state_.PendingThumbs.Clear();
+  collections_.collection.CollectionList.Clear();
+  collections_.thumbs.ThumbFiles.Clear();
+  collections_.thumbs.PendingThumbs.Clear();
   links_.Thumbnails.CreateThumbBitmap();
 
-  LoadCollectionDatabase(state_);
+  LoadCollectionDatabase(collections_);
 
   const int shown = RememberedCollectionIndex();
-  state_.Combo.SetItemIndex(shown);
-  state_.CurCollectionName = state_.Combo.Count() > 0 ? state_.Combo.Item(shown) : std::string();
-  state_.Combo.SetText(state_.CurCollectionName);
+  collections_.controls.Combo.SetItemIndex(shown);
+  collections_.collection.CurCollectionName = collections_.controls.Combo.Count() > 0
+                                                  ? collections_.controls.Combo.Item(shown)
+                                                  : std::string();
+  collections_.controls.Combo.SetText(collections_.collection.CurCollectionName);
 
-  LocateCollection(state_);
-  LoadCollection(state_);
+  LocateCollection(collections_);
+  LoadCollection(collections_);
   view_.RegisterDropTarget();
 }
 
 // The collection shown at the last Exit, by its exact name; else the first.
 int TMainForm::RememberedCollectionIndex() const {
-  if (!state_.SettingsKey) return 0;
-  const auto value = state_.SettingsKey->ReadValue(kShownCollectionValue);
+  if (!collections_.paths.SettingsKey) return 0;
+  const auto value = collections_.paths.SettingsKey->ReadValue(kShownCollectionValue);
   if (!value || value->type != kRegString) return 0;
-  const auto& names = state_.Combo.Items();
+  const auto& names = collections_.controls.Combo.Items();
   const auto it = std::find(names.begin(), names.end(), value->data);
   return it == names.end() ? 0 : static_cast<int>(it - names.begin());
 }
@@ -59,36 +61,36 @@ int TMainForm::RememberedCollectionIndex() const {
 void TMainForm::FormClose() {
   if (closed_) return;
   closed_ = true;
-  state_.Closing = true;
+  collections_.flags.Closing = true;
   const ScopeExit quit([this] { view_.PostQuit(); });
 
-  StoreCollection(state_);
-  SaveCollectionDatabase(state_);
-  state_.CollectionList.Clear();
-  state_.ThumbFiles.Clear();
-  state_.PendingThumbs.Clear();
+  StoreCollection(collections_);
+  SaveCollectionDatabase(collections_);
+  collections_.collection.CollectionList.Clear();
+  collections_.thumbs.ThumbFiles.Clear();
+  collections_.thumbs.PendingThumbs.Clear();
   links_.Thumbnails.FreeThumbBitmap();
   links_.Settings.WriteSettings();
-  if (state_.SettingsKey)
-    state_.SettingsKey->WriteValue(kShownCollectionValue,
-                                   RegistryValue::String(state_.CurCollectionName));
-  state_.SettingsKey.reset();
+  if (collections_.paths.SettingsKey)
+    collections_.paths.SettingsKey->WriteValue(
+        kShownCollectionValue, RegistryValue::String(collections_.collection.CurCollectionName));
+  collections_.paths.SettingsKey.reset();
 }
 
 void TMainForm::LMDButton6Click() {
-  RunExclusive(state_, [this] {
-    ListLockGuard lock(state_.ListLock);
+  RunExclusive(collections_.flags.Gate, [this] {
+    ListLockGuard lock(collections_.flags.ListLock);
     view_.CloseMainWindow();
   });
 }
 
 void TMainForm::CloseRequested() {
-  RunExclusive(state_, [this] { view_.CloseMainWindow(); });
+  RunExclusive(collections_.flags.Gate, [this] { view_.CloseMainWindow(); });
 }
 
 void TMainForm::EndSession() {
   if (closed_) return;
-  if (!state_.Gate.Nested()) {
+  if (!collections_.flags.Gate.Nested()) {
     FormClose();
     return;
   }
@@ -97,9 +99,9 @@ void TMainForm::EndSession() {
   // it here would free what the operation still uses. So save now without freeing or closing
   // anything, and hold the shutdown for the case that the process lives on until the operation
   // returns.
-  SaveCollectionDatabaseAsShown(state_);
+  SaveCollectionDatabaseAsShown(collections_);
   links_.Settings.WriteSettings();
-  RunExclusive(state_, [this] { FormClose(); });
+  RunExclusive(collections_.flags.Gate, [this] { FormClose(); });
 }
 
 bool TMainForm::AppMessage(std::uint32_t message) {
@@ -112,12 +114,12 @@ void TMainForm::OpenClick() { view_.ShowMainWindow(); }
 
 // Nothing follows the modal windows in their openers, so their loops are top levels of their own.
 void TMainForm::LMDButton9Click() {
-  OperationGate::TopLevelLoop modal(state_.Gate);
+  OperationGate::TopLevelLoop modal(collections_.flags.Gate);
   links_.About.ShowModal();
 }
 
 void TMainForm::LMDButton5Click() {
-  OperationGate::TopLevelLoop modal(state_.Gate);
+  OperationGate::TopLevelLoop modal(collections_.flags.Gate);
   links_.Options.ShowModal();
 }
 
@@ -136,20 +138,21 @@ void TMainForm::WMDropFiles(const std::vector<std::string>& names) {
 }
 
 void TMainForm::ComboSelect(int index) {
-  if (index < 0 || index >= state_.Combo.Count()) return;
-  const std::string name = state_.Combo.Item(index);
-  RunExclusive(state_, [this, index, name] { SelectCollectionEntry(state_, index, name); });
+  if (index < 0 || index >= collections_.controls.Combo.Count()) return;
+  const std::string name = collections_.controls.Combo.Item(index);
+  RunExclusive(collections_.flags.Gate,
+               [this, index, name] { SelectCollectionEntry(collections_, index, name); });
 }
 
 void TMainForm::LMDButton3Click() {
-  RunExclusive(state_, [this] { NewCollection(state_); });
+  RunExclusive(collections_.flags.Gate, [this] { NewCollection(collections_); });
 }
 // Rename rebuilds nothing, but it moves the cache files that a running load may be reading.
 void TMainForm::LMDButton13Click() {
-  RunExclusive(state_, [this] { RenameCollection(state_); });
+  RunExclusive(collections_.flags.Gate, [this] { RenameCollection(collections_); });
 }
 void TMainForm::LMDButton4Click() {
-  RunExclusive(state_, [this] { DeleteCollection(state_); });
+  RunExclusive(collections_.flags.Gate, [this] { DeleteCollection(collections_); });
 }
 
 void TMainForm::LMDButton7Click() { links_.Search.AddSearchFolder(); }

@@ -2,19 +2,20 @@
 // controls, forwards every message to these handlers through Dispatch and draws from the
 // control models.
 //
-// Life: the composition root makes TMainForm over the state, the main window's view (which does
-// nothing until the window binds it) and the links; the entry point creates the window (which
-// calls FormCreate), then the other four windows, shows the main window unless started with
-// "startup", and runs the message loop, which gives every message to AppMessage first once it is
-// installed. FormClose runs when the main window is really closed (Exit, a close request sent
-// straight to it, or the end of the user's session) and ends the run loop.
+// Life: the composition root makes TMainForm over the collection functions' parts (with the main
+// window's view, which does nothing until the window binds it) and the links; the entry point
+// creates the window (which calls FormCreate), then the other four windows, shows the main window
+// unless started with "startup", and runs the message loop, which gives every message to AppMessage
+// first once it is installed. FormClose runs when the main window is really closed (Exit, a close
+// request sent straight to it, or the end of the user's session) and ends the run loop.
 #pragma once
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
-#include "core/app_state.h"
+#include "collections/collection_parts.h"
 #include "core/modal_form.h"
 #include "core/subsystem_calls.h"
 #include "listwindow/button_hover.h"
@@ -56,10 +57,20 @@ struct MainFormLinks {
 
 class TMainForm {
  public:
-  // The creation and the shutdown read and write the whole collection database, so the form
-  // keeps the state; it reaches its window through `view`. Both outlive it.
-  TMainForm(AppState& state, MainFormView& view, const MainFormLinks& links)
-      : state_(state), view_(view), links_(links) {}
+  // The creation and the shutdown read and write the whole collection database through
+  // `collections`, whose view is the form's window. Every part outlives the form.
+  struct Parts {
+    CollectionParts collections;
+    std::mt19937& random;  // seeded by the creation
+    System& system;
+  };
+  TMainForm(const Parts& parts, const MainFormLinks& links)
+      : parts_(parts),
+        collections_(parts_.collections),
+        view_(parts_.collections.view),
+        links_(links) {}
+  TMainForm(const TMainForm&) = delete;  // collections_ refers into parts_
+  TMainForm& operator=(const TMainForm&) = delete;
   const MainFormLinks& Links() const { return links_; }
 
   // The main window creation steps; an error ends them at that step.
@@ -135,7 +146,8 @@ class TMainForm {
  private:
   int RememberedCollectionIndex() const;
 
-  AppState& state_;
+  Parts parts_;
+  const CollectionParts& collections_;
   MainFormView& view_;
   MainFormLinks links_;
   bool appMessageInstalled_ = false;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_root.h"
 #include "base/text_lines.h"
 #include "collections/collection_database.h"
 #include "collections/thumbnail_cache.h"
@@ -29,14 +30,16 @@ void BM_NameFileLoad(benchmark::State& state) {
     state.PauseTiming();
     FakePlatform fake;
     AppState app(fake.View());
+    MainFormViewSlot view;  // no window
+    const CollectionParts collections = CollectionPartsOf(app, view);
     app.AppDir = "C:\\Velmora\\";
     fake.files.Put("C:\\Velmora\\VelmoraSettings.dat", database);
     fake.files.Put(ThumbCachePaths(app.AppDir, "My Wallpaper Collection").names, nameFile);
-    LoadCollectionDatabase(app);
+    LoadCollectionDatabase(collections);
     app.Combo.SetItemIndex(0);
     state.ResumeTiming();
-    LocateCollection(app);
-    LoadCollection(app);
+    LocateCollection(collections);
+    LoadCollection(collections);
     benchmark::DoNotOptimize(app.PendingThumbs.Count());
   }
   state.SetLabel(equal ? "equal lines" : "distinct lines");

@@ -85,7 +85,7 @@ void BM_QueueOf200x12MpxLongestTick(benchmark::State& s) {
   for (auto _ : s) {
     AppState state(platform);
     NullView view;
-    state.view = &view;
+    state.ViewForErrors.Bind(&view);
     ThumbnailListViewSlot list;  // no list window: its look changes nothing here
     TThumbnailQueue queue(ThumbnailQueueParts(state, view, list));
     // Workers yield to the UI thread, as the program's do.
@@ -124,7 +124,7 @@ void BM_IdleTimer2WakeUps(benchmark::State& s) {
   FakePlatform fake;
   AppState state(fake.View());
   NullView view;
-  state.view = &view;
+  state.ViewForErrors.Bind(&view);
   ThumbnailListViewSlot list;
   TThumbnailQueue queue(ThumbnailQueueParts(state, view, list));
   queue.CreateThumbBitmap();
@@ -156,8 +156,10 @@ void BM_LocateAndLoad100kPictures(benchmark::State& s) {
     state->Combo.Add("My Wallpaper Collection");
     state->Combo.SetItemIndex(0);
     s.ResumeTiming();
-    LocateCollection(*state);
-    LoadCollection(*state);
+    MainFormViewSlot view;  // no window
+    const CollectionParts collections = CollectionPartsOf(*state, view);
+    LocateCollection(collections);
+    LoadCollection(collections);
     benchmark::DoNotOptimize(state->PendingThumbs.Count());
     s.PauseTiming();
     state.reset();

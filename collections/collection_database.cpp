@@ -59,45 +59,45 @@ std::string DatabasePath(const ProcessPaths& paths) {
   return paths.AppDir + kDatabaseFileName;
 }
 
-void LoadCollectionDatabase(AppState& state) {
-  const std::string path = DatabasePath(state);
-  if (state.platform.files->IsFile(path)) {
+void LoadCollectionDatabase(const CollectionParts& parts) {
+  const std::string path = DatabasePath(parts.paths);
+  if (parts.files.IsFile(path)) {
     std::string bytes;
     try {
-      bytes = state.platform.files->ReadWholeFile(path);
+      bytes = parts.files.ReadWholeFile(path);
     } catch (...) {
-      state.DatabaseUnreadable = true;
+      parts.collection.DatabaseUnreadable = true;
       throw;
     }
     const std::size_t nul = bytes.find('\0');
-    state.DatabaseTextCut =
+    parts.collection.DatabaseTextCut =
         nul != std::string::npos && bytes.find_first_not_of('\0', nul) != std::string::npos;
-    state.CollectionList.Assign(SplitLines(bytes));
+    parts.collection.CollectionList.Assign(SplitLines(bytes));
   } else {
-    AppendDefaultCollection(state);
-    state.CurCollectionLine = 0;
-    state.DirEndLine = 1;
-    state.ColEndLine = 2;
-    state.RecordEndLine = 3;
+    AppendDefaultCollection(parts.collection);
+    parts.collection.CurCollectionLine = 0;
+    parts.collection.DirEndLine = 1;
+    parts.collection.ColEndLine = 2;
+    parts.collection.RecordEndLine = 3;
   }
 
   // All names at once: the box sorts them once and its window fills once.
   std::vector<std::string_view> names;
-  for (const std::string& line : state.CollectionList.Lines())
+  for (const std::string& line : parts.collection.CollectionList.Lines())
     if (IsHeader(line)) names.push_back(std::string_view(line).substr(1));
   const bool anyHeader = !names.empty();
-  state.Combo.AddAll(names);
+  parts.controls.Combo.AddAll(names);
   // A file without any collection would leave nothing to show and nowhere to keep what the user
   // adds; give it the default collection, after its own lines.
   if (!anyHeader) {
-    AppendDefaultCollection(state);
-    state.Combo.Add(kDefaultCollectionName);
+    AppendDefaultCollection(parts.collection);
+    parts.controls.Combo.Add(kDefaultCollectionName);
   }
-  state.DatabaseLoaded = true;
+  parts.collection.DatabaseLoaded = true;
 }
 
-void LocateCollection(AppState& state) {
-  LocateCollection(state, state.Combo, *state.platform.text);
+void LocateCollection(const CollectionParts& parts) {
+  LocateCollection(parts.collection, parts.controls.Combo, parts.text);
 }
 
 void LocateCollection(CollectionState& state, const CollectionCombo& combo, TextCompare& text) {
@@ -136,95 +136,95 @@ void LocateCollection(CollectionState& state, const CollectionCombo& combo, Text
   state.RecordEndLine = colEnd >= 0 ? colEnd + 1 : bound;
 }
 
-void LoadCollection(AppState& state) {
-  MainFormView* view = state.view;
-  if (view) view->SetBusyCursor(true);
+void LoadCollection(const CollectionParts& parts) {
+  MainFormView& view = parts.view;
+  view.SetBusyCursor(true);
 
-  state.ListView1.BeginUpdate();
-  state.ListView1.Clear();
-  state.ListView1.EndUpdate();
-  state.ListView2.Clear();
-  if (view) view->SetTimerEnabled(MainTimer::Timer2, false);
-  state.Timer2Idle = false;
+  parts.controls.ListView1.BeginUpdate();
+  parts.controls.ListView1.Clear();
+  parts.controls.ListView1.EndUpdate();
+  parts.controls.ListView2.Clear();
+  view.SetTimerEnabled(MainTimer::Timer2, false);
+  parts.thumbs.Timer2Idle = false;
 
-  LoadThumbNames(state);
+  LoadThumbNames(parts);
 
-  const LineList& lines = state.CollectionList;
+  const LineList& lines = parts.collection.CollectionList;
   // A path listed byte for byte needs no locale look-up; the others are looked up by their
   // case-free key, computed at most once for both lists.
-  std::unordered_set<std::string_view> listed(state.ThumbFiles.Lines().begin(),
-                                              state.ThumbFiles.Lines().end());
-  TextCompare& text = *state.platform.text;
-  state.ListView1.BeginUpdate();
-  if (state.CurCollectionLine >= 0) {
-    for (int i = state.CurCollectionLine + 1; i < state.DirEndLine; ++i) {
+  std::unordered_set<std::string_view> listed(parts.thumbs.ThumbFiles.Lines().begin(),
+                                              parts.thumbs.ThumbFiles.Lines().end());
+  TextCompare& text = parts.text;
+  parts.controls.ListView1.BeginUpdate();
+  if (parts.collection.CurCollectionLine >= 0) {
+    for (int i = parts.collection.CurCollectionLine + 1; i < parts.collection.DirEndLine; ++i) {
       if (IsMarker(lines[i])) continue;
-      state.ListView2.Add(lines[i]);
+      parts.controls.ListView2.Add(lines[i]);
     }
-    for (int i = state.DirEndLine + 1; i < state.ColEndLine; ++i) {
+    for (int i = parts.collection.DirEndLine + 1; i < parts.collection.ColEndLine; ++i) {
       const std::string& path = lines[i];
       if (IsMarker(path)) continue;
       if (!listed.count(path)) {
         const CaseKey key(text, path);
-        if (!state.PendingThumbs.Contains(key) && !state.ThumbFiles.Contains(key))
-          state.PendingThumbs.Add(path, key);
+        if (!parts.thumbs.PendingThumbs.Contains(key) && !parts.thumbs.ThumbFiles.Contains(key))
+          parts.thumbs.PendingThumbs.Add(path, key);
       }
-      state.ListView1.Add({FileNamePart(path), path, -1, false});
+      parts.controls.ListView1.Add({FileNamePart(path), path, -1, false});
     }
   }
-  state.ListView1.EndUpdate();
-  if (view) view->RepaintWallpaperListNow();
+  parts.controls.ListView1.EndUpdate();
+  view.RepaintWallpaperListNow();
 
-  LoadThumbImages(state);
-  if (state.Closing) return;  // the shutdown ran inside the load's message pumps
+  LoadThumbImages(parts);
+  if (parts.flags.Closing) return;  // the shutdown ran inside the load's message pumps
 
-  if (view) {
-    view->SetTimerEnabled(MainTimer::Timer2, true);
-    view->SetBusyCursor(false);
-  }
+  view.SetTimerEnabled(MainTimer::Timer2, true);
+  view.SetBusyCursor(false);
 }
 
-void StoreCollection(AppState& state) {
-  if (state.CurCollectionLine < 0) return;
+void StoreCollection(const CollectionParts& parts) {
+  if (parts.collection.CurCollectionLine < 0) return;
 
-  SaveThumbCache(state);
+  SaveThumbCache(parts);
 
-  const int header = state.CurCollectionLine;
-  LineList& lines = state.CollectionList;
-  lines.Erase(header + 1, ShownRecordEnd(state) - header - 1);
-  lines.Insert(header + 1, ShownRecordBody(state));
+  const int header = parts.collection.CurCollectionLine;
+  LineList& lines = parts.collection.CollectionList;
+  lines.Erase(header + 1, ShownRecordEnd(parts.collection) - header - 1);
+  lines.Insert(header + 1, ShownRecordBody(parts.controls));
 }
 
 namespace {
 
 // Every save of the database: only a database that was loaded is written, and one whose load
 // dropped bytes is kept beside it first.
-void WriteDatabase(const AppState& state, const std::vector<std::string>& lines) {
-  const std::string path = DatabasePath(state);
-  if (!state.DatabaseLoaded || path.empty()) return;
-  FileSystem& files = *state.platform.files;
-  Clock& clock = *state.platform.clock;
-  if (state.DatabaseTextCut) KeepDatabaseAsItWas(files, clock, path);
+void WriteDatabase(const CollectionParts& parts, const std::vector<std::string>& lines) {
+  const std::string path = DatabasePath(parts.paths);
+  if (!parts.collection.DatabaseLoaded || path.empty()) return;
+  FileSystem& files = parts.files;
+  Clock& clock = parts.clock;
+  if (parts.collection.DatabaseTextCut) KeepDatabaseAsItWas(files, clock, path);
   WriteFileReplacing(files, clock, path, JoinLines(lines));
 }
 
 }  // namespace
 
-void SaveCollectionDatabase(AppState& state) { WriteDatabase(state, state.CollectionList.Lines()); }
+void SaveCollectionDatabase(const CollectionParts& parts) {
+  WriteDatabase(parts, parts.collection.CollectionList.Lines());
+}
 
-void SaveCollectionDatabaseAsShown(const AppState& state) {
-  const std::vector<std::string>& lines = state.CollectionList.Lines();
-  if (state.CurCollectionLine < 0) {
-    WriteDatabase(state, lines);
+void SaveCollectionDatabaseAsShown(const CollectionParts& parts) {
+  const std::vector<std::string>& lines = parts.collection.CollectionList.Lines();
+  if (parts.collection.CurCollectionLine < 0) {
+    WriteDatabase(parts, lines);
     return;
   }
-  const auto header = lines.begin() + state.CurCollectionLine;
+  const auto header = lines.begin() + parts.collection.CurCollectionLine;
   std::vector<std::string> saved(lines.begin(), header + 1);
-  std::vector<std::string> body = ShownRecordBody(state);
+  std::vector<std::string> body = ShownRecordBody(parts.controls);
   saved.insert(saved.end(), std::make_move_iterator(body.begin()),
                std::make_move_iterator(body.end()));
-  saved.insert(saved.end(), lines.begin() + ShownRecordEnd(state), lines.end());
-  WriteDatabase(state, saved);
+  saved.insert(saved.end(), lines.begin() + ShownRecordEnd(parts.collection), lines.end());
+  WriteDatabase(parts, saved);
 }
 
 }  // namespace velmora

@@ -47,117 +47,118 @@ std::string UniqueCollectionName(const CollectionCombo& combo, const std::string
   return name;
 }
 
-void ShowSelectedCollection(AppState& state) {
-  ListLockGuard lock(state.ListLock);
-  if (state.ChangingCollection || state.Closing) return;
-  CollectionCombo& combo = state.Combo;
+void ShowSelectedCollection(const CollectionParts& parts) {
+  ListLockGuard lock(parts.flags.ListLock);
+  if (parts.flags.ChangingCollection || parts.flags.Closing) return;
+  CollectionCombo& combo = parts.controls.Combo;
   const int position = combo.IndexOfNoCase(combo.Text());
-  if (position == state.CurComboIndex) return;
+  if (position == parts.collection.CurComboIndex) return;
 
-  const int previous = state.CurComboIndex;
-  state.CurComboIndex = position;
+  const int previous = parts.collection.CurComboIndex;
+  parts.collection.CurComboIndex = position;
   try {
-    StoreCollection(state);
+    StoreCollection(parts);
   } catch (...) {
     // The shown collection stays shown: the box goes back to its entry.
-    state.CurComboIndex = previous;
-    ChangingCollectionScope changing(state);
+    parts.collection.CurComboIndex = previous;
+    ChangingCollectionScope changing(parts.flags);
     combo.SetItemIndex(previous);
-    combo.SetText(state.CurCollectionName);
+    combo.SetText(parts.collection.CurCollectionName);
     throw;
   }
-  LocateCollection(state);
+  LocateCollection(parts);
   // From here on the selected collection is the located one, also when its load fails: its
   // cache is saved under its own name.
-  state.CurCollectionName = combo.Text();
-  LoadCollection(state);
+  parts.collection.CurCollectionName = combo.Text();
+  LoadCollection(parts);
 }
 
-void SelectCollectionEntry(AppState& state, int index, const std::string& name) {
-  if (state.ChangingCollection || state.Closing) return;
-  CollectionCombo& combo = state.Combo;
+void SelectCollectionEntry(const CollectionParts& parts, int index, const std::string& name) {
+  if (parts.flags.ChangingCollection || parts.flags.Closing) return;
+  CollectionCombo& combo = parts.controls.Combo;
   // A held switch runs after other commands may have changed the box.
   if (index < 0 || index >= combo.Count() || combo.Item(index) != name)
     index = combo.IndexOfNoCase(name);
   if (index < 0) return;
   combo.SetItemIndex(index);
-  ShowSelectedCollection(state);
+  ShowSelectedCollection(parts);
 }
 
-void NewCollection(AppState& state) {
-  if (state.Closing) return;
-  const std::string answer =
-      AskName(*state.platform.dialogs, kNewCollectionCaption, kNewCollectionDefault);
-  if (answer.empty() || state.Closing) return;
-  CollectionCombo& combo = state.Combo;
+void NewCollection(const CollectionParts& parts) {
+  if (parts.flags.Closing) return;
+  const std::string answer = AskName(parts.dialogs, kNewCollectionCaption, kNewCollectionDefault);
+  if (answer.empty() || parts.flags.Closing) return;
+  CollectionCombo& combo = parts.controls.Combo;
   const std::string name = UniqueCollectionName(combo, answer);
 
-  state.CollectionList.Add("*" + name);
-  state.CollectionList.Add(kEndDirMarker);
-  state.CollectionList.Add(kEndColMarker);
-  state.PendingThumbs.Clear();
+  parts.collection.CollectionList.Add("*" + name);
+  parts.collection.CollectionList.Add(kEndDirMarker);
+  parts.collection.CollectionList.Add(kEndColMarker);
+  parts.thumbs.PendingThumbs.Clear();
   {
-    ChangingCollectionScope changing(state);
+    ChangingCollectionScope changing(parts.flags);
     const int position = combo.Add(name);
-    if (position <= state.CurComboIndex) ++state.CurComboIndex;
+    if (position <= parts.collection.CurComboIndex) ++parts.collection.CurComboIndex;
     combo.SetItemIndex(position);
     combo.SetText(name);
   }
-  ShowSelectedCollection(state);
-  if (state.view) state.view->SetWallpaperListBrushSolid(true);
+  ShowSelectedCollection(parts);
+  parts.view.SetWallpaperListBrushSolid(true);
 }
 
-void RenameCollection(AppState& state) {
-  if (state.Closing) return;
-  CollectionCombo& combo = state.Combo;
+void RenameCollection(const CollectionParts& parts) {
+  if (parts.flags.Closing) return;
+  CollectionCombo& combo = parts.controls.Combo;
   const std::string current = combo.Text();
-  const std::string answer = AskName(*state.platform.dialogs, kRenameCollectionCaption, current);
+  const std::string answer = AskName(parts.dialogs, kRenameCollectionCaption, current);
   if (answer.empty() || answer == current) return;
-  if (state.CurCollectionLine < 0 || state.Closing) return;
+  if (parts.collection.CurCollectionLine < 0 || parts.flags.Closing) return;
   const std::string name = UniqueCollectionName(combo, answer);
 
-  state.CollectionList.Set(state.CurCollectionLine, "*" + name);
-  FileSystem& files = *state.platform.files;
+  parts.collection.CollectionList.Set(parts.collection.CurCollectionLine, "*" + name);
+  FileSystem& files = parts.files;
   // Never over an existing file; a move that fails leaves that file where it was.
-  files.MoveTo(ThumbCacheImagePath(state.AppDir, current), ThumbCacheImagePath(state.AppDir, name));
-  files.MoveTo(ThumbCacheNamePath(state.AppDir, current), ThumbCacheNamePath(state.AppDir, name));
+  files.MoveTo(ThumbCacheImagePath(parts.paths.AppDir, current),
+               ThumbCacheImagePath(parts.paths.AppDir, name));
+  files.MoveTo(ThumbCacheNamePath(parts.paths.AppDir, current),
+               ThumbCacheNamePath(parts.paths.AppDir, name));
 
   // The entry keeps its place until the next start sorts the box again.
   combo.Replace(combo.IndexOfNoCase(current), name);
   combo.SetText(name);
   combo.SetItemIndex(combo.IndexOfNoCase(name));
-  state.CurCollectionName = name;
+  parts.collection.CurCollectionName = name;
 }
 
-void DeleteCollection(AppState& state) {
-  if (state.Closing) return;
-  const DialogAnswer answer = state.platform.dialogs->ShowMessageBox(
-      kDeleteCollectionText, kDeleteCollectionCaption, kMbYesNo);
-  if (answer != DialogAnswer::Yes || state.Closing) return;
+void DeleteCollection(const CollectionParts& parts) {
+  if (parts.flags.Closing) return;
+  const DialogAnswer answer =
+      parts.dialogs.ShowMessageBox(kDeleteCollectionText, kDeleteCollectionCaption, kMbYesNo);
+  if (answer != DialogAnswer::Yes || parts.flags.Closing) return;
 
-  LineList& lines = state.CollectionList;
-  const int header = state.CurCollectionLine;
+  LineList& lines = parts.collection.CollectionList;
+  const int header = parts.collection.CurCollectionLine;
   if (header >= 0 && header < lines.Count()) {
     // The bounds LocateCollection found: through the record's ":endcol", or up to the next
     // header for a record that lacks it; never into another record nor past the end.
-    const int end = std::min(std::max(state.RecordEndLine, header + 1), lines.Count());
+    const int end = std::min(std::max(parts.collection.RecordEndLine, header + 1), lines.Count());
     lines.Erase(header, end - header);
   }
-  state.ListView1.BeginUpdate();
-  state.ListView1.Clear();
-  state.ListView1.EndUpdate();
-  state.ListView2.Clear();
-  ClearLocation(state);
-  state.ThumbFiles.Clear();
-  state.PendingThumbs.Clear();
-  state.ImageList.Clear();
+  parts.controls.ListView1.BeginUpdate();
+  parts.controls.ListView1.Clear();
+  parts.controls.ListView1.EndUpdate();
+  parts.controls.ListView2.Clear();
+  ClearLocation(parts.collection);
+  parts.thumbs.ThumbFiles.Clear();
+  parts.thumbs.PendingThumbs.Clear();
+  parts.thumbs.ImageList.Clear();
 
-  CollectionCombo& combo = state.Combo;
-  FileSystem& files = *state.platform.files;
-  files.RemoveFile(ThumbCacheNamePath(state.AppDir, combo.Text()));
-  files.RemoveFile(ThumbCacheImagePath(state.AppDir, combo.Text()));
+  CollectionCombo& combo = parts.controls.Combo;
+  FileSystem& files = parts.files;
+  files.RemoveFile(ThumbCacheNamePath(parts.paths.AppDir, combo.Text()));
+  files.RemoveFile(ThumbCacheImagePath(parts.paths.AppDir, combo.Text()));
 
-  ChangingCollectionScope changing(state);
+  ChangingCollectionScope changing(parts.flags);
   combo.Delete(combo.IndexOfNoCase(combo.Text()));
   if (combo.Count() == 0) {
     lines.Add(std::string("*") + kDefaultCollectionName);
@@ -166,11 +167,11 @@ void DeleteCollection(AppState& state) {
     combo.Add(kDefaultCollectionName);
   }
   combo.SetItemIndex(0);
-  state.CurComboIndex = 0;
+  parts.collection.CurComboIndex = 0;
   combo.SetText(combo.Item(0));
-  state.CurCollectionName = combo.Text();
-  LocateCollection(state);
-  LoadCollection(state);
+  parts.collection.CurCollectionName = combo.Text();
+  LocateCollection(parts);
+  LoadCollection(parts);
 }
 
 }  // namespace velmora

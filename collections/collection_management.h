@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/app_state.h"
+#include "collections/collection_parts.h"
 
 namespace velmora {
 
@@ -27,22 +27,22 @@ std::string UniqueCollectionName(const CollectionCombo& combo, const std::string
 
 // The switch to the collection named by `Combo`'s text: stores the shown one and shows the
 // selected one. Nothing when `ChangingCollection` is set or the selection is the shown entry.
-void ShowSelectedCollection(AppState& state);  // `ComboSelect`
+void ShowSelectedCollection(const CollectionParts& parts);  // `ComboSelect`
 
 // The user picked entry `index` of the box (mouse or keyboard). `name` is that entry's text when
 // it was picked; a held switch finds its entry again by it.
-void SelectCollectionEntry(AppState& state, int index, const std::string& name);
+void SelectCollectionEntry(const CollectionParts& parts, int index, const std::string& name);
 
 // "New": asks for a name, appends an empty collection under a unique form of it and shows it.
 // Cancel, or an empty name, makes nothing.
-void NewCollection(AppState& state);
+void NewCollection(const CollectionParts& parts);
 
 // "Rename": asks for a new name for the shown collection; its header line, its cache files and
 // its entry (at the same place in the box) take the unique form of it.
-void RenameCollection(AppState& state);
+void RenameCollection(const CollectionParts& parts);
 
 // "Delete": after a Yes to the question, removes the shown collection's lines and cache files and
 // shows the first collection, making the default one when none is left.
-void DeleteCollection(AppState& state);
+void DeleteCollection(const CollectionParts& parts);
 
 }  // namespace velmora

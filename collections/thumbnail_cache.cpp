@@ -395,10 +395,10 @@ ThumbCacheFiles ThumbCachePaths(const std::string& appDir, const std::string& co
   return {ThumbCacheNamePath(appDir, collectionName), ThumbCacheImagePath(appDir, collectionName)};
 }
 
-void LoadThumbNames(AppState& state) {
-  state.ThumbCacheCells.clear();
-  const ThumbCacheFiles cache = ThumbCachePaths(state.AppDir, state.Combo.Text());
-  FileSystem& files = *state.platform.files;
+void LoadThumbNames(const CollectionParts& parts) {
+  parts.thumbs.ThumbCacheCells.clear();
+  const ThumbCacheFiles cache = ThumbCachePaths(parts.paths.AppDir, parts.controls.Combo.Text());
+  FileSystem& files = parts.files;
   if (!files.IsFile(cache.names)) return;
   std::string bytes;
   try {
@@ -407,55 +407,57 @@ void LoadThumbNames(AppState& state) {
     const std::optional<std::uint64_t> namesTime = files.LastWriteTime(cache.names);
     const std::optional<std::uint64_t> imagesTime = files.LastWriteTime(cache.images);
     if (namesTime && imagesTime && *namesTime < *imagesTime) return;
-    bytes = files.ReadFileUpTo(cache.names, LineBound(EntryCount(state)) * kMostBytesPerLine);
+    bytes = files.ReadFileUpTo(cache.names,
+                               LineBound(EntryCount(parts.collection)) * kMostBytesPerLine);
   } catch (const PlatformError&) {
     return;  // an unreadable cache is a missing one
   }
-  AssignNameLines(state, state, bytes);
+  AssignNameLines(parts.thumbs, parts.collection, bytes);
 }
 
-void LoadThumbImages(AppState& state) {
-  state.ImageList.SetAttached(false);
-  state.ThumbsDirty = false;
-  LineList& names = state.ThumbFiles;
-  std::vector<std::uint64_t> cellOfLine = std::move(state.ThumbCacheCells);
-  state.ThumbCacheCells.clear();
+void LoadThumbImages(const CollectionParts& parts) {
+  parts.thumbs.ImageList.SetAttached(false);
+  parts.thumbs.ThumbsDirty = false;
+  LineList& names = parts.thumbs.ThumbFiles;
+  std::vector<std::uint64_t> cellOfLine = std::move(parts.thumbs.ThumbCacheCells);
+  parts.thumbs.ThumbCacheCells.clear();
   const bool linesLeftOut = !cellOfLine.empty();
   if (cellOfLine.size() != static_cast<std::size_t>(names.Count())) {
     cellOfLine.resize(static_cast<std::size_t>(names.Count()));
     for (std::size_t j = 0; j < cellOfLine.size(); ++j) cellOfLine[j] = j;
   }
-  const std::string path = ThumbCachePaths(state.AppDir, state.Combo.Text()).images;
+  const std::string path = ThumbCachePaths(parts.paths.AppDir, parts.controls.Combo.Text()).images;
   LoadedCells cells;
-  const bool read = ReadImageFile(*state.platform.files, state.ImageList, path, cellOfLine, cells);
-  state.ImageList.DropSpareSheets();  // what the previous collection left and this one did not use
+  const bool read = ReadImageFile(parts.files, parts.thumbs.ImageList, path, cellOfLine, cells);
+  parts.thumbs.ImageList
+      .DropSpareSheets();  // what the previous collection left and this one did not use
   std::vector<bool> added;
   if (read) {
-    const bool finished = AddCells(state, state, *state.platform.pump, cells, added);
+    const bool finished = AddCells(parts.thumbs, parts.flags, parts.pump, cells, added);
     cells = {};
     if (!finished) return;  // the shutdown ran inside a pump: touch nothing it freed
   }
-  state.ImageList.SetAttached(true);
+  parts.thumbs.ImageList.SetAttached(true);
 
   // Lines without an image would name images that do not exist: they go, so that line k names
   // image k, and the entries they kept from the queue are queued.
-  if (names.Count() > state.ImageList.Count()) {
+  if (names.Count() > parts.thumbs.ImageList.Count()) {
     if (added.size() == static_cast<std::size_t>(names.Count())) {
       std::vector<std::string> kept;
-      kept.reserve(static_cast<std::size_t>(state.ImageList.Count()));
+      kept.reserve(static_cast<std::size_t>(parts.thumbs.ImageList.Count()));
       for (int j = 0; j < names.Count(); ++j)
         if (added[std::size_t(j)]) kept.push_back(names[j]);
       names.Assign(std::move(kept));
     } else {
-      names.Erase(state.ImageList.Count(), names.Count() - state.ImageList.Count());
+      names.Erase(parts.thumbs.ImageList.Count(), names.Count() - parts.thumbs.ImageList.Count());
     }
-    QueueUnlistedEntries(state, state.ListView1, *state.platform.text);
+    QueueUnlistedEntries(parts.thumbs, parts.controls.ListView1, parts.text);
   }
   // Lines left out for the bound: the cache is written again without them.
-  if (linesLeftOut) state.ThumbsDirty = true;
+  if (linesLeftOut) parts.thumbs.ThumbsDirty = true;
 
   // The last entry of each path, found by hash rather than by a scan per line.
-  WallpaperList& list = state.ListView1;
+  WallpaperList& list = parts.controls.ListView1;
   std::unordered_map<std::string_view, int> lastEntry;
   lastEntry.reserve(static_cast<std::size_t>(list.Count()));
   for (int k = 0; k < list.Count(); ++k) lastEntry[list.Item(k).path] = k;
@@ -467,31 +469,31 @@ void LoadThumbImages(AppState& state) {
   list.EndUpdate();
 }
 
-void SaveThumbCache(AppState& state) {
-  const ThumbCacheFiles files = ThumbCachePaths(state.AppDir, state.CurCollectionName);
-  FileSystem& fs = *state.platform.files;
-  const bool save = state.ThumbsDirty && !files.names.empty();
+void SaveThumbCache(const CollectionParts& parts) {
+  const ThumbCacheFiles files =
+      ThumbCachePaths(parts.paths.AppDir, parts.collection.CurCollectionName);
+  FileSystem& fs = parts.files;
+  const bool save = parts.thumbs.ThumbsDirty && !files.names.empty();
   std::string names;
   bool saved = save;
   if (save) {
     try {
-      names = JoinLines(state.ThumbFiles.Lines());
+      names = JoinLines(parts.thumbs.ThumbFiles.Lines());
     } catch (const std::bad_alloc&) {
       saved = false;
     }
   }
-  state.ThumbFiles.Clear();
-  state.PendingThumbs.Clear();
+  parts.thumbs.ThumbFiles.Clear();
+  parts.thumbs.PendingThumbs.Clear();
   // The image file first: the load takes a pair whose name file is the older as missing, so a
   // save that ends between the two never shows a picture with another one's thumbnail. It is
   // written band by band from the images, which may lie in the mapped image file itself: the
   // list lets go of them before the new file replaces it.
-  TImageList& images = state.ImageList;
+  TImageList& images = parts.thumbs.ImageList;
   if (saved && images.Count() > 0) {
     try {
       WriteFileReplacing(
-          fs, *state.platform.clock, files.images,
-          [&](ByteSink& sink) { WriteThumbImageFile(images, sink); },
+          fs, parts.clock, files.images, [&](ByteSink& sink) { WriteThumbImageFile(images, sink); },
           [&] { images.ClearKeepingSheets(); });
     } catch (const PlatformError&) {
       saved = false;
@@ -503,7 +505,7 @@ void SaveThumbCache(AppState& state) {
   // Without its cells the new lines would name the old ones: the old pair stays.
   if (!saved) return;
   try {
-    WriteFileReplacing(fs, *state.platform.clock, files.names, names);
+    WriteFileReplacing(fs, parts.clock, files.names, names);
   } catch (const PlatformError&) {
     // The old file stays; the collection's own lines are still written back.
   }

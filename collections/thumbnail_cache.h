@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "core/app_state.h"
+#include "collections/collection_parts.h"
 
 namespace velmora {
 
@@ -24,19 +24,19 @@ ThumbCacheFiles ThumbCachePaths(const std::string& appDir, const std::string& co
 // is not older than its image file (a save that did not end). A name file of more lines than the
 // collection bounds (twice its entries, or its entries and 4,096) keeps, of the lines that give
 // no entry its image, only the newest, each with its cell.
-void LoadThumbNames(AppState& state);
+void LoadThumbNames(const CollectionParts& parts);
 
 // Detaches ImageList, clears ThumbsDirty, adds one image per line of ThumbFiles from the image
 // file's cells (reading only those cells, and letting pending messages run before the first and
 // every 256th), attaches ImageList again and gives the listed entries their image indexes. Lines
 // left without a cell leave ThumbFiles and their entries are queued, so line k always names image
 // k; a name-file load that left lines out marks the cache to be written again.
-void LoadThumbImages(AppState& state);
+void LoadThumbImages(const CollectionParts& parts);
 
 // Writes the cache of CurCollectionName if thumbnails were made since it was loaded, the image
 // file before the name file, and empties ThumbFiles, PendingThumbs and ImageList (ImageList
 // before the new image file replaces the old one, in which its images may lie).
-void SaveThumbCache(AppState& state);
+void SaveThumbCache(const CollectionParts& parts);
 
 // The image file for `images`, a band of cells at a time: a bottom-up 24-bit BMP, 16 cells to a
 // row (more when needed to keep the height within bounds).

@@ -7,16 +7,10 @@ int Random(std::mt19937& generator, int n) {
   return std::uniform_int_distribution<int>(0, n - 1)(generator);
 }
 
-int Random(AppState& state, int n) { return Random(state.RandomGenerator, n); }
-
 const std::vector<std::string>& SystemPictureDecoders(PictureDecoderState& decoders,
                                                       System& system) {
   if (!decoders.PictureDecoders) decoders.PictureDecoders = system.PictureDecoderExtensions();
   return *decoders.PictureDecoders;
-}
-
-const std::vector<std::string>& SystemPictureDecoders(AppState& state) {
-  return SystemPictureDecoders(state, *state.platform.system);
 }
 
 }  // namespace velmora

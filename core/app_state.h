@@ -1,6 +1,6 @@
 // The process-wide state that the main window's module owns: one object, made by the program's
-// entry point (or a test). The composition root hands each subsystem the whole object or, where
-// the subsystem was moved over, only the parts below that it uses.
+// entry point (or a test). The composition root hands each subsystem only the parts below that it
+// uses; no subsystem holds the whole object.
 #pragma once
 
 #include <cstdint>
@@ -121,10 +121,10 @@ struct AppState : ProcessPaths,
   AppState& operator=(const AppState&) = delete;
 
   Platform platform;
-  ErrorLog Errors;               // what AppException swallowed
-  MainFormView* view = nullptr;  // non-owning; set once the main window exists
-  // `view` as the dispatcher reaches it: does nothing while `view` is null.
-  MainFormViewSlot ViewForErrors{view};
+  ErrorLog Errors;  // what AppException swallowed
+  // The main window as the dispatcher reaches it: does nothing until the composition root binds
+  // it to its view of the main window.
+  MainFormViewSlot ViewForErrors;
   DispatchParts Dispatcher{Gate, Errors, ViewForErrors};
   DispatchGuard Messages{Dispatcher};  // what the windows run their messages through
 
@@ -134,11 +134,9 @@ struct AppState : ProcessPaths,
 
 // A uniformly drawn integer in 0 .. n - 1; 0 when n < 1.
 int Random(std::mt19937& generator, int n);
-int Random(AppState& state, int n);
 
 // The extensions the system's picture decoders read, asked of the platform once a run.
 const std::vector<std::string>& SystemPictureDecoders(PictureDecoderState& decoders,
                                                       System& system);
-const std::vector<std::string>& SystemPictureDecoders(AppState& state);
 
 }  // namespace velmora

@@ -14,8 +14,6 @@ namespace velmora {
 class MainFormViewSlot final : public MainFormView {
  public:
   MainFormViewSlot() = default;
-  // Follows `target` instead of being bound: each call goes to what it points to then.
-  explicit MainFormViewSlot(MainFormView* const& target) noexcept : source_(&target) {}
   MainFormViewSlot(const MainFormViewSlot&) = delete;
   MainFormViewSlot& operator=(const MainFormViewSlot&) = delete;
 
@@ -62,9 +60,8 @@ class MainFormViewSlot final : public MainFormView {
 
  private:
   MainFormView* own_ = nullptr;
-  MainFormView* const* source_ = &own_;
   // What the calls go to now; null drops them.
-  MainFormView* Target() const noexcept { return *source_; }
+  MainFormView* Target() const noexcept { return own_; }
 };
 
 class ThumbnailListViewSlot final : public ThumbnailListView {

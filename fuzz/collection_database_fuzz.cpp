@@ -27,7 +27,7 @@ std::string WrittenBack(ProgramRun& run, const std::string& bytes, bool switchTo
   run.Start();
   if (switchToLast && run.state.Combo.Count() > 1) {
     run.state.Combo.SetItemIndex(run.state.Combo.Count() - 1);
-    ShowSelectedCollection(run.state);
+    ShowSelectedCollection(run.collections);
   }
   run.Exit();
   return run.Database();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_root.h"
 #include "base/text_lines.h"
 #include "collections/collection_database.h"
 #include "collections/thumbnail_cache.h"
@@ -34,17 +35,17 @@ struct ProgramRun {
 
   // The start: the database read and its first collection in the box shown.
   void Start() {
-    LoadCollectionDatabase(state);
+    LoadCollectionDatabase(collections);
     state.Combo.SetItemIndex(0);
     state.CurCollectionName = state.Combo.Count() > 0 ? state.Combo.Item(0) : std::string();
     state.Combo.SetText(state.CurCollectionName);
-    LocateCollection(state);
-    LoadCollection(state);
+    LocateCollection(collections);
+    LoadCollection(collections);
   }
   // Exit's saves: the shown collection written back, then the database.
   void Exit() {
-    StoreCollection(state);
-    SaveCollectionDatabase(state);
+    StoreCollection(collections);
+    SaveCollectionDatabase(collections);
   }
   std::string Database() const {
     return fake.files.Has(kDatabase) ? fake.files.Get(kDatabase) : "";
@@ -52,6 +53,8 @@ struct ProgramRun {
 
   FakePlatform fake;
   AppState state;
+  MainFormViewSlot view;  // no window: draws nothing
+  CollectionParts collections = CollectionPartsOf(state, view);
 };
 
 }  // namespace velmora::fuzz

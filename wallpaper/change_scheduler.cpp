@@ -4,32 +4,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "base/scope_exit.h"
 #include "imaging/pixel_memory.h"
 #include "wallpaper/last_time.h"
 
 namespace velmora {
 
 namespace {
-
-// Switches Timer3 on again when the tick ends, however it ends; the off and on restart the
-// interval, so the next tick comes 10 s after this one has finished.
-class Timer3Pause {
- public:
-  explicit Timer3Pause(MainFormView& view) : view_(view) {
-    view_.SetTimerEnabled(MainTimer::Timer3, false);
-  }
-  ~Timer3Pause() {
-    try {
-      view_.SetTimerEnabled(MainTimer::Timer3, true);
-    } catch (...) {
-    }
-  }
-  Timer3Pause(const Timer3Pause&) = delete;
-  Timer3Pause& operator=(const Timer3Pause&) = delete;
-
- private:
-  MainFormView& view_;
-};
 
 // Whole seconds between two day counts, in either direction. Both come from a clock with
 // millisecond steps, so the difference is first rounded to milliseconds: a day count carries
@@ -61,7 +42,15 @@ void ChangeScheduler::SignedIn() {
 }
 
 void ChangeScheduler::ChangeWhenDue() {
-  Timer3Pause pause(parts_.view);
+  // Timer3 goes on again when the tick ends, however it ends; the off and on restart the
+  // interval, so the next tick comes 10 s after this one has finished.
+  parts_.view.SetTimerEnabled(MainTimer::Timer3, false);
+  const ScopeExit resume([this] {
+    try {
+      parts_.view.SetTimerEnabled(MainTimer::Timer3, true);
+    } catch (...) {
+    }
+  });
   // The buffers of the last change are kept for the next one only while changes come quickly.
   ReleaseSparePixelMemory(kPixelMemoryIdle);
   if (ChangesWaitForTheUser(parts_.desktop)) return;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/app_root.h"
 #include "core/app_state.h"
 #include "platform/fake/fake_platform.h"
 
@@ -46,7 +47,7 @@ class FakeMainFormView : public MainFormView {
 struct AppFixture {
   AppFixture() : state(fake.View()) {
     fake.system.modulePath = "C:\\Velmora\\velmora.exe";
-    state.view = &view;
+    state.ViewForErrors.Bind(&view);
     state.AppDir = "C:\\Velmora\\";
   }
   static constexpr const char* kDatabase = "C:\\Velmora\\VelmoraSettings.dat";
@@ -54,6 +55,7 @@ struct AppFixture {
   FakePlatform fake;
   FakeMainFormView view;
   AppState state;
+  CollectionParts collections = CollectionPartsOf(state, view);
 };
 
 }  // namespace velmora

@@ -5,10 +5,9 @@
 
 namespace velmora {
 
-// Also points the state's view at `views.main`, as the composition root does, for the
-// subsystems that reach the window through the state.
+// Also binds the dispatcher's view slot to `views.main`, as the composition root does.
 inline MainWindow::Parts MainWindowPartsOf(AppState& state, MainWindowViews& views) {
-  state.view = &views.main;
+  state.ViewForErrors.Bind(&views.main);
   return {.models = state,
           .thumbnails = state.ImageList,
           .messages = state.Messages,

@@ -24,7 +24,7 @@ struct ShellFixture {
 
   ShellFixture()
       : state(fake.View()),
-        form(state, views.main, rig.Links()),
+        form(MainFormParts(state, views.main), rig.Links()),
         window(form, MainWindowPartsOf(state, views)) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

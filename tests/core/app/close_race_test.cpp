@@ -24,7 +24,7 @@ constexpr char kDatabaseText[] =
 // The program in memory with the shutdown wired as in the real one: the view's close runs
 // FormClose, and the settings writer uses the settings key as the real one does.
 struct Program : EngineFixture, SettingsWriter {
-  Program() : form(state, view, Links()) {
+  Program() : form(MainFormParts(state, view), Links()) {
     view.onClose = [this] { form.FormClose(); };
     fake.files.Put(kDatabase, kDatabaseText);
     settings.positionMode = 1;

@@ -28,7 +28,6 @@ struct ProgramRun {
                        const DrawSizeFn&) { return PictureSize{}; }),
         searchView(state, root.Search) {
     machine.system.modulePath = "C:\\Velmora\\velmora.exe";
-    state.view = &view;
     root.Views.main.Bind(&view);
   }
   FakeMainFormView view;

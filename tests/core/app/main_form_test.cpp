@@ -13,7 +13,7 @@ namespace {
 
 class MainFormTest : public ::testing::Test, public AppFixture, public SettingsWriter {
  protected:
-  MainFormTest() : form(state, view, Links()) {
+  MainFormTest() : form(MainFormParts(state, view), Links()) {
     view.onClose = [this] { form.FormClose(); };
   }
   MainFormLinks Links() {
@@ -62,7 +62,7 @@ TEST_F(MainFormTest, CreationShowsTheCollectionShownAtTheLastExit) {
     app.state.SettingsKey = app.fake.registry.OpenCurrentUserKey(kSettingsKeyPath);
     if (c.remembered) app.state.SettingsKey->WriteValue(kShownCollectionValue, *c.remembered);
     MainFormRig rig(app.state, app.view);
-    TMainForm main(app.state, app.view, rig.Links());
+    TMainForm main(MainFormParts(app.state, app.view), rig.Links());
     main.FormCreate();
     EXPECT_EQ(app.state.CurCollectionName, c.shown);
     EXPECT_EQ(app.state.Combo.ItemIndex(), c.index);

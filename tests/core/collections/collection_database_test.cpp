@@ -18,14 +18,14 @@ class CollectionDatabaseTest : public ::testing::Test, public AppFixture {
 
   // Start-up as the main window does it: read, select the first name, locate, load.
   void Start() {
-    LoadCollectionDatabase(state);
+    LoadCollectionDatabase(collections);
     Show(0);
   }
   void Show(int comboIndex) {
     state.Combo.SetItemIndex(comboIndex);
     state.CurCollectionName = state.Combo.Text();
-    LocateCollection(state);
-    LoadCollection(state);
+    LocateCollection(collections);
+    LoadCollection(collections);
   }
   Lines Folders() const {
     Lines out;
@@ -47,8 +47,8 @@ TEST_F(CollectionDatabaseTest, NoFileGivesTheDefaultCollectionAndWritesItAtClose
   EXPECT_EQ(state.DirEndLine, 1);
   EXPECT_EQ(state.ColEndLine, 2);
   EXPECT_FALSE(fake.files.Has(kDatabase));  // nothing is written before the close
-  StoreCollection(state);
-  SaveCollectionDatabase(state);
+  StoreCollection(collections);
+  SaveCollectionDatabase(collections);
   EXPECT_EQ(Saved(), "*My Wallpaper Collection\r\n:enddir\r\n:endcol\r\n");
   EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".tmp"));
 }
@@ -58,7 +58,7 @@ TEST_F(CollectionDatabaseTest, LoadsTheLocatedRecordIntoBothLists) {
                     "*Alpha", "C:\\Pics\\Sea", "C:\\Pics\\Beach", "D:\\", ":enddir",
                     "C:\\Pics\\b.jpg", "C:\\a.bmp", "C:\\PICS\\B.JPG", "C:\\a.bmp", ":endcol"});
   state.ThumbFiles.Add("c:\\a.BMP");
-  LoadCollectionDatabase(state);
+  LoadCollectionDatabase(collections);
   EXPECT_EQ(state.Combo.Items(), (Lines{"Alpha", "zeta"}));  // sorted ignoring case
   Show(0);
   EXPECT_EQ(state.CurCollectionLine, 4);
@@ -79,13 +79,13 @@ TEST_F(CollectionDatabaseTest, OnlyTheFirstOfTwoEqualNamesIsEverShownOrRewritten
   const Lines file{"*Holiday", ":enddir", "C:\\1.jpg", ":endcol",
                    "*HOLIDAY", ":enddir", "C:\\2.jpg", ":endcol"};
   PutDatabase(file);
-  LoadCollectionDatabase(state);
+  LoadCollectionDatabase(collections);
   EXPECT_EQ(state.Combo.Count(), 2);
   Show(1);  // the second entry still locates the first record
   EXPECT_EQ(state.CurCollectionLine, 0);
   state.ListView1.Add({"3.jpg", "C:\\3.jpg"});
-  StoreCollection(state);
-  SaveCollectionDatabase(state);
+  StoreCollection(collections);
+  SaveCollectionDatabase(collections);
   EXPECT_EQ(SplitLines(Saved()), (Lines{"*Holiday", ":enddir", "C:\\1.jpg", "C:\\3.jpg", ":endcol",
                                         "*HOLIDAY", ":enddir", "C:\\2.jpg", ":endcol"}));
 }
@@ -123,9 +123,9 @@ TEST(CollectionDatabase, TheShownNameLocatesTheFirstRecordTheLocaleCallsEqual) {
       for (const std::string& header : c.headers)
         file.insert(file.end(), {"*" + header, ":enddir", ":endcol"});
       f.fake.files.Put(AppFixture::kDatabase, JoinLines(file));
-      LoadCollectionDatabase(f.state);
+      LoadCollectionDatabase(f.collections);
       f.state.Combo.SetText(c.shown);
-      LocateCollection(f.state);
+      LocateCollection(f.collections);
       EXPECT_EQ(f.state.CurCollectionLine, c.record < 0 ? -1 : 3 * c.record);
     }
 }
@@ -138,11 +138,11 @@ TEST_F(CollectionDatabaseTest, AnythingButTheShownRecordComesBackByteForByte) {
       "between records\n\n"
       "*Other \xE9t\xE9\nD:\\F2\nD:\\F1\n:enddir\n:endcol";
   PutDatabase(file);
-  LoadCollectionDatabase(state);
+  LoadCollectionDatabase(collections);
   Show(state.Combo.IndexOfNoCase("shown"));
   EXPECT_EQ(Folders(), (Lines{":EndDir", ":enddir "}));  // not markers, so folder lines
-  StoreCollection(state);
-  SaveCollectionDatabase(state);
+  StoreCollection(collections);
+  SaveCollectionDatabase(collections);
   std::string want = file;
   for (std::size_t at = 0; (at = want.find('\n', at)) != std::string::npos; at += 2)
     want.replace(at, 1, "\r\n");
@@ -157,7 +157,7 @@ TEST_F(CollectionDatabaseTest, WriteBackSortsFoldersAndKeepsPictureOrder) {
   state.ListView2.Add("C:\\y\\Ant");
   state.ListView1.Add({"2.jpg", "C:\\2.jpg"});
   state.ListView1.Add({"1.jpg", "C:\\1.jpg"});
-  StoreCollection(state);
+  StoreCollection(collections);
   EXPECT_EQ(state.CollectionList.Lines(),
             (Lines{"*A", "C:\\y\\Ant", "C:\\x\\Zoo", ":enddir", "C:\\2.jpg", "C:\\1.jpg", ":endcol",
                    "*B", ":enddir", "C:\\keep.jpg", ":endcol"}));
@@ -203,17 +203,17 @@ TEST_F(CollectionDatabaseTest, DamagedRecordsNeverReachIntoTheNextRecord) {
     SCOPED_TRACE(c.what);
     AppFixture f;
     f.fake.files.Put(kDatabase, JoinLines(c.file));
-    LoadCollectionDatabase(f.state);
+    LoadCollectionDatabase(f.collections);
     f.state.Combo.SetItemIndex(f.state.Combo.IndexOfNoCase("A"));
-    LocateCollection(f.state);
-    LoadCollection(f.state);
+    LocateCollection(f.collections);
+    LoadCollection(f.collections);
     Lines folders, pictures;
     for (const auto& e : f.state.ListView2.Items()) folders.push_back(e.path);
     for (const auto& e : f.state.ListView1.Items()) pictures.push_back(e.path);
     EXPECT_EQ(folders, c.folders);
     EXPECT_EQ(pictures, c.pictures);
     f.state.ListView1.Add({"new.jpg", "C:\\new.jpg"});
-    StoreCollection(f.state);
+    StoreCollection(f.collections);
     EXPECT_EQ(f.state.CollectionList.Lines(), c.afterStore);
   }
 }
@@ -223,8 +223,8 @@ TEST_F(CollectionDatabaseTest, FileWithoutCollectionsGetsTheDefaultAfterItsOwnLi
   Start();
   EXPECT_EQ(state.Combo.Items(), Lines{"My Wallpaper Collection"});
   EXPECT_EQ(state.CurCollectionLine, 2);
-  StoreCollection(state);
-  SaveCollectionDatabase(state);
+  StoreCollection(collections);
+  SaveCollectionDatabase(collections);
   EXPECT_EQ(Saved(), "just a note\r\n\r\n*My Wallpaper Collection\r\n:enddir\r\n:endcol\r\n");
 }
 
@@ -233,45 +233,45 @@ TEST_F(CollectionDatabaseTest, AFailedSaveLeavesThePreviousDatabaseIntact) {
   PutDatabase(before);
   Start();
   state.ListView1.Add({"new.jpg", "C:\\new.jpg"});
-  StoreCollection(state);
+  StoreCollection(collections);
   const std::string fresh = FakeFileSystem::Fold(std::string(kDatabase) + ".tmp");
   fake.files.failWriteMidway.insert(fresh);
-  EXPECT_THROW(SaveCollectionDatabase(state), PlatformError);
+  EXPECT_THROW(SaveCollectionDatabase(collections), PlatformError);
   EXPECT_EQ(Saved(), before);
   EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".tmp"));
 
   fake.files.failWriteMidway.clear();
-  SaveCollectionDatabase(state);
+  SaveCollectionDatabase(collections);
   EXPECT_EQ(Saved(), "*Mine\r\n:enddir\r\nC:\\old.jpg\r\nC:\\new.jpg\r\n:endcol\r\n");
 }
 
 TEST_F(CollectionDatabaseTest, AnUnreadableFileIsNeverWrittenOver) {
   PutDatabase("*Mine\r\n:enddir\r\n:endcol\r\n");
   fake.files.failRead.insert(FakeFileSystem::Fold(kDatabase));
-  EXPECT_THROW(LoadCollectionDatabase(state), PlatformError);
+  EXPECT_THROW(LoadCollectionDatabase(collections), PlatformError);
   EXPECT_TRUE(state.DatabaseUnreadable);
   EXPECT_EQ(state.Combo.Count(), 0);
-  LocateCollection(state);
+  LocateCollection(collections);
   EXPECT_EQ(state.CurCollectionLine, -1);
-  StoreCollection(state);
-  SaveCollectionDatabase(state);
+  StoreCollection(collections);
+  SaveCollectionDatabase(collections);
   EXPECT_EQ(fake.files.writes, 0);
 }
 
 TEST_F(CollectionDatabaseTest, NothingLocatedMeansEmptyListsAndNoWriteBack) {
   PutDatabase(Lines{"*A", ":enddir", "C:\\a.jpg", ":endcol"});
-  LoadCollectionDatabase(state);
+  LoadCollectionDatabase(collections);
   state.Combo.SetText("missing");
-  LocateCollection(state);
+  LocateCollection(collections);
   EXPECT_EQ(state.CurCollectionLine, -1);
   EXPECT_EQ(state.DirEndLine, -1);
   EXPECT_EQ(state.ColEndLine, -1);
-  LoadCollection(state);
+  LoadCollection(collections);
   EXPECT_EQ(state.ListView1.Count(), 0);
   state.ListView1.Add({"x.jpg", "C:\\x.jpg"});
   state.ThumbFiles.Add("C:\\cached.jpg");
   state.PendingThumbs.Add("C:\\x.jpg");
-  StoreCollection(state);
+  StoreCollection(collections);
   EXPECT_EQ(state.CollectionList.Lines(), (Lines{"*A", ":enddir", "C:\\a.jpg", ":endcol"}));
   // Not even the thumbnail lists are touched.
   EXPECT_EQ(state.ThumbFiles.Lines(), Lines{"C:\\cached.jpg"});
@@ -282,7 +282,7 @@ TEST_F(CollectionDatabaseTest, TheCollectionBoxSortsIgnoringCase) {
   PutDatabase(Lines{"*beta", ":enddir", ":endcol", "*Alpha", ":enddir", ":endcol", "*Zeta",
                     ":enddir", ":endcol", "*\xE9t\xE9", ":enddir", ":endcol", "*\xC9T\xC9 2",
                     ":enddir", ":endcol"});
-  LoadCollectionDatabase(state);
+  LoadCollectionDatabase(collections);
   EXPECT_EQ(state.Combo.Items(), (Lines{"Alpha", "beta", "Zeta", "\xE9t\xE9", "\xC9T\xC9 2"}));
 }
 
@@ -305,12 +305,12 @@ TEST_F(CollectionDatabaseTest, AfterAWriteBackTheSearchFindsTheNextRecordWhereIt
   ASSERT_EQ(state.CurCollectionLine, 0);
   for (int i = 0; i < 3; ++i) state.ListView1.Add({"n.jpg", "C:\\n" + std::to_string(i) + ".jpg"});
   state.ListView2.Add("C:\\Folder");
-  StoreCollection(state);  // A grows by four lines: B's header moves from 4 to 8
+  StoreCollection(collections);  // A grows by four lines: B's header moves from 4 to 8
   Show(state.Combo.IndexOfNoCase("B"));
   EXPECT_EQ(state.CurCollectionLine, 8);
   EXPECT_EQ(Pictures(), Lines{"C:\\b.jpg"});
   state.ListView1.Clear();
-  StoreCollection(state);  // B shrinks by one: C's header moves from 12 to 11
+  StoreCollection(collections);  // B shrinks by one: C's header moves from 12 to 11
   Show(state.Combo.IndexOfNoCase("C"));
   EXPECT_EQ(state.CurCollectionLine, 11);
   EXPECT_EQ(state.CollectionList[11], "*C");
@@ -345,10 +345,10 @@ TEST_F(CollectionDatabaseTest, ASaveThatDropsBytesAfterANulKeepsTheFileAsItWas) 
     f.fake.files.SetLastWriteTime(kDatabase, fileTime);
     if (c.oldBackup)
       f.fake.files.SetLastWriteTime(backup, c.backupNewer ? fileTime + 1 : fileTime - 1);
-    LoadCollectionDatabase(f.state);
+    LoadCollectionDatabase(f.collections);
     EXPECT_EQ(f.state.Combo.Items(), Lines{"A"});  // the reading rule holds
-    StoreCollection(f.state);
-    SaveCollectionDatabase(f.state);
+    StoreCollection(f.collections);
+    SaveCollectionDatabase(f.collections);
     EXPECT_EQ(f.fake.files.Get(kDatabase), "*A\r\n:enddir\r\n:endcol\r\n");
     if (!c.wantBackup) {
       EXPECT_FALSE(f.fake.files.Has(backup));
@@ -369,8 +369,8 @@ TEST_F(CollectionDatabaseTest, ABackupThatCannotBeMadeLeavesTheDamagedFileUnsave
   PutDatabase(damaged);
   fake.files.failWrite.insert(std::string(kDatabase) + ".bak.tmp");
   Start();
-  StoreCollection(state);
-  EXPECT_THROW(SaveCollectionDatabase(state), PlatformError);
+  StoreCollection(collections);
+  EXPECT_THROW(SaveCollectionDatabase(collections), PlatformError);
   EXPECT_EQ(Saved(), damaged);
   EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".bak"));
   EXPECT_FALSE(fake.files.Has(std::string(kDatabase) + ".bak.tmp"));

@@ -28,7 +28,7 @@ Lines Records(const Lines& names) {
 
 class CollectionManagementTest : public ::testing::Test, public AppFixture {
  protected:
-  CollectionManagementTest() : form(state, view, rig.Links()) {}
+  CollectionManagementTest() : form(MainFormParts(state, view), rig.Links()) {}
 
   void Start(const Lines& database) {
     fake.files.Put(kDatabase, JoinLines(database));
@@ -106,7 +106,7 @@ TEST_F(CollectionManagementTest, NewMakesAnEmptyCollectionUnderItsUniqueNameAndS
     SCOPED_TRACE(c.what);
     AppFixture fresh;
     MainFormRig freshRig(fresh.state, fresh.view);
-    TMainForm freshForm(fresh.state, fresh.view, freshRig.Links());
+    TMainForm freshForm(MainFormParts(fresh.state, fresh.view), freshRig.Links());
     fresh.fake.files.Put(kDatabase, JoinLines({"*Space", ":enddir", ":endcol", "*Holiday",
                                                ":enddir", "C:\\h.jpg", ":endcol"}));
     freshForm.FormCreate();
@@ -130,8 +130,8 @@ TEST_F(CollectionManagementTest, NewMakesAnEmptyCollectionUnderItsUniqueNameAndS
       expected.insert(expected.end(), {"C:\\new.jpg"});  // written back at close
     }
     expected.push_back(":endcol");
-    StoreCollection(fresh.state);
-    SaveCollectionDatabase(fresh.state);
+    StoreCollection(fresh.collections);
+    SaveCollectionDatabase(fresh.collections);
     EXPECT_EQ(SplitLines(fresh.fake.files.Get(kDatabase)), expected);
   }
 }
@@ -153,7 +153,7 @@ TEST_F(CollectionManagementTest, RenameGivesTheShownCollectionItsNewNameInPlace)
     SCOPED_TRACE(c.what);
     AppFixture fresh;
     MainFormRig freshRig(fresh.state, fresh.view);
-    TMainForm freshForm(fresh.state, fresh.view, freshRig.Links());
+    TMainForm freshForm(MainFormParts(fresh.state, fresh.view), freshRig.Links());
     fresh.fake.files.Put(kDatabase, JoinLines(Records({"Space", "Holiday"})));
     fresh.fake.files.Put(ThumbCacheNamePath(kDir, "Holiday"), "names");
     fresh.fake.files.Put(ThumbCacheImagePath(kDir, "Holiday"), "images");
@@ -198,11 +198,11 @@ TEST_F(CollectionManagementTest, ARenamedCollectionIsSortedAndFoundUnderItsNewNa
   AppFixture next;
   next.fake.files = fake.files;
   MainFormRig nextRig(next.state, next.view);
-  TMainForm nextForm(next.state, next.view, nextRig.Links());
+  TMainForm nextForm(MainFormParts(next.state, next.view), nextRig.Links());
   nextForm.FormCreate();
   EXPECT_EQ(next.state.Combo.Items(), (Lines{"Moles", "Zebras"}));
   next.state.Combo.SetItemIndex(1);
-  ShowSelectedCollection(next.state);
+  ShowSelectedCollection(next.collections);
   EXPECT_EQ(next.state.CurCollectionName, "Zebras");
   EXPECT_EQ(next.fake.files.Get(ThumbCacheNamePath(kDir, next.state.Combo.Text())),
             "aardvark names");
@@ -211,7 +211,7 @@ TEST_F(CollectionManagementTest, ARenamedCollectionIsSortedAndFoundUnderItsNewNa
 TEST_F(CollectionManagementTest, RenameWithNoCollectionLocatedChangesNothing) {
   Start(Records({"Holiday"}));
   state.Combo.SetText("Gone");  // as when the shown name has no record
-  LocateCollection(state);
+  LocateCollection(collections);
   AnswerInput("Other");
   form.LMDButton13Click();
   EXPECT_EQ(state.CollectionList.Lines(), Records({"Holiday"}));
@@ -272,11 +272,11 @@ TEST_F(CollectionManagementTest, DeleteRemovesTheRecordAndItsCacheAndShowsTheFir
     SCOPED_TRACE(c.what);
     AppFixture fresh;
     MainFormRig freshRig(fresh.state, fresh.view);
-    TMainForm freshForm(fresh.state, fresh.view, freshRig.Links());
+    TMainForm freshForm(MainFormParts(fresh.state, fresh.view), freshRig.Links());
     fresh.fake.files.Put(kDatabase, JoinLines(c.database));
     freshForm.FormCreate();
     fresh.state.Combo.SetItemIndex(c.show);
-    ShowSelectedCollection(fresh.state);
+    ShowSelectedCollection(fresh.collections);
     const std::string deleted = fresh.state.CurCollectionName;
     fresh.fake.files.Put(ThumbCacheNamePath(kDir, deleted), "names");
     fresh.fake.files.Put(ThumbCacheImagePath(kDir, deleted), "images");

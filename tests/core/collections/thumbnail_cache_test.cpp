@@ -47,11 +47,11 @@ class ThumbnailCacheTest : public ::testing::Test, public ThumbnailFixture {
   }
   // Shows the first collection of `f`'s database, as the start does.
   static void Start(ThumbnailFixture& f) {
-    LoadCollectionDatabase(f.state);
+    LoadCollectionDatabase(f.collections);
     f.state.Combo.SetItemIndex(0);
     f.state.CurCollectionName = f.state.Combo.Text();
-    LocateCollection(f.state);
-    LoadCollection(f.state);
+    LocateCollection(f.collections);
+    LoadCollection(f.collections);
   }
   void PutDatabase(const Lines& pictures) { PutDatabase(*this, pictures); }
   void Start() { Start(*this); }
@@ -90,7 +90,7 @@ TEST_F(ThumbnailCacheTest, SaveAndLoadRoundTrip) {
   EXPECT_EQ(state.PendingThumbs.Count(), 20);
   for (int i = 0; i < 20; ++i) queue.MakeNextThumbnails();
   ASSERT_EQ(state.ImageList.Count(), 20);
-  StoreCollection(state);
+  StoreCollection(collections);
   EXPECT_EQ(state.ImageList.Count(), 0);
   EXPECT_TRUE(state.ThumbFiles.Empty());
   ASSERT_TRUE(fake.files.Has(kNames));
@@ -103,8 +103,8 @@ TEST_F(ThumbnailCacheTest, SaveAndLoadRoundTrip) {
 
   // The next load makes nothing: every picture has its cached image.
   const int writes = fake.files.writes;
-  LocateCollection(state);
-  LoadCollection(state);
+  LocateCollection(collections);
+  LoadCollection(collections);
   EXPECT_TRUE(state.PendingThumbs.Empty());
   ASSERT_EQ(state.ImageList.Count(), 20);
   EXPECT_TRUE(state.ImageList.Attached());
@@ -114,7 +114,7 @@ TEST_F(ThumbnailCacheTest, SaveAndLoadRoundTrip) {
   }
   EXPECT_FALSE(state.ThumbsDirty);
   // Left without a new thumbnail: nothing is written.
-  StoreCollection(state);
+  StoreCollection(collections);
   EXPECT_EQ(fake.files.writes, writes);
 }
 
@@ -208,8 +208,8 @@ TEST_F(ThumbnailCacheTest, AFailedCacheWriteStillWritesTheCollectionBack) {
   fake.files.failWrite.insert(FakeFileSystem::Fold(std::string(kNames) + ".tmp"));
   fake.files.failWrite.insert(FakeFileSystem::Fold(std::string(kImages) + ".tmp"));
   state.ListView1.Add({"b.bmp", "C:\\b.bmp", -1, false});
-  StoreCollection(state);
-  SaveCollectionDatabase(state);
+  StoreCollection(collections);
+  SaveCollectionDatabase(collections);
   EXPECT_FALSE(fake.files.Has(kNames));
   EXPECT_EQ(SplitLines(fake.files.Get(kDatabase)),
             (Lines{"*My Wallpaper Collection", ":enddir", "C:\\a.bmp", "C:\\b.bmp", ":endcol"}));
@@ -220,7 +220,7 @@ TEST_F(ThumbnailCacheTest, ThumbnailsAllDroppedWritesOnlyTheNameFile) {
   fake.files.Put(kImages, Sheet({0x111111}, 1));
   Start();
   state.ThumbsDirty = true;  // made, then thrown away again
-  StoreCollection(state);
+  StoreCollection(collections);
   EXPECT_EQ(fake.files.Get(kNames), "");
   EXPECT_EQ(fake.files.Get(kImages), Sheet({0x111111}, 1));
 }
@@ -296,7 +296,7 @@ TEST_F(ThumbnailCacheTest, EveryLayoutOfTheImageFileGivesTheSameCells) {
       EXPECT_LE(f.state.ImageList.SheetBytesInUse(), 2 * kCells * TImageList::kImageBytes);
       // Saved again unchanged, the file is what we write.
       f.state.ThumbsDirty = true;
-      StoreCollection(f.state);
+      StoreCollection(f.collections);
       EXPECT_EQ(f.fake.files.Get(kImages), cases[0].file);
     }
 }
@@ -324,7 +324,7 @@ TEST_F(ThumbnailCacheTest, ASwitchBetweenCollectionsOfOneSizeShowsEachOnesOwnCel
   Start();
   for (const int shown : {1, 0, 1}) {
     state.Combo.SetItemIndex(shown);
-    ShowSelectedCollection(state);
+    ShowSelectedCollection(collections);
     ASSERT_EQ(state.ImageList.Count(), 1500);
     int wrong = 0;
     for (int k = 0; k < 1500; ++k)
@@ -362,8 +362,8 @@ TEST_F(ThumbnailCacheTest, TheMappedImageFileIsLetGoBeforeItIsReplacedOrDeleted)
   // What a save wrote, loaded again: every entry with its own cell.
   const auto reloaded = [&](ThumbnailFixture& f, const std::string& names) {
     EXPECT_EQ(SplitLines(f.fake.files.Get(names)), all);
-    LocateCollection(f.state);
-    LoadCollection(f.state);
+    LocateCollection(f.collections);
+    LoadCollection(f.collections);
     ASSERT_EQ(f.state.ImageList.Count(), 4);
     for (int k = 0; k < 4; ++k) {
       EXPECT_EQ(f.state.ListView1.Item(k).imageIndex, k);
@@ -374,7 +374,7 @@ TEST_F(ThumbnailCacheTest, TheMappedImageFileIsLetGoBeforeItIsReplacedOrDeleted)
     SCOPED_TRACE("exit replaces both files");
     ThumbnailFixture f;
     start(f);
-    StoreCollection(f.state);
+    StoreCollection(f.collections);
     EXPECT_FALSE(f.fake.files.IsMapped(kImages));
     reloaded(f, kNames);
   }
@@ -383,7 +383,7 @@ TEST_F(ThumbnailCacheTest, TheMappedImageFileIsLetGoBeforeItIsReplacedOrDeleted)
     ThumbnailFixture f;
     start(f);
     f.fake.dialogs.messageAnswers.push_back(DialogAnswer::Yes);
-    DeleteCollection(f.state);
+    DeleteCollection(f.collections);
     EXPECT_FALSE(f.fake.files.Has(kImages));
     EXPECT_FALSE(f.fake.files.Has(kNames));
   }
@@ -392,11 +392,11 @@ TEST_F(ThumbnailCacheTest, TheMappedImageFileIsLetGoBeforeItIsReplacedOrDeleted)
     ThumbnailFixture f;
     start(f);
     f.fake.dialogs.inputAnswers.push_back("Renamed");
-    RenameCollection(f.state);
+    RenameCollection(f.collections);
     const ThumbCacheFiles renamed = ThumbCachePaths("C:\\Velmora\\", "Renamed");
     EXPECT_TRUE(f.fake.files.IsMapped(renamed.images));
     EXPECT_FALSE(f.fake.files.Has(kImages));
-    StoreCollection(f.state);
+    StoreCollection(f.collections);
     EXPECT_FALSE(f.fake.files.IsMapped(renamed.images));
     reloaded(f, renamed.names);
   }
@@ -427,7 +427,7 @@ TEST_F(ThumbnailCacheTest, PendingMessagesRunBeforeTheFirstCellAndEvery256th) {
       state.Closing = true;
     }
   };
-  LoadThumbImages(state);
+  LoadThumbImages(collections);
   fake.calls.inside = nullptr;
   EXPECT_EQ(seen, 256);
   EXPECT_EQ(state.ImageList.Count(), 256);
@@ -562,11 +562,11 @@ TEST_F(ThumbnailCacheTest, AHostilePairHoldsOnlyWhatTheCollectionBounds) {
       EXPECT_TRUE(f.state.ThumbsDirty);
 
       // Exit writes the kept pair, small, and the next load takes it as it is.
-      StoreCollection(f.state);
+      StoreCollection(f.collections);
       EXPECT_EQ(SplitLines(f.fake.files.Get(kNames)), kept);
       EXPECT_EQ(f.fake.files.Get(kImages).size(), 54u + 16 * 216 * 54);
-      LocateCollection(f.state);
-      LoadCollection(f.state);
+      LocateCollection(f.collections);
+      LoadCollection(f.collections);
       ASSERT_EQ(f.state.ImageList.Count(), 2);
       EXPECT_EQ(CellColour(f.state.ImageList, 0), HostileGrey(0, 5));
       EXPECT_FALSE(f.state.ThumbsDirty);
@@ -649,7 +649,7 @@ TEST_F(ThumbnailCacheTest, ASaveCutShortAtAnyStepShowsNoPictureWithAnothersThumb
     PutDatabase(f, {pictures[1], pictures[2], pictures[0]});
     Start(f);
     for (int i = 0; i < 3; ++i) f.queue.MakeNextThumbnails();
-    StoreCollection(f.state);
+    StoreCollection(f.collections);
     oldImages = f.fake.files.Get(kImages);
     oldNames = f.fake.files.Get(kNames);
   }
@@ -709,7 +709,7 @@ TEST_F(ThumbnailCacheTest, ASaveCutShortAtAnyStepShowsNoPictureWithAnothersThumb
       if (call == "FileSystem::WriteWholeFile" || call == "FileSystem::MoveOver")
         steps.push_back(snapshot(f, call));
     };
-    StoreCollection(f.state);
+    StoreCollection(f.collections);
     f.fake.calls.inside = nullptr;
     steps.push_back(snapshot(f, "after the save"));
     ASSERT_EQ(steps.size(), std::size(kills));
@@ -739,7 +739,7 @@ TEST_F(ThumbnailCacheTest, ASaveCutShortAtAnyStepShowsNoPictureWithAnothersThumb
     refreshed(f);
     (c.midway ? f.fake.files.failWriteMidway : f.fake.files.failWrite)
         .insert(FakeFileSystem::Fold(c.path));
-    StoreCollection(f.state);
+    StoreCollection(f.collections);
     f.fake.files.failWrite.clear();
     f.fake.files.failWriteMidway.clear();
     EXPECT_EQ(shown(snapshot(f, c.step)), c.shown);

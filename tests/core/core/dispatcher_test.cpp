@@ -89,7 +89,7 @@ TEST_F(DispatcherTest, ADrawThatFailsInsideAppExceptionsRepaintDoesNotRepaintAga
     }
   } failing;
   failing.state = &state;
-  state.view = &failing;
+  state.ViewForErrors.Bind(&failing);
   EXPECT_FALSE(Dispatch(state, [] { throw PlatformError("StretchDIBits", 0); }));
   EXPECT_EQ(failing.repaints, 1);
   EXPECT_EQ(failing.log, (std::vector<std::string>{"release capture", "brush solid", "repaint",
@@ -97,7 +97,7 @@ TEST_F(DispatcherTest, ADrawThatFailsInsideAppExceptionsRepaintDoesNotRepaintAga
   // The next error repaints as before.
   EXPECT_FALSE(Dispatch(state, [] { throw PlatformError("StretchDIBits", 0); }));
   EXPECT_EQ(failing.repaints, 2);
-  state.view = &view;
+  state.ViewForErrors.Bind(&view);
 }
 
 TEST_F(DispatcherTest, AModalWindowOpenedInsideAnotherOperationsWaitKeepsThatOperationCounted) {

@@ -88,8 +88,8 @@ TEST(FileReplace, EverySaveOfTheProgramWaitsOutABriefLock) {
   const Case cases[] = {
       {"collection database",
        [](EngineFixture& f) {
-         LoadCollectionDatabase(f.state);
-         SaveCollectionDatabase(f.state);
+         LoadCollectionDatabase(f.collections);
+         SaveCollectionDatabase(f.collections);
          return std::vector<std::string>{AppFixture::kDatabase};
        }},
       {"database backup",
@@ -97,8 +97,8 @@ TEST(FileReplace, EverySaveOfTheProgramWaitsOutABriefLock) {
          const std::string backup = std::string(AppFixture::kDatabase) + ".bak";
          // Bytes after a NUL are not read, so the file is kept as it was before the save.
          f.fake.files.Put(AppFixture::kDatabase, "*A\n:enddir\n:endcol\n\0x"s);
-         LoadCollectionDatabase(f.state);
-         SaveCollectionDatabase(f.state);
+         LoadCollectionDatabase(f.collections);
+         SaveCollectionDatabase(f.collections);
          return std::vector<std::string>{backup, AppFixture::kDatabase};
        }},
       {"thumbnail cache",
@@ -109,7 +109,7 @@ TEST(FileReplace, EverySaveOfTheProgramWaitsOutABriefLock) {
          f.state.ImageList.Add(cell.data(), 72 * 4);
          f.state.ThumbsDirty = true;
          const ThumbCacheFiles files = ThumbCachePaths(f.state.AppDir, "Holidays");
-         SaveThumbCache(f.state);
+         SaveThumbCache(f.collections);
          return std::vector<std::string>{files.names, files.images};
        }},
       {"wallpaper file",

@@ -135,7 +135,7 @@ TEST_F(OptionsTest, AValueOfAnotherTypeStopsTheLoadThere) {
     FakePlatform fresh;
     AppState s(fresh.View());
     FakeMainFormView v;
-    s.view = &v;
+    s.ViewForErrors.Bind(&v);
     s.SettingsKey = fresh.registry.OpenCurrentUserKey(kSettingsKeyPath);
     auto& values = fresh.registry.Key(kSettingsKeyPath);
     for (std::size_t i = 0; i < std::size(kNames); ++i)

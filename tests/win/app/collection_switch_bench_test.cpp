@@ -137,7 +137,7 @@ void SwitchFigures(bool images, Files where = Files::InMemory) {
   AppState state(WithLocale(fake, text, pump, onDisk ? &disk : nullptr));
   MainWindowViews views;
   MainFormRig rig(state, views.main);
-  TMainForm form(state, views.main, rig.Links());
+  TMainForm form(MainFormParts(state, views.main), rig.Links());
   MainWindow window(form, MainWindowPartsOf(state, views));
   window.Create(nullptr);
   ASSERT_EQ(state.ListView1.Count(), kPictures);
@@ -303,7 +303,7 @@ void CachedThumbnailMemoryFigures(bool mapped) {
   AppState state(platform);
   MainWindowViews views;
   MainFormRig rig(state, views.main);
-  TMainForm form(state, views.main, rig.Links());
+  TMainForm form(MainFormParts(state, views.main), rig.Links());
   MainWindow window(form, MainWindowPartsOf(state, views));
   const auto start = std::chrono::steady_clock::now();
   window.Create(nullptr);

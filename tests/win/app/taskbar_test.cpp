@@ -44,7 +44,7 @@ class TaskbarTest : public ::testing::Test {
       : state(fake.View()),
         application(state.Messages),
         rig(state, views.main),
-        form(state, views.main, rig.Links()),
+        form(MainFormParts(state, views.main), rig.Links()),
         window(form, MainWindowPartsOf(state, views)) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

@@ -27,7 +27,7 @@ class ListEditingWindowTest : public ::testing::Test {
   ListEditingWindowTest()
       : state(Real(fake.View())),
         editor(ListEditorParts(state, views.main)),
-        form(state, views.main, Links()),
+        form(MainFormParts(state, views.main), Links()),
         window(form, MainWindowPartsOf(state, views)) {
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
     ::InitCommonControlsEx(&controls);

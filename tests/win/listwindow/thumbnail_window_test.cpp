@@ -73,7 +73,7 @@ struct ProgramRun {
   MainWindowViews views;
   TThumbnailQueue queue;
   MainFormRig rig{state, views.main};
-  TMainForm form{state, views.main, Links()};
+  TMainForm form{MainFormParts(state, views.main), Links()};
   std::unique_ptr<MainWindow> window;
 };
 
@@ -347,14 +347,16 @@ TEST(ThumbnailFigures, DISABLED_LocateAndLoad100kPicturesWithTheSystemsLocale) {
     lines.push_back(":endcol");
     for (int run = 0; run < 3; ++run) {
       AppState state(platform);
+      MainFormViewSlot view;  // no window
+      const CollectionParts collections = CollectionPartsOf(state, view);
       state.CollectionList.Assign(lines);
       state.Combo.Add("My Wallpaper Collection");
       state.Combo.SetItemIndex(0);
       LARGE_INTEGER start;
       ::QueryPerformanceCounter(&start);
-      LocateCollection(state);
+      LocateCollection(collections);
       const double located = MsSince(start);
-      LoadCollection(state);
+      LoadCollection(collections);
       std::printf("%s: locate %.1f ms, locate + load %.1f ms (%d queued)\n",
                   folder[0] == 'F' ? "ASCII paths" : "500 paths with 8-bit letters", located,
                   MsSince(start), state.PendingThumbs.Count());

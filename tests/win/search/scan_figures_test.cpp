@@ -53,7 +53,7 @@ TEST(ScanFigures, DISABLED_FirstScanOf3008PicturesBesideARescan) {
   WallpaperListEditor editor(ListEditorParts(state, views.main));
   MainFormRig rig(state, views.main);
   rig.list = &editor;
-  TMainForm form(state, views.main, rig.Links());
+  TMainForm form(MainFormParts(state, views.main), rig.Links());
   MainWindow main(form, MainWindowPartsOf(state, views));
   main.Create(nullptr);
   ::ShowWindow(main.Handle(), SW_SHOWNOACTIVATE);
