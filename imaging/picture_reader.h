@@ -107,7 +107,9 @@ struct PictureLayout {
   PictureSize fullSize{};  // the size the file declares, when the decode is scaled down
   int sourceBitsPerPixel = 32;
   bool alphaFromSource = false;
-  int orientation = 0;  // the Exif orientation 1..8 where the file states one, else 0
+  // The Exif orientation 1..8 where the file states one, else 0. Decode writes the pixels as
+  // stored; the canvas turns them upright when it finishes.
+  int orientation = 0;
   PixelClaim claim = PixelClaim::Whole;
   // What each pixel holds before the decode writes it.
   std::uint8_t blankColour = 0;
@@ -136,7 +138,7 @@ class PictureCanvas {
   // An Adopted claim's pixels, decoded by a codec into a picture of its own.
   void Adopt(DecodedPicture&& decoded) { picture_ = std::move(decoded); }
 
-  // Gives every row and puts them top-down.
+  // Gives every row, puts them top-down and turns them upright.
   void Finish();
 
  private:
@@ -145,6 +147,7 @@ class PictureCanvas {
   DecodedPicture& picture_;
   PixelClaim claim_;
   std::uint8_t blankColour_, blankAlpha_;
+  int orientation_;
   std::uint32_t rows_ = 0;
 };
 
