@@ -38,6 +38,14 @@ bool Guarded(std::jmp_buf& jump, const Call& call) {
   return true;
 }
 
+// The decoders of whole pictures that write into the caller's pixels: the picture claimed whole,
+// clear.
+PictureLayout CodecIntoCanvas(PictureLayout layout) {
+  layout.claim = PixelClaim::Whole;
+  layout.blankAlpha = 0;
+  return layout;
+}
+
 // ---------------------------------------------------------------------------------------------
 // JPEG
 
@@ -131,10 +139,8 @@ class JpegReaderImpl final : public PictureReader {
     layout.size = {cinfo->output_width, cinfo->output_height};
     layout.fullSize = scale > 1 ? full : PictureSize{};
     layout.sourceBitsPerPixel = cinfo->num_components * 8;
-    layout.claim = PixelClaim::Whole;
-    layout.blankAlpha = 0;
     layout.plan = std::move(plan);
-    return layout;
+    return CodecIntoCanvas(std::move(layout));
   }
 
   void Decode(const PictureInput&, const PictureLayout& layout, PictureCanvas& canvas,
@@ -215,13 +221,6 @@ struct PngDecoder {
     if (!Guarded(source.jump, call)) throw PictureError(std::string("PNG: ") + source.message);
   }
 };
-
-// The decoders that write into the caller's pixels: the picture claimed whole, clear.
-PictureLayout CodecIntoCanvas(PictureLayout layout) {
-  layout.claim = PixelClaim::Whole;
-  layout.blankAlpha = 0;
-  return layout;
-}
 
 class PngReaderImpl final : public PictureReader {
  public:

@@ -98,7 +98,8 @@ enum class PixelClaim : std::uint8_t {
   Whole,         // all of them, before the decode starts
   RowsTopDown,   // row by row in file order, so that a file whose rows give out early fails
   RowsBottomUp,  // before it claims the whole picture; put top-down when the decode ends
-  Adopted,       // none: the codec decodes into pixels of its own and hands them over
+  Adopted,       // none: a reader that knows the size only once it has decoded (the
+                 // Encapsulated PostScript preview) hands over pixels claimed by another
 };
 
 // What Inspect found.
@@ -135,7 +136,7 @@ class PictureCanvas {
   // What only the decode finds out.
   void SetSourceBitsPerPixel(int bits) { picture_.sourceBitsPerPixel = bits; }
   void SetAlphaFromSource(bool fromSource) { picture_.alphaFromSource = fromSource; }
-  // An Adopted claim's pixels, decoded by a codec into a picture of its own.
+  // An Adopted claim's pixels, decoded by another reader into a picture of its own.
   void Adopt(DecodedPicture&& decoded) { picture_ = std::move(decoded); }
 
   // Gives every row, puts them top-down and turns them upright.
