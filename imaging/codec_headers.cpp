@@ -337,7 +337,6 @@ PictureLayout InspectCodec(CodecFormat format, const PictureInput& input,
                            const DrawSizeFn& drawSize) {
   const std::span<const std::uint8_t> data = input.data;
   PictureLayout layout;
-  layout.claim = PixelClaim::Adopted;
   CodecPlan plan{drawSize, {}};
   switch (format) {
     case CodecFormat::Jpeg:

@@ -43,9 +43,9 @@ struct CodecPlan {
 };
 
 // The codec readers' Inspect: the header check of the format (the file, or input.source for a
-// TIFF that streams) and the Exif orientation of JPEG and TIFF. The codec allocates its own
-// pixels (PixelClaim::Adopted) unless the reader claims them otherwise; the size is the one the
-// header declares (none for HEIF and AVIF, whose size only the codec finds).
+// TIFF that streams) and the Exif orientation of JPEG and TIFF. The size is the one the header
+// declares (none for HEIF and AVIF, whose size only the codec finds); each reader then asks its
+// codec for the exact size it decodes and how it claims the pixels.
 PictureLayout InspectCodec(CodecFormat format, const PictureInput& input,
                            const DrawSizeFn& drawSize);
 

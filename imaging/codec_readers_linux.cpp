@@ -9,6 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 // After <cstdio>, which jpeglib.h needs.
@@ -35,6 +36,14 @@ bool Guarded(std::jmp_buf& jump, const Call& call) {
   if (setjmp(jump)) return false;
   call();
   return true;
+}
+
+// The decoders of whole pictures that write into the caller's pixels: the picture claimed whole,
+// clear.
+PictureLayout CodecIntoCanvas(PictureLayout layout) {
+  layout.claim = PixelClaim::Whole;
+  layout.blankAlpha = 0;
+  return layout;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -86,24 +95,22 @@ struct JpegDecompressor {
   }
 };
 
-class JpegReaderImpl : public AdoptingPictureReader {
+// The decompressor from Inspect, which reads the header and sizes the output, to the end of the
+// decode.
+struct JpegPlan {
+  std::shared_ptr<JpegDecompressor> d;
+  bool cmyk = false;
+};
+
+class JpegReaderImpl final : public PictureReader {
  public:
   PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
-    return InspectCodec(CodecFormat::Jpeg, input, drawSize);
-  }
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& layout,
-                             const ProgressFn& progress) const override {
-    const int orientation = layout.orientation;
-    const DrawSizeFn& drawSize = std::any_cast<const CodecPlan&>(layout.plan).drawSize;
-    DecodedPicture picture = DecodeStored(data, progress, StoredDrawSize(drawSize, orientation));
-    MakeUpright(picture, orientation);
-    return picture;
-  }
-
- private:
-  static DecodedPicture DecodeStored(std::span<const std::uint8_t> data, const ProgressFn& progress,
-                                     const DrawSizeFn& drawSize) {
-    JpegDecompressor d;
+    PictureLayout layout = InspectCodec(CodecFormat::Jpeg, input, drawSize);
+    // The codec leaves the pixels as stored; the caller turns them upright.
+    const DrawSizeFn stored =
+        StoredDrawSize(std::any_cast<const CodecPlan&>(layout.plan).drawSize, layout.orientation);
+    JpegPlan plan{std::make_shared<JpegDecompressor>()};
+    JpegDecompressor& d = *plan.d;
     jpeg_decompress_struct* cinfo = &d.cinfo;
     cinfo->err = jpeg_std_error(&d.errors.manager);
     d.errors.manager.error_exit = JpegFail;
@@ -115,29 +122,39 @@ class JpegReaderImpl : public AdoptingPictureReader {
     cinfo->mem->max_memory_to_use = 512l << 20;
     d.monitor.progress_monitor = JpegScanLimit;
     cinfo->progress = &d.monitor;
+    const auto data = input.data;
     d.Run([&] {
       jpeg_mem_src(cinfo, data.data(), static_cast<unsigned long>(data.size()));
       jpeg_read_header(cinfo, TRUE);
     });
     CheckPictureSize(cinfo->image_width, cinfo->image_height);
     const PictureSize full{cinfo->image_width, cinfo->image_height};
-    const int scale = drawSize ? ScaledDecodeDenominator(full, drawSize(full)) : 1;
+    const int scale = stored ? ScaledDecodeDenominator(full, stored(full)) : 1;
     cinfo->scale_num = 1;
     cinfo->scale_denom = static_cast<unsigned>(scale);
-    const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
-    cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
-    d.Run([&] { jpeg_start_decompress(cinfo); });
+    plan.cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
+    cinfo->out_color_space = plan.cmyk ? JCS_CMYK : JCS_EXT_BGRA;
+    // The codec's own rounding of a scaled decode.
+    d.Run([&] { jpeg_calc_output_dimensions(cinfo); });
+    layout.size = {cinfo->output_width, cinfo->output_height};
+    layout.fullSize = scale > 1 ? full : PictureSize{};
+    layout.sourceBitsPerPixel = cinfo->num_components * 8;
+    layout.plan = std::move(plan);
+    return CodecIntoCanvas(std::move(layout));
+  }
 
-    ProgressSteps steps(progress);
-    DecodedPicture picture;
-    picture.width = cinfo->output_width;
-    picture.height = cinfo->output_height;
-    picture.sourceBitsPerPixel = cinfo->num_components * 8;
-    if (scale > 1) picture.fullSize = full;
-    const std::size_t w = picture.width, h = picture.height;
-    AllocatePixels(picture, std::uint64_t{w} * h * 4);
+  void Decode(const PictureInput&, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const JpegPlan& plan = std::any_cast<const JpegPlan&>(layout.plan);
+    JpegDecompressor& d = *plan.d;
+    jpeg_decompress_struct* cinfo = &d.cinfo;
+    d.Run([&] { jpeg_start_decompress(cinfo); });
+    if (cinfo->output_width != canvas.Width() || cinfo->output_height != canvas.Height())
+      throw PictureError("JPEG: the decoder's size differs from the header's");
+    const std::size_t w = canvas.Width(), h = canvas.Height();
+    std::uint8_t* pixels = canvas.Pixels();
     // Adobe writes CMYK inverted; others store ink amounts.
-    const bool inverted = cinfo->saw_Adobe_marker;
+    const bool cmyk = plan.cmyk, inverted = cinfo->saw_Adobe_marker;
     constexpr int kBand = 16;
     std::vector<std::uint8_t> cmykRows(cmyk ? w * 4 * kBand : 0);
     while (cinfo->output_scanline < cinfo->output_height) {
@@ -145,14 +162,14 @@ class JpegReaderImpl : public AdoptingPictureReader {
       JSAMPROW rows[kBand];
       const int band = static_cast<int>(std::min<std::size_t>(kBand, h - first));
       for (int i = 0; i < band; ++i)
-        rows[i] = cmyk ? &cmykRows[i * w * 4] : &picture.bgra[(first + i) * w * 4];
+        rows[i] = cmyk ? &cmykRows[i * w * 4] : &pixels[(first + i) * w * 4];
       JDIMENSION got = 0;
       d.Run([&] { got = jpeg_read_scanlines(cinfo, rows, band); });
       if (got == 0) throw PictureError("JPEG: decoder made no progress");
       if (cmyk) {
         for (std::size_t i = 0; i < got; ++i) {
           const std::uint8_t* in = &cmykRows[i * w * 4];
-          std::uint8_t* out = &picture.bgra[(first + i) * w * 4];
+          std::uint8_t* out = &pixels[(first + i) * w * 4];
           for (std::size_t x = 0; x < w; ++x) {
             const unsigned k = inverted ? in[x * 4 + 3] : 255 - in[x * 4 + 3];
             for (int c = 0; c < 3; ++c) {
@@ -166,7 +183,6 @@ class JpegReaderImpl : public AdoptingPictureReader {
       steps.Step(cinfo->output_scanline, h);
     }
     steps.Done();
-    return picture;
   }
 };
 
@@ -205,13 +221,6 @@ struct PngDecoder {
     if (!Guarded(source.jump, call)) throw PictureError(std::string("PNG: ") + source.message);
   }
 };
-
-// The decoders that write into the caller's pixels: the picture claimed whole, clear.
-PictureLayout CodecIntoCanvas(PictureLayout layout) {
-  layout.claim = PixelClaim::Whole;
-  layout.blankAlpha = 0;
-  return layout;
-}
 
 class PngReaderImpl final : public PictureReader {
  public:
@@ -467,42 +476,56 @@ int TiffWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 // Strips of 8-bit RGB at most this large are decoded by strip, straight into the picture.
 constexpr tmsize_t kMaxDirectStripBytes = tmsize_t{16} << 20;
 
-class TiffReaderImpl : public AdoptingPictureReader {
- public:
-  bool Streams() const override { return true; }
-  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
-    return InspectCodec(CodecFormat::Tiff, input, drawSize);
+// libtiff's handle on the file from Inspect, which reads the first directory, to the end of the
+// decode.
+struct TiffSession {
+  TiffSession(ByteSource* stream, std::span<const std::uint8_t> data)
+      : memory(data), source{stream ? *stream : memory, {}, 0} {
+    source.memory = source.bytes.InMemory();
+    source.size = source.bytes.Size();
   }
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& layout,
-                             const ProgressFn& progress) const override {
-    MemoryByteSource source(data);
-    return Decode(source, layout, progress);
+  ~TiffSession() {
+    if (tif) TIFFClose(tif);
   }
-  DecodedPicture DecodeWholeFrom(ByteSource& bytes, const PictureLayout& layout,
-                                 const ProgressFn& progress) const override {
-    return Decode(bytes, layout, progress);
+  TiffSession(const TiffSession&) = delete;
+  TiffSession& operator=(const TiffSession&) = delete;
+
+  [[noreturn]] void Fail(const char* what) const {
+    throw PictureError(std::string("TIFF: ") + (source.message[0] ? source.message : what));
   }
 
- private:
-  static DecodedPicture Decode(ByteSource& bytes, const PictureLayout& layout,
-                               const ProgressFn& progress) {
-    const DrawSizeFn& drawSize = std::any_cast<const CodecPlan&>(layout.plan).drawSize;
-    TiffSource source{bytes, bytes.InMemory(), bytes.Size()};
+  MemoryByteSource memory;
+  TiffSource source;
+  TIFF* tif = nullptr;
+};
+
+struct TiffPlan {
+  std::shared_ptr<TiffSession> session;
+  bool plainRgb = false;
+  int n = 1;  // a plain RGB image shrunk at 1/n as its strips come
+};
+
+class TiffReaderImpl final : public PictureReader {
+ public:
+  bool Streams() const override { return true; }
+
+  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
+    PictureLayout layout = InspectCodec(CodecFormat::Tiff, input, drawSize);
+    // The directory libtiff reads is the first, whose orientation the header check read. The
+    // codec leaves the pixels as stored; the caller turns them upright.
+    const DrawSizeFn stored =
+        StoredDrawSize(std::any_cast<const CodecPlan&>(layout.plan).drawSize, layout.orientation);
+    TiffPlan plan{std::make_shared<TiffSession>(input.source, input.data)};
+    TiffSession& session = *plan.session;
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &source);
+    TIFFOpenOptionsSetErrorHandlerExtR(options, TiffError, &session.source);
     TIFFOpenOptionsSetWarningHandlerExtR(options, TiffWarning, nullptr);
     TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t{512} << 20);
-    TIFF* tif = TIFFClientOpenExt("picture", "r", &source, TiffRead, TiffWrite, TiffSeek, TiffClose,
-                                  TiffSize, TiffMap, TiffUnmap, options);
+    session.tif = TIFFClientOpenExt("picture", "r", &session.source, TiffRead, TiffWrite, TiffSeek,
+                                    TiffClose, TiffSize, TiffMap, TiffUnmap, options);
     TIFFOpenOptionsFree(options);
-    auto fail = [&](const char* what) {
-      throw PictureError(std::string("TIFF: ") + (source.message[0] ? source.message : what));
-    };
-    if (!tif) fail("not a TIFF file");
-    struct Closer {
-      TIFF* tif;
-      ~Closer() { TIFFClose(tif); }
-    } closer{tif};
+    if (!session.tif) session.Fail("not a TIFF file");
+    TIFF* tif = session.tif;
 
     std::uint32_t w = 0, h = 0;
     std::uint16_t bitsPerSample = 1, samplesPerPixel = 1;
@@ -511,27 +534,38 @@ class TiffReaderImpl : public AdoptingPictureReader {
     TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bitsPerSample);
     TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samplesPerPixel);
     CheckPictureSize(w, h);
-
-    // The directory libtiff reads is the first, whose orientation Inspect read.
-    const int orientation = layout.orientation;
-    const DrawSizeFn storedDrawSize = StoredDrawSize(drawSize, orientation);
-    DecodedPicture picture;
+    const PictureSize full{w, h};
     // Two 16-bit fields of the file: their product need not fit an int.
-    picture.sourceBitsPerPixel = static_cast<int>(
+    layout.sourceBitsPerPixel = static_cast<int>(
         std::min<std::uint32_t>(std::uint32_t{bitsPerSample} * samplesPerPixel, 0xFFFF));
-    ProgressSteps steps(progress);
-    if (IsPlainRgb(tif, bitsPerSample, samplesPerPixel, w, h)) {
-      const PictureSize full{w, h};
-      const int n = storedDrawSize ? ScaledDecodeDenominator(full, storedDrawSize(full)) : 1;
-      DecodeRgbStrips(tif, full, n, picture, steps, fail);
-    } else {
-      DecodeAny(tif, w, h, picture, steps, fail);
+    layout.size = full;
+    plan.plainRgb = IsPlainRgb(tif, bitsPerSample, samplesPerPixel, w, h);
+    if (plan.plainRgb && stored) plan.n = ScaledDecodeDenominator(full, stored(full));
+    if (plan.n > 1) {
+      const BlockShrink shrink(w, plan.n, 3);
+      layout.size = {shrink.Out(w), shrink.Out(h)};
+      layout.fullSize = full;
     }
-    MakeUpright(picture, orientation);
-    steps.Done();
-    return picture;
+    // Strips come in order: a file whose strips give out fails before it claims every row.
+    layout.claim = PixelClaim::RowsTopDown;
+    layout.plan = std::move(plan);
+    return layout;
   }
 
+  void Decode(const PictureInput&, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const TiffPlan& plan = std::any_cast<const TiffPlan&>(layout.plan);
+    const TiffSession& session = *plan.session;
+    const PictureSize full = layout.fullSize.width ? layout.fullSize : layout.size;
+    auto fail = [&](const char* what) { session.Fail(what); };
+    if (plan.plainRgb)
+      DecodeRgbStrips(session.tif, full, plan.n, canvas, steps, fail);
+    else
+      DecodeAny(session.tif, full.width, full.height, canvas, steps, fail);
+    steps.Done();
+  }
+
+ private:
   // Contiguous 8-bit RGB in strips: the common photograph, which libtiff decodes
   // strip by strip straight into our rows.
   static bool IsPlainRgb(TIFF* tif, std::uint16_t bits, std::uint16_t samples, std::uint32_t w,
@@ -550,7 +584,7 @@ class TiffReaderImpl : public AdoptingPictureReader {
   }
 
   template <class Fail>
-  static void DecodeRgbStrips(TIFF* tif, PictureSize full, int n, DecodedPicture& picture,
+  static void DecodeRgbStrips(TIFF* tif, PictureSize full, int n, PictureCanvas& canvas,
                               ProgressSteps& steps, const Fail& fail) {
     const std::uint32_t w = full.width, h = full.height;
     std::uint32_t rowsPerStrip = 0;
@@ -558,11 +592,6 @@ class TiffReaderImpl : public AdoptingPictureReader {
     rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, h);
     const std::size_t rowBytes = std::size_t{w} * 3;
     BlockShrink shrink(w, n, 3);
-    picture.width = n > 1 ? shrink.Out(w) : w;
-    picture.height = n > 1 ? shrink.Out(h) : h;
-    if (n > 1) picture.fullSize = full;
-    // Strips come in order: a file whose strips give out fails before it claims every row.
-    GrowingPicture grown(picture, false);
     std::vector<std::uint8_t> strip(n > 1 ? rowsPerStrip * rowBytes : 0);
     std::uint32_t outRow = 0;
     for (std::uint32_t y = 0, index = 0; y < h; y += rowsPerStrip, ++index) {
@@ -571,8 +600,8 @@ class TiffReaderImpl : public AdoptingPictureReader {
       if (n == 1) {
         // Decoded into the last three quarters of the rows' own bytes, then spread forward to
         // four bytes a pixel: each pixel is read before anything is written over it.
-        grown.Row(y + rows - 1);
-        std::uint8_t* out = grown.Row(y);
+        canvas.Row(y + rows - 1);
+        std::uint8_t* out = canvas.Row(y);
         const std::size_t pixels = std::size_t{rows} * w;
         const std::uint8_t* rgb = out + pixels;
         if (TIFFReadEncodedStrip(tif, index, out + pixels, bytes) != bytes)
@@ -589,16 +618,15 @@ class TiffReaderImpl : public AdoptingPictureReader {
           fail("cannot decode the image");
         for (std::uint32_t r = 0; r < rows; ++r) {
           shrink.Add(&strip[r * rowBytes]);
-          if (shrink.Full() || y + r + 1 == h) shrink.Emit(grown.Row(outRow++));
+          if (shrink.Full() || y + r + 1 == h) shrink.Emit(canvas.Row(outRow++));
         }
       }
       steps.Step(y + rows, h);
     }
-    grown.Finish();
   }
 
   template <class Fail>
-  static void DecodeAny(TIFF* tif, std::uint32_t w, std::uint32_t h, DecodedPicture& picture,
+  static void DecodeAny(TIFF* tif, std::uint32_t w, std::uint32_t h, PictureCanvas& canvas,
                         ProgressSteps& steps, const Fail& fail) {
     char why[1024] = {};
     TIFFRGBAImage image{};
@@ -611,10 +639,6 @@ class TiffReaderImpl : public AdoptingPictureReader {
     image.orientation = ORIENTATION_TOPLEFT;
     image.req_orientation = ORIENTATION_TOPLEFT;
 
-    picture.width = w;
-    picture.height = h;
-    // Strips come in order: a file whose strips give out fails before it claims every row.
-    GrowingPicture grown(picture, false);
     // Bands of whole strips or tiles, so that none is decoded twice.
     std::uint32_t band = 0;
     if (TIFFIsTiled(tif))
@@ -627,17 +651,17 @@ class TiffReaderImpl : public AdoptingPictureReader {
       const std::uint32_t rows = std::min(band, h - y);
       image.row_offset = static_cast<int>(y);
       image.col_offset = 0;
-      grown.Row(y + rows - 1);
-      auto* raster = reinterpret_cast<std::uint32_t*>(grown.Row(y));
-      if (!TIFFRGBAImageGet(&image, raster, w, rows)) fail("cannot decode the image");
+      canvas.Row(y + rows - 1);
+      std::uint8_t* out = canvas.Row(y);
+      if (!TIFFRGBAImageGet(&image, reinterpret_cast<std::uint32_t*>(out), w, rows))
+        fail("cannot decode the image");
+      // Packed ABGR to BGRA bytes. Colours come premultiplied, which is the picture laid over
+      // black, so alpha becomes 255.
+      for (std::size_t i = 0, n = std::size_t{rows} * w * 4; i < n; i += 4) {
+        std::swap(out[i], out[i + 2]);
+        out[i + 3] = 255;
+      }
       steps.Step(y + rows, h);
-    }
-    grown.Finish();
-    // Packed ABGR to BGRA bytes. Colours come premultiplied, which is the picture laid over
-    // black, so alpha becomes 255.
-    for (std::size_t i = 0; i < picture.bgra.size(); i += 4) {
-      std::swap(picture.bgra[i], picture.bgra[i + 2]);
-      picture.bgra[i + 3] = 255;
     }
   }
 };

@@ -8,14 +8,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "imaging/codec_headers.h"
 #include "imaging/codec_readers.h"
 #include "imaging/exif_orientation.h"
 #include "imaging/optional_codec_readers.h"
-#include "imaging/picture_pixels.h"
-#include "imaging/reader_bytes.h"
 #include "imaging/resample.h"
 #include "platform/win32/scoped_handle.h"
 
@@ -56,138 +55,168 @@ class WicCall {
 // Rows copied from the codec in one call.
 constexpr UINT kBand = 64;
 
-class WicReader : public AdoptingPictureReader {
+// The codec's objects for one picture, from its Inspect to the end of its decode. COM goes last.
+struct WicSession {
+  ScopedCom com;
+  ComPtr<IWICImagingFactory> factory;
+  ComPtr<IWICStream> stream;
+  ComPtr<IWICBitmapDecoder> decoder;
+  ComPtr<IWICBitmapFrameDecode> frame;
+  ComPtr<WicSourceTransform> transform;  // for a scaled decode
+};
+
+// How the frame reaches the caller's pixels.
+enum class WicDecode : std::uint8_t {
+  Frame,   // band by band, as stored
+  Placed,  // a GIF frame at its place on the picture
+  Scaled,  // the JPEG decoder's own decode at 1/n
+  Shrunk,  // band by band, averaged in n x n blocks
+};
+
+struct WicPlan {
+  std::shared_ptr<WicSession> session;
+  WicDecode how = WicDecode::Frame;
+  PictureSize frame;  // the codec's size of the frame
+  GifLayout gif;
+  int n = 1;
+  WICPixelFormatGUID scaledFormat{};
+};
+
+class WicReader : public PictureReader {
  public:
   WicReader(const GUID& container, CodecFormat format, const char* name)
       : container_(container), format_(format), name_(name) {}
 
-  // The codec decodes before it can be asked anything: the header is checked first.
+  // The header is checked before the codec sees the file; then the codec is asked its frame's
+  // size and depth, and whether it decodes smaller, so that the caller claims the exact pixels.
   PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
     if (input.data.empty()) throw PictureError(std::string(name_) + ": empty file");
     if (input.data.size() > 0xFFFFFFFFu)
       throw PictureError(std::string(name_) + ": file too large");
-    return InspectCodec(format_, input, drawSize);
-  }
-
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout& layout,
-                             const ProgressFn& progress) const override {
-    // The codec leaves the pixels as stored, whatever the Exif orientation says.
-    const int orientation = layout.orientation;
-    const CodecPlan& plan = std::any_cast<const CodecPlan&>(layout.plan);
+    PictureLayout layout = InspectCodec(format_, input, drawSize);
+    const CodecPlan& codec = std::any_cast<const CodecPlan&>(layout.plan);
     // A GIF's codec tells the frame's size.
-    const PictureSize declared = format_ == CodecFormat::Gif ? plan.gif.frame : layout.size;
-    DecodedPicture picture =
-        Decode(data, declared, plan.gif, progress, StoredDrawSize(plan.drawSize, orientation));
-    MakeUpright(picture, orientation);
-    return picture;
-  }
-
- private:
-  DecodedPicture Decode(std::span<const std::uint8_t> data, PictureSize declared,
-                        const GifLayout& gif, const ProgressFn& progress,
-                        const DrawSizeFn& drawSize) const {
+    const PictureSize declared = format_ == CodecFormat::Gif ? codec.gif.frame : layout.size;
+    WicPlan plan;
+    plan.gif = codec.gif;
+    plan.session = Open(input.data);
+    WicSession& session = *plan.session;
     const WicCall check(name_);
-    const bool anyDecoder = container_ == GUID_NULL;
-    const ScopedCom com;
-    ComPtr<IWICImagingFactory> factory;
-    check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                             IID_PPV_ARGS(&factory)),
-          "CoCreateInstance(WICImagingFactory)");
-    ComPtr<IWICStream> stream;
-    check(factory->CreateStream(&stream), "CreateStream");
-    check(stream->InitializeFromMemory(const_cast<BYTE*>(data.data()),
-                                       static_cast<DWORD>(data.size())),
-          "InitializeFromMemory");
-    ComPtr<IWICBitmapDecoder> decoder;
-    if (anyDecoder) {
-      check(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
-                                             &decoder),
-            "CreateDecoderFromStream");
-    } else {
-      check(factory->CreateDecoder(container_, nullptr, &decoder), "CreateDecoder");
-      check(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand), "Initialize");
-    }
-    ComPtr<IWICBitmapFrameDecode> frame;
-    check(decoder->GetFrame(0, &frame), "GetFrame");
     UINT w = 0, h = 0;
-    check(frame->GetSize(&w, &h), "GetSize");
+    check(session.frame->GetSize(&w, &h), "GetSize");
     CheckPictureSize(w, h);
     if (declared.width && (w != declared.width || h != declared.height))
       throw PictureError(std::string(name_) + ": the codec's size differs from the header's");
+    plan.frame = {w, h};
+    layout.sourceBitsPerPixel = SourceBits(session.factory.Get(), session.frame.Get());
+    layout.alphaFromSource = container_ != GUID_ContainerFormatJpeg;
+    layout.blankAlpha = 0;
+    layout.size = plan.frame;
+    layout.claim = PixelClaim::RowsTopDown;  // a file whose data gives out fails early
 
-    DecodedPicture picture;
-    picture.sourceBitsPerPixel = SourceBits(factory.Get(), frame.Get());
-    picture.alphaFromSource = container_ != GUID_ContainerFormatJpeg;
-
-    ProgressSteps steps(progress);
-    if (container_ == GUID_ContainerFormatJpeg && drawSize) {
-      const int scale = ScaledDecodeDenominator(declared, drawSize(declared));
-      if (scale > 1 && DecodeScaled(frame.Get(), declared, scale, picture, steps)) return picture;
+    // The codec leaves the pixels as stored, whatever the Exif orientation says: the caller
+    // turns them upright after the decode.
+    const DrawSizeFn stored = StoredDrawSize(codec.drawSize, layout.orientation);
+    const bool scalable =
+        container_ == GUID_ContainerFormatJpeg || container_ == GUID_ContainerFormatTiff;
+    const int n = scalable && stored ? ScaledDecodeDenominator(declared, stored(declared)) : 1;
+    if (container_ == GUID_ContainerFormatJpeg && n > 1 && CanScale(session, declared, n, plan)) {
+      plan.how = WicDecode::Scaled;
+      layout.claim = PixelClaim::Whole;
+    } else if (container_ == GUID_ContainerFormatTiff && n > 1) {
+      plan.how = WicDecode::Shrunk;
+    } else if (container_ == GUID_ContainerFormatGif) {
+      plan.how = WicDecode::Placed;
+      layout.size = codec.gif.picture;  // outside the frame: clear
+      layout.claim = PixelClaim::Whole;
     }
-
-    // A GIF frame sits at its place on the picture, as the header check laid it out.
-    std::uint64_t canvasW = w, canvasH = h, left = 0, top = 0;
-    if (container_ == GUID_ContainerFormatGif) {
-      canvasW = gif.picture.width;
-      canvasH = gif.picture.height;
-      left = gif.left;
-      top = gif.top;
+    if (plan.how == WicDecode::Scaled || plan.how == WicDecode::Shrunk) {
+      plan.n = n;
+      layout.size = {ScaledSide(declared.width, n), ScaledSide(declared.height, n)};
+      layout.fullSize = declared;
     }
-    picture.width = static_cast<std::uint32_t>(canvasW);
-    picture.height = static_cast<std::uint32_t>(canvasH);
+    layout.plan = std::move(plan);
+    return layout;
+  }
+
+  void Decode(const PictureInput&, const PictureLayout& layout, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const WicPlan& plan = std::any_cast<const WicPlan&>(layout.plan);
+    WicSession& session = *plan.session;
+    const WicCall check(name_);
+    if (plan.how == WicDecode::Scaled && DecodeScaled(session, plan, canvas)) return;
 
     ComPtr<IWICFormatConverter> converter;
-    check(factory->CreateFormatConverter(&converter), "CreateFormatConverter");
-    check(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA, WICBitmapDitherTypeNone,
-                                nullptr, 0, WICBitmapPaletteTypeCustom),
+    check(session.factory->CreateFormatConverter(&converter), "CreateFormatConverter");
+    check(converter->Initialize(session.frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom),
           "FormatConverter::Initialize");
-    if (container_ == GUID_ContainerFormatTiff && drawSize) {
-      const int n = ScaledDecodeDenominator(declared, drawSize(declared));
-      if (n > 1) {
-        DecodeShrunk(converter.Get(), declared, n, picture, steps);
-        return picture;
-      }
+    // A scaled decode that the decoder offered but then failed is shrunk to the same size.
+    if (plan.how == WicDecode::Shrunk || plan.how == WicDecode::Scaled) {
+      DecodeShrunk(converter.Get(), layout.fullSize, plan.n, canvas, steps);
+      return;
     }
-    const UINT canvasStride = static_cast<UINT>(canvasW * 4);
-    if (container_ == GUID_ContainerFormatGif) {
-      AllocatePixels(picture, canvasW * canvasH * 4);  // outside the frame: clear
-    }
-    // Other frames fill the picture whole, band by band: the buffer grows with them, so a file
-    // whose data gives out fails before it claims every row.
-    GrowingPicture grown(picture, false, 0);
+    const UINT w = plan.frame.width, h = plan.frame.height;
+    const bool placed = plan.how == WicDecode::Placed;
+    const UINT canvasStride = canvas.Width() * 4;
+    // Band by band straight into the caller's rows.
     for (UINT y = 0; y < h; y += kBand) {
       const UINT rows = std::min(kBand, h - y);
       const WICRect rect{0, static_cast<INT>(y), static_cast<INT>(w), static_cast<INT>(rows)};
       BYTE* out;
-      if (container_ == GUID_ContainerFormatGif) {
-        out = &picture.bgra[((top + y) * canvasW + left) * 4];
+      if (placed) {
+        out =
+            canvas.Pixels() + (std::size_t{plan.gif.top + y} * canvas.Width() + plan.gif.left) * 4;
       } else {
-        grown.Row(y + rows - 1);
-        out = grown.Row(y);
+        canvas.Row(y + rows - 1);
+        out = canvas.Row(y);
       }
       const UINT bytes = canvasStride * (rows - 1) + w * 4;
       check(converter->CopyPixels(&rect, canvasStride, bytes, out), "CopyPixels");
       steps.Step(y + rows, h);
     }
-    if (container_ != GUID_ContainerFormatGif) grown.Finish();
     steps.Done();
-    return picture;
+  }
+
+ private:
+  static std::uint32_t ScaledSide(std::uint32_t side, int n) {
+    return (side + static_cast<std::uint32_t>(n) - 1) / static_cast<std::uint32_t>(n);
+  }
+
+  std::shared_ptr<WicSession> Open(std::span<const std::uint8_t> data) const {
+    const WicCall check(name_);
+    auto session = std::make_shared<WicSession>();
+    check(::CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                             IID_PPV_ARGS(&session->factory)),
+          "CoCreateInstance(WICImagingFactory)");
+    check(session->factory->CreateStream(&session->stream), "CreateStream");
+    check(session->stream->InitializeFromMemory(const_cast<BYTE*>(data.data()),
+                                                static_cast<DWORD>(data.size())),
+          "InitializeFromMemory");
+    if (container_ == GUID_NULL) {
+      check(session->factory->CreateDecoderFromStream(
+                session->stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand, &session->decoder),
+            "CreateDecoderFromStream");
+    } else {
+      check(session->factory->CreateDecoder(container_, nullptr, &session->decoder),
+            "CreateDecoder");
+      check(session->decoder->Initialize(session->stream.Get(), WICDecodeMetadataCacheOnDemand),
+            "Initialize");
+    }
+    check(session->decoder->GetFrame(0, &session->frame), "GetFrame");
+    return session;
   }
 
   // A frame drawn at 1/n or less, copied band by band and averaged in n x n blocks as the rows
   // come: the frame itself is never held whole.
-  void DecodeShrunk(IWICBitmapSource* source, PictureSize full, int n, DecodedPicture& picture,
+  void DecodeShrunk(IWICBitmapSource* source, PictureSize full, int n, PictureCanvas& canvas,
                     ProgressSteps& steps) const {
     const WicCall check(name_);
     BlockShrink shrink(full.width, n, 4);
-    picture.width = shrink.Out(full.width);
-    picture.height = shrink.Out(full.height);
-    picture.fullSize = full;
     // Whole blocks in every band but the last.
     const UINT band = kBand / static_cast<UINT>(n) * static_cast<UINT>(n);
     const UINT stride = full.width * 4;
     std::vector<BYTE> rows(std::size_t{stride} * std::min(band, full.height));
-    GrowingPicture grown(picture, false, 0);
     std::uint32_t outRow = 0;
     for (UINT y = 0; y < full.height; y += band) {
       const UINT count = std::min(band, full.height - y);
@@ -196,47 +225,48 @@ class WicReader : public AdoptingPictureReader {
       check(source->CopyPixels(&rect, stride, stride * count, rows.data()), "CopyPixels");
       for (UINT r = 0; r < count; ++r) {
         shrink.Add(&rows[std::size_t{r} * stride]);
-        if (shrink.Full() || y + r + 1 == full.height) shrink.Emit(grown.Row(outRow++));
+        if (shrink.Full() || y + r + 1 == full.height) shrink.Emit(canvas.Row(outRow++));
       }
       steps.Step(y + count, full.height);
     }
-    grown.Finish();
     steps.Done();
   }
 
-  // The JPEG decoder's own scaled decode at 1/scale, through its source transform; false when
-  // the decoder offers none at that size, and the caller decodes at full size.
-  bool DecodeScaled(IWICBitmapFrameDecode* frame, PictureSize full, int scale,
-                    DecodedPicture& picture, ProgressSteps& steps) const {
-    ComPtr<WicSourceTransform> transform;
-    if (FAILED(frame->QueryInterface(kIidWicSourceTransform,
-                                     reinterpret_cast<void**>(transform.GetAddressOf()))))
+  // Whether the JPEG decoder's own scaled decode (its source transform) gives the picture at
+  // 1/n in a format that can be widened to BGRA; else the frame is shrunk as it is copied.
+  static bool CanScale(WicSession& session, PictureSize full, int n, WicPlan& plan) {
+    if (FAILED(session.frame->QueryInterface(
+            kIidWicSourceTransform, reinterpret_cast<void**>(session.transform.GetAddressOf()))))
       return false;
-    const UINT sw = (full.width + scale - 1) / scale, sh = (full.height + scale - 1) / scale;
+    const UINT sw = ScaledSide(full.width, n), sh = ScaledSide(full.height, n);
     UINT cw = sw, ch = sh;
-    if (FAILED(transform->GetClosestSize(&cw, &ch)) || cw != sw || ch != sh) return false;
+    if (FAILED(session.transform->GetClosestSize(&cw, &ch)) || cw != sw || ch != sh) return false;
     WICPixelFormatGUID format = GUID_WICPixelFormat32bppBGRA;
-    if (FAILED(transform->GetClosestPixelFormat(&format))) return false;
+    if (FAILED(session.transform->GetClosestPixelFormat(&format))) return false;
+    if (!IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA) &&
+        !IsEqualGUID(format, GUID_WICPixelFormat32bppBGR) &&
+        !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR) &&
+        !IsEqualGUID(format, GUID_WICPixelFormat8bppGray))
+      return false;
+    plan.scaledFormat = format;
+    return true;
+  }
+
+  // The scaled decode into the caller's pixels; false when the decoder fails at it after all.
+  static bool DecodeScaled(WicSession& session, const WicPlan& plan, PictureCanvas& canvas) {
+    WICPixelFormatGUID format = plan.scaledFormat;
     const bool bgra = IsEqualGUID(format, GUID_WICPixelFormat32bppBGRA) ||
                       IsEqualGUID(format, GUID_WICPixelFormat32bppBGR);
-    const bool bgr = IsEqualGUID(format, GUID_WICPixelFormat24bppBGR);
-    const bool grey = IsEqualGUID(format, GUID_WICPixelFormat8bppGray);
-    if (!bgra && !bgr && !grey) return false;
-    const UINT unit = bgra ? 4 : bgr ? 3 : 1;
-    DecodedPicture scaled;
-    scaled.width = sw;
-    scaled.height = sh;
-    scaled.fullSize = full;
-    scaled.sourceBitsPerPixel = picture.sourceBitsPerPixel;
-    AllocatePixels(scaled, std::uint64_t{sw} * sh * 4);
+    const UINT unit = bgra ? 4 : IsEqualGUID(format, GUID_WICPixelFormat24bppBGR) ? 3 : 1;
+    const UINT sw = canvas.Width(), sh = canvas.Height();
     // The transform decodes the whole scaled frame in one call.
     std::vector<BYTE> packed(unit == 4 ? 0 : std::size_t{sw} * sh * unit);
-    BYTE* into = unit == 4 ? scaled.bgra.data() : packed.data();
+    std::uint8_t* out = canvas.Pixels();
+    BYTE* into = unit == 4 ? out : packed.data();
     const WICRect rect{0, 0, static_cast<INT>(sw), static_cast<INT>(sh)};
-    if (FAILED(transform->CopyPixels(&rect, sw, sh, &format, WICBitmapTransformRotate0, sw * unit,
-                                     sw * unit * sh, into)))
+    if (FAILED(session.transform->CopyPixels(&rect, sw, sh, &format, WICBitmapTransformRotate0,
+                                             sw * unit, sw * unit * sh, into)))
       return false;
-    std::uint8_t* out = scaled.bgra.data();
     for (std::size_t i = 0, n = std::size_t{sw} * sh; i < n; ++i) {
       if (unit == 3) {
         out[i * 4] = packed[i * 3];
@@ -247,8 +277,6 @@ class WicReader : public AdoptingPictureReader {
       }
       out[i * 4 + 3] = 255;
     }
-    picture = std::move(scaled);
-    steps.Done();
     return true;
   }
 

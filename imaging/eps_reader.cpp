@@ -92,10 +92,25 @@ DecodedPicture ShowTextPreview(std::span<const std::uint8_t> text, ByteCursor& c
   return std::move(*preview);
 }
 
-class EpsReaderImpl final : public AdoptingPictureReader {
+class EpsReaderImpl final : public PictureReader {
  public:
-  DecodedPicture DecodeWhole(std::span<const std::uint8_t> data, const PictureLayout&,
-                             const ProgressFn& progress) const override {
+  // Which preview shows, and so its size, is known only once one has decoded (a broken TIFF
+  // preview gives way to the metafile): the preview's reader claims the pixels and this one
+  // takes them over.
+  PictureLayout Inspect(const PictureInput&, const DrawSizeFn&) const override {
+    PictureLayout layout;
+    layout.claim = PixelClaim::Adopted;
+    return layout;
+  }
+  void Decode(const PictureInput& input, const PictureLayout&, PictureCanvas& canvas,
+              ProgressSteps& steps) const override {
+    const ProgressFn progress = [&steps](std::uint8_t percent) { steps.Report(percent); };
+    canvas.Adopt(DecodeWhole(input.data, progress));
+  }
+
+ private:
+  static DecodedPicture DecodeWhole(std::span<const std::uint8_t> data,
+                                    const ProgressFn& progress) {
     ByteCursor c(data, "Encapsulated PostScript");
     if (!c.LooksAt(kMagic, 4)) {
       if (!c.LooksAt("%!PS", 4)) c.Fail("no EPS header");

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <new>
 
+#include "imaging/exif_orientation.h"
+
 namespace velmora {
 
 void AllocatePixels(DecodedPicture& picture, std::uint64_t bytes, std::uint8_t fill) {
@@ -16,7 +18,8 @@ PictureCanvas::PictureCanvas(DecodedPicture& picture, const PictureLayout& layou
     : picture_(picture),
       claim_(layout.claim),
       blankColour_(layout.blankColour),
-      blankAlpha_(layout.blankAlpha) {
+      blankAlpha_(layout.blankAlpha),
+      orientation_(layout.orientation) {
   picture_.width = layout.size.width;
   picture_.height = layout.size.height;
   picture_.fullSize = layout.fullSize;
@@ -38,11 +41,13 @@ std::uint8_t* PictureCanvas::Row(std::uint32_t fileRow) {
 void PictureCanvas::Finish() {
   if (claim_ == PixelClaim::Adopted) return;
   Grow(picture_.height);
-  if (claim_ != PixelClaim::RowsBottomUp) return;
-  const std::size_t stride = std::size_t{picture_.width} * 4;
-  std::uint8_t* p = picture_.bgra.data();
-  for (std::size_t a = 0, b = picture_.height - 1; a < b; ++a, --b)
-    std::swap_ranges(p + a * stride, p + a * stride + stride, p + b * stride);
+  if (claim_ == PixelClaim::RowsBottomUp) {
+    const std::size_t stride = std::size_t{picture_.width} * 4;
+    std::uint8_t* p = picture_.bgra.data();
+    for (std::size_t a = 0, b = picture_.height - 1; a < b; ++a, --b)
+      std::swap_ranges(p + a * stride, p + a * stride + stride, p + b * stride);
+  }
+  MakeUpright(picture_, orientation_);
 }
 
 void PictureCanvas::Grow(std::uint64_t rows) {

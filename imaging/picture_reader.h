@@ -98,7 +98,8 @@ enum class PixelClaim : std::uint8_t {
   Whole,         // all of them, before the decode starts
   RowsTopDown,   // row by row in file order, so that a file whose rows give out early fails
   RowsBottomUp,  // before it claims the whole picture; put top-down when the decode ends
-  Adopted,       // none: the codec decodes into pixels of its own and hands them over
+  Adopted,       // none: a reader that knows the size only once it has decoded (the
+                 // Encapsulated PostScript preview) hands over pixels claimed by another
 };
 
 // What Inspect found.
@@ -107,7 +108,9 @@ struct PictureLayout {
   PictureSize fullSize{};  // the size the file declares, when the decode is scaled down
   int sourceBitsPerPixel = 32;
   bool alphaFromSource = false;
-  int orientation = 0;  // the Exif orientation 1..8 where the file states one, else 0
+  // The Exif orientation 1..8 where the file states one, else 0. Decode writes the pixels as
+  // stored; the canvas turns them upright when it finishes.
+  int orientation = 0;
   PixelClaim claim = PixelClaim::Whole;
   // What each pixel holds before the decode writes it.
   std::uint8_t blankColour = 0;
@@ -133,10 +136,10 @@ class PictureCanvas {
   // What only the decode finds out.
   void SetSourceBitsPerPixel(int bits) { picture_.sourceBitsPerPixel = bits; }
   void SetAlphaFromSource(bool fromSource) { picture_.alphaFromSource = fromSource; }
-  // An Adopted claim's pixels, decoded by a codec into a picture of its own.
+  // An Adopted claim's pixels, decoded by another reader into a picture of its own.
   void Adopt(DecodedPicture&& decoded) { picture_ = std::move(decoded); }
 
-  // Gives every row and puts them top-down.
+  // Gives every row, puts them top-down and turns them upright.
   void Finish();
 
  private:
@@ -145,6 +148,7 @@ class PictureCanvas {
   DecodedPicture& picture_;
   PixelClaim claim_;
   std::uint8_t blankColour_, blankAlpha_;
+  int orientation_;
   std::uint32_t rows_ = 0;
 };
 

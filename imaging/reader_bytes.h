@@ -77,37 +77,6 @@ class FileReader final : public PictureReader {
   }
 };
 
-// A reader whose codec decodes into pixels of its own: the layout claims none (see
-// PixelClaim::Adopted) and the decode hands the codec's picture over. Unless the reader says
-// otherwise the plan is the draw size.
-class AdoptingPictureReader : public PictureReader {
- public:
-  PictureLayout Inspect(const PictureInput& input, const DrawSizeFn& drawSize) const override {
-    (void)input;
-    PictureLayout layout;
-    layout.claim = PixelClaim::Adopted;
-    layout.plan = drawSize;
-    return layout;
-  }
-  void Decode(const PictureInput& input, const PictureLayout& layout, PictureCanvas& canvas,
-              ProgressSteps& steps) const override {
-    const ProgressFn progress = [&steps](std::uint8_t percent) { steps.Report(percent); };
-    canvas.Adopt(input.source ? DecodeWholeFrom(*input.source, layout, progress)
-                              : DecodeWhole(input.data, layout, progress));
-  }
-
- protected:
-  virtual DecodedPicture DecodeWhole(std::span<const std::uint8_t> data,
-                                     const PictureLayout& layout,
-                                     const ProgressFn& progress) const = 0;
-  // Only for a reader that Streams().
-  virtual DecodedPicture DecodeWholeFrom(ByteSource& source, const PictureLayout& layout,
-                                         const ProgressFn& progress) const {
-    (void)source, (void)layout, (void)progress;
-    throw PictureError("reader does not stream");
-  }
-};
-
 // 16-bit sample to 8 bits, rounded.
 inline std::uint8_t Narrow16(std::uint32_t value) {
   return static_cast<std::uint8_t>((value * 255 + 32767) / 65535);

@@ -210,5 +210,44 @@ TEST(ReaderContract, InspectTellsTheDecodedSizeAndClaimsNothing) {
   }
 }
 
+// The codec readers size their decode at Inspect, a scaled decode's rounding included, and claim
+// nothing there; the decode fills exactly that, turned upright after.
+TEST(PictureReader, CodecInspectGivesTheSizeTheDecodeWrites) {
+  const std::string jpeg = JpegFile(33, 17, 3, std::vector<std::uint8_t>(33 * 17 * 3, 90));
+  const std::string tiff = TiffFile(33, 17, 3, 8, 2, std::vector<std::uint8_t>(33 * 17 * 3, 90));
+  const DrawSizeFn eighth = [](PictureSize) { return PictureSize{4, 2}; };
+  struct Case {
+    const char* name;
+    const PictureReader& reader;
+    std::string file;
+    DrawSizeFn drawSize;
+    PictureSize stored, upright;
+  } cases[] = {
+      {"JPEG", JpegReader(), jpeg, nullptr, {33, 17}, {33, 17}},
+      {"JPEG at 1/8", JpegReader(), jpeg, eighth, {5, 3}, {5, 3}},
+      {"JPEG a quarter turned",
+       JpegReader(),
+       WithExifOrientation(jpeg, 6),
+       nullptr,
+       {33, 17},
+       {17, 33}},
+      {"TIFF", TiffReader(), tiff, nullptr, {33, 17}, {33, 17}},
+      {"TIFF at 1/8", TiffReader(), tiff, eighth, {5, 3}, {5, 3}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto bytes = Bytes(c.file);
+    {
+      const PictureLayout layout = c.reader.Inspect({.data = bytes}, c.drawSize);
+      EXPECT_EQ(layout.size, c.stored);
+      EXPECT_NE(layout.claim, PixelClaim::Adopted);
+      EXPECT_EQ(DecodeMemoryInUse(), 0u);
+    }
+    const DecodedPicture p = c.reader.ReadForSize(bytes, nullptr, c.drawSize);
+    EXPECT_EQ((PictureSize{p.width, p.height}), c.upright);
+    EXPECT_EQ(p.bgra.size(), std::size_t{p.width} * p.height * 4);
+  }
+}
+
 }  // namespace
 }  // namespace velmora

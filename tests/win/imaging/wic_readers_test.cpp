@@ -178,6 +178,36 @@ TEST(WicReaders, JpegDecodesScaledWhereTheDecoderCan) {
   EXPECT_EQ(picture.Height(), 8);
 }
 
+// The codec is asked its size at Inspect, which claims no pixels; the decode then fills exactly
+// that, scaled or not.
+TEST(WicReaders, InspectGivesTheSizeTheDecodeWrites) {
+  const DrawSizeFn half = [](PictureSize) { return PictureSize{8, 4}; };
+  struct Case {
+    const char* name;
+    const PictureReader& reader;
+    std::span<const std::uint8_t> file;
+    DrawSizeFn drawSize;
+  } cases[] = {
+      {"PNG", PngReader(), Span(kPng), nullptr},
+      {"GIF", GifReader(), Span(kGif), nullptr},
+      {"TIFF", TiffReader(), Span(kTiff), nullptr},
+      {"JPEG", JpegReader(), Span(kJpeg), nullptr},
+      {"JPEG at half", JpegReader(), Span(kJpeg), half},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PictureSize inspected;
+    {
+      const PictureLayout layout = c.reader.Inspect({.data = c.file}, c.drawSize);
+      EXPECT_NE(layout.claim, PixelClaim::Adopted);
+      EXPECT_EQ(DecodeMemoryInUse(), 0u);
+      inspected = layout.size;
+    }
+    const DecodedPicture picture = c.reader.ReadForSize(c.file, nullptr, c.drawSize);
+    EXPECT_EQ((PictureSize{picture.width, picture.height}), inspected);
+  }
+}
+
 // A sparse file just over 1 GiB is refused by its size, before a byte of it is read.
 TEST(WicReaders, PictureFilesOverOneGibibyteAreRefusedUnread) {
   char temp[MAX_PATH];
